@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+#include "driver/work_area.h"
+
+namespace titleimport {
+
+// The largest width and height a picture can carry: the ILBM header holds each in 16 bits.
+inline constexpr std::int64_t largest_picture_side = 65535;
+
+// Loads the bitmap named by `input_name`, checks it and fills `image_width`, `image_height`,
+// `colour_count` and `pixel_rows`. An expected width or height of 0 or less leaves that size
+// unchecked. A bitmap that cannot be used ends the run through the error screen.
+void read_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16_t expected_height,
+                       std::int16_t expected_colour_count);
+
+// The same on the bytes already in `file_buffer`, which it gives back once the rows are taken.
+void decode_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16_t expected_height,
+                         std::int16_t expected_colour_count);
+
+}  // namespace titleimport

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "driver/work_area.h"
+
+namespace titleimport {
+
+// The name every run reads.
+inline constexpr std::string_view title_bitmap_name = "TITLESCR.BMP";
+
+// One whole import: TITLESCR.BMP in, ZORIDAZ.CMP out. It does not return: every way through it
+// ends the run (RunEnded) with status 0 when the archive was written, 1 otherwise.
+[[noreturn]] void run_import(WorkArea& work);
+
+// The archive entry's name: `input_name` less its last 3 bytes, then "LBM", padded with 0 bytes
+// to the directory's 16-byte name field.
+ByteString derive_entry_name(const ByteString& input_name);
+
+// Turns the bitmap into the entry's CUNK chunk in `data_area` and finishes its directory entry.
+void build_title_entry(WorkArea& work, float entry_offset);
+
+}  // namespace titleimport

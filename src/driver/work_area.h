@@ -1,0 +1,39 @@
+#pragma once
+
+#include <fcntl.h>
+
+#include <array>
+#include <cstdint>
+
+#include "util/byte_string.h"
+#include "util/console.h"
+
+namespace titleimport {
+
+// The program-wide working state. Each stage reads the fields earlier stages filled and fills its
+// own; the driver owns it for the life of the run.
+struct WorkArea {
+    ByteString input_name;   // the bitmap to read
+    ByteString file_buffer;  // the whole contents of the last file loaded
+
+    std::int32_t image_width = 0;
+    std::int32_t image_height = 0;  // rows in the picture, whichever way the bitmap stores them
+    float colour_count = 0;
+
+    ByteString pixel_rows;  // 4-bit pixels, left pixel in the high nibble, top row first
+
+    std::int32_t plane_size = 0;       // bytes each plane must reach: height * width / 8
+    std::array<ByteString, 4> planes;  // plane k holds colour bit k, leftmost pixel in bit 7
+
+    ByteString header_scratch;  // the chunk header under assembly
+    ByteString field_scratch;   // one little-endian field waiting to be appended reversed
+
+    ByteString directory;  // the archive's directory under construction
+    ByteString data_area;  // the archive's data area under construction
+
+    // Where the run's files and console are; tests point these at a scratch folder and pipes.
+    int folder_fd = AT_FDCWD;
+    Console console;
+};
+
+}  // namespace titleimport

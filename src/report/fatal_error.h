@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "driver/work_area.h"
+#include "util/byte_string.h"
+
+namespace titleimport {
+
+// Names one message of the error screen. The first four are the game tools' own numbers.
+enum class FatalErrorCode : std::int16_t {
+    wrong_width = 3,
+    wrong_height = 4,
+    wrong_colour_count = 5,
+    compressed_bitmap = 20,
+    file_not_found = 30,
+    file_empty = 31,
+    file_unreadable = 32,
+    file_too_large = 33,
+    damaged_bitmap = 34,
+    out_of_memory = 35,
+    archive_not_written = 40,
+};
+
+struct FatalMessage {
+    FatalErrorCode code;
+    std::span<const std::string_view> lines;
+};
+
+// The message lines of every code, in table order.
+extern const std::span<const FatalMessage> fatal_messages;
+
+// Shows the error screen for `file_name` and `code`, with the system's `reason` on a line of its
+// own when one is given, waits for one line of input and ends the run with exit status 1.
+[[noreturn]] void report_fatal_error(WorkArea& work, const ByteString& file_name,
+                                     FatalErrorCode code, std::string_view reason = {});
+
+}  // namespace titleimport

@@ -1,0 +1,105 @@
+#include "util/byte_string.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace titleimport {
+
+ByteString::ByteString(std::string_view text)
+    : ByteString(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {}
+
+ByteString::ByteString(std::span<const std::uint8_t> bytes) {
+    append(bytes);
+}
+
+ByteString::ByteString(const ByteString& other) : ByteString(other.bytes()) {}
+
+ByteString::ByteString(ByteString&& other) noexcept
+    : storage_(std::move(other.storage_)),
+      capacity_(other.capacity_),
+      front_(other.front_),
+      size_(other.size_) {
+    other.capacity_ = other.front_ = other.size_ = 0;
+}
+
+ByteString& ByteString::operator=(const ByteString& other) {
+    if (this != &other) {
+        ByteString copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+ByteString& ByteString::operator=(ByteString&& other) noexcept {
+    storage_ = std::move(other.storage_);
+    capacity_ = other.capacity_;
+    front_ = other.front_;
+    size_ = other.size_;
+    other.capacity_ = other.front_ = other.size_ = 0;
+    return *this;
+}
+
+void ByteString::make_room(std::size_t front, std::size_t back) {
+    std::size_t back_room = capacity_ - front_ - size_;
+    if (front <= front_ && back <= back_room) return;
+    // Grow geometrically at the back so that appending byte by byte stays linear.
+    std::size_t new_back = back > back_room ? std::max(back, size_) : back_room;
+    std::size_t new_front = std::max(front, front_);
+    std::size_t new_capacity = new_front + size_ + new_back;
+    std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[new_capacity]);
+    if (size_ > 0) std::memcpy(grown.get() + new_front, data(), size_);
+    storage_ = std::move(grown);
+    capacity_ = new_capacity;
+    front_ = new_front;
+}
+
+void ByteString::reserve(std::size_t front, std::size_t back) {
+    make_room(front, back);
+}
+
+void ByteString::append(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    std::memcpy(append_uninitialised(bytes.size()), bytes.data(), bytes.size());
+}
+
+void ByteString::append(std::string_view text) {
+    append(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void ByteString::append_byte(std::uint8_t byte) {
+    *append_uninitialised(1) = byte;
+}
+
+void ByteString::append_zeros(std::size_t count) {
+    if (count == 0) return;
+    std::memset(append_uninitialised(count), 0, count);
+}
+
+std::uint8_t* ByteString::append_uninitialised(std::size_t count) {
+    make_room(0, count);
+    std::uint8_t* end = storage_.get() + front_ + size_;
+    size_ += count;
+    return end;
+}
+
+void ByteString::prepend(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    make_room(bytes.size(), 0);
+    front_ -= bytes.size();
+    size_ += bytes.size();
+    std::memcpy(data(), bytes.data(), bytes.size());
+}
+
+void ByteString::truncate(std::size_t new_size) {
+    size_ = std::min(size_, new_size);
+}
+
+void ByteString::release() {
+    *this = ByteString();
+}
+
+bool operator==(const ByteString& a, const ByteString& b) {
+    return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data(), b.data(), a.size_) == 0);
+}
+
+}  // namespace titleimport
