@@ -1,0 +1,196 @@
+// The real program, run in a scratch folder: what only a process shows.
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/bitmap_fixture.h"
+#include "support/reference_archive.h"
+#include "support/scratch.h"
+
+namespace titleimport {
+namespace {
+
+using testing::Bytes;
+using testing::RunOptions;
+using testing::ScratchFolder;
+
+const std::string progress_line = "Importing fullscreen ILBM graphics......done.\r\n";
+const std::string stars(40, '*');
+
+std::string text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string screen(const std::string& name, const std::string& message_lines) {
+    return stars + "\n" + "ERROR WITH FILE " + name + "\n" + stars + std::string("\0\0", 2) +
+           "\r\n" + message_lines;
+}
+
+struct GameFolder {
+    ScratchFolder scratch;
+    std::string path() const { return scratch.path(); }
+    std::string file(const std::string& name) const { return scratch / name; }
+    void put(const std::string& name, const Bytes& bytes) const {
+        testing::write_file(file(name), bytes);
+    }
+    Bytes get(const std::string& name) const { return testing::read_file(file(name)); }
+    std::vector<std::string> entries() const { return testing::folder_entries(path()); }
+};
+
+const Bytes old_archive = testing::bytes_of("an old archive that must survive");
+
+TEST(Process, SuccessfulRunPrintsTheProgressLineAndWritesTheArchive) {
+    GameFolder game;
+    testing::BitmapFixture bitmap = testing::random_bitmap(320, 200, 11);
+    game.put("TITLESCR.BMP", testing::make_bitmap(bitmap));
+    testing::RunResult run = testing::run_titleimport(game.path());
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(text(run.output), progress_line);
+    EXPECT_EQ(game.get("ZORIDAZ.CMP"), testing::reference_archive(320, 200, bitmap.pixels));
+    EXPECT_EQ(game.entries(), (std::vector<std::string>{"TITLESCR.BMP", "ZORIDAZ.CMP"}));
+}
+
+TEST(Process, RunsAreRepeatableAndIgnoreArguments) {
+    GameFolder game;
+    game.put("TITLESCR.BMP", testing::make_bitmap(testing::random_bitmap(64, 16, 2)));
+    testing::RunResult first = testing::run_titleimport(game.path());
+    Bytes first_archive = game.get("ZORIDAZ.CMP");
+    RunOptions with_arguments;
+    with_arguments.arguments = {"--help", "OTHER.BMP", "-o", "/tmp/elsewhere"};
+    testing::RunResult second = testing::run_titleimport(game.path(), with_arguments);
+    EXPECT_EQ(first.exit_status, 0);
+    EXPECT_EQ(second.exit_status, 0);
+    EXPECT_EQ(second.output, first.output);
+    EXPECT_EQ(game.get("ZORIDAZ.CMP"), first_archive);
+}
+
+TEST(Process, ALongerOldArchiveIsReplacedWhole) {
+    GameFolder game;
+    testing::BitmapFixture bitmap = testing::random_bitmap(16, 4, 4);
+    game.put("TITLESCR.BMP", testing::make_bitmap(bitmap));
+    game.put("ZORIDAZ.CMP", Bytes(50000, 0x5A));
+    EXPECT_EQ(testing::run_titleimport(game.path()).exit_status, 0);
+    EXPECT_EQ(game.get("ZORIDAZ.CMP"), testing::reference_archive(16, 4, bitmap.pixels));
+}
+
+// Runs that must end on the error screen, leave the old archive and create nothing.
+struct RefusalCase {
+    const char* title;
+    const char* name_on_screen;
+    const char* message;
+    bool progress_complete;  // the archive failures come after "done."
+    bool needs_permissions;
+    void (*prepare)(const GameFolder&);
+    rlim_t file_size_limit = RLIM_INFINITY;
+    friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.title; }
+};
+
+const Bytes good_bitmap = testing::make_bitmap(testing::random_bitmap(16, 2, 8));
+
+class Refusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusals, EndOnTheErrorScreenWithStatusOneAndChangeNothing) {
+    const RefusalCase& c = GetParam();
+    if (c.needs_permissions && !testing::permissions_apply_to_children()) {
+        GTEST_SKIP() << "cannot run the program as an unprivileged user here";
+    }
+    GameFolder game;
+    game.put("ZORIDAZ.CMP", old_archive);
+    c.prepare(game);
+    std::vector<std::string> before = game.entries();
+    RunOptions options;
+    options.drop_privileges = c.needs_permissions;
+    options.input = "\n";
+    options.file_size_limit = c.file_size_limit;
+    testing::RunResult run = testing::run_titleimport(game.path(), options);
+
+    EXPECT_EQ(run.exit_status, 1);
+    const std::string progress =
+        c.progress_complete ? progress_line : "Importing fullscreen ILBM graphics......";
+    EXPECT_EQ(text(run.output), progress + screen(c.name_on_screen, c.message));
+    ::chmod(game.path().c_str(), 0755);
+    if (testing::file_exists(game.file("ZORIDAZ.CMP")) &&
+        !std::filesystem::is_directory(game.file("ZORIDAZ.CMP"))) {
+        ::chmod(game.file("ZORIDAZ.CMP").c_str(), 0644);
+        EXPECT_EQ(game.get("ZORIDAZ.CMP"), old_archive);
+    }
+    EXPECT_EQ(game.entries(), before) << "no file was created or removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Process, Refusals,
+    ::testing::Values(
+        RefusalCase{"MissingBitmap", "TITLESCR.BMP", "File not found!\r\n", false, false,
+                    [](const GameFolder&) {}},
+        RefusalCase{"EmptyBitmap", "TITLESCR.BMP", "File is empty!\r\n", false, false,
+                    [](const GameFolder& game) { game.put("TITLESCR.BMP", {}); }},
+        RefusalCase{
+            "BitmapIsAFolder", "TITLESCR.BMP",
+            "Cannot read the file!\r\nThe system says: Is a directory\r\n", false, false,
+            [](const GameFolder& game) { ::mkdir(game.file("TITLESCR.BMP").c_str(), 0755); }},
+        RefusalCase{"UnreadableBitmap", "TITLESCR.BMP",
+                    "Cannot read the file!\r\nThe system says: Permission denied\r\n", false, true,
+                    [](const GameFolder& game) {
+                        game.put("TITLESCR.BMP", good_bitmap);
+                        ::chmod(game.file("TITLESCR.BMP").c_str(), 0);
+                    }},
+        RefusalCase{"OversizedBitmap", "TITLESCR.BMP",
+                    "File is too large! I cannot read files over 2147483647 bytes.\r\n", false,
+                    false,
+                    [](const GameFolder& game) {
+                        game.put("TITLESCR.BMP", good_bitmap);
+                        // Sparse: no disk space is used.
+                        ::truncate(game.file("TITLESCR.BMP").c_str(), 2147483648);
+                    }},
+        RefusalCase{"EightBitBitmap", "TITLESCR.BMP",
+                    "Image is wrong type (Wrong number of colors)\r\n", false, false,
+                    [](const GameFolder& game) {
+                        testing::BitmapFixture bitmap = testing::random_bitmap(16, 2, 1);
+                        bitmap.bits_per_pixel = 8;
+                        game.put("TITLESCR.BMP", testing::make_bitmap(bitmap));
+                    }},
+        RefusalCase{"ArchiveIsAFolder", "ZORIDAZ.CMP",
+                    "Could not write the archive! An old one is left as it was.\r\n"
+                    "The system says: Is a directory\r\n",
+                    true, false,
+                    [](const GameFolder& game) {
+                        game.put("TITLESCR.BMP", good_bitmap);
+                        ::unlink(game.file("ZORIDAZ.CMP").c_str());
+                        ::mkdir(game.file("ZORIDAZ.CMP").c_str(), 0755);
+                    }},
+        RefusalCase{"ReadOnlyFolder", "ZORIDAZ.CMP",
+                    "Could not write the archive! An old one is left as it was.\r\n"
+                    "The system says: Permission denied\r\n",
+                    true, true,
+                    [](const GameFolder& game) {
+                        game.put("TITLESCR.BMP", good_bitmap);
+                        ::chmod(game.path().c_str(), 0555);
+                    }},
+        RefusalCase{"ReadOnlyArchive", "ZORIDAZ.CMP",
+                    "Could not write the archive! An old one is left as it was.\r\n"
+                    "The system says: Permission denied\r\n",
+                    true, true,
+                    [](const GameFolder& game) {
+                        game.put("TITLESCR.BMP", good_bitmap);
+                        ::chmod(game.file("ZORIDAZ.CMP").c_str(), 0444);
+                        // The folder is writable: only the file's own permission protects it.
+                        ::chmod(game.path().c_str(), 0777);
+                    }},
+        RefusalCase{"FullDisk", "ZORIDAZ.CMP",
+                    "Could not write the archive! An old one is left as it was.\r\n"
+                    "The system says: File too large\r\n",
+                    true, false,
+                    [](const GameFolder& game) {
+                        game.put("TITLESCR.BMP",
+                                 testing::make_bitmap(testing::random_bitmap(320, 200, 3)));
+                    },
+                    20000}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+}  // namespace
+}  // namespace titleimport

@@ -1,0 +1,65 @@
+#include "support/console_capture.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace titleimport::testing {
+
+ConsoleCapture::ConsoleCapture(WorkArea& work, std::string input, Input kind) {
+    output_fd_ = ::memfd_create("console-output", MFD_CLOEXEC);
+    if (kind == Input::text) {
+        input_fd_ = ::memfd_create("console-input", MFD_CLOEXEC);
+        if (::write(input_fd_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+            throw std::runtime_error("cannot fill the input");
+        }
+        ::lseek(input_fd_, 0, SEEK_SET);
+    } else {
+        terminal_master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal_master_ < 0 || ::grantpt(terminal_master_) != 0 ||
+            ::unlockpt(terminal_master_) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+        input_fd_ = ::open(::ptsname(terminal_master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // What the user types arrives at the terminal's input side.
+        if (::write(terminal_master_, input.data(), input.size()) !=
+            static_cast<ssize_t>(input.size())) {
+            throw std::runtime_error("cannot type into the terminal");
+        }
+    }
+    if (output_fd_ < 0 || input_fd_ < 0) throw std::runtime_error("cannot capture the console");
+    work.console = Console{output_fd_, input_fd_};
+}
+
+ConsoleCapture::~ConsoleCapture() {
+    ::close(output_fd_);
+    ::close(input_fd_);
+    if (terminal_master_ >= 0) ::close(terminal_master_);
+}
+
+Bytes ConsoleCapture::output() const {
+    Bytes out;
+    std::uint8_t buffer[4096];
+    ssize_t got;
+    for (off_t at = 0; (got = ::pread(output_fd_, buffer, sizeof buffer, at)) > 0; at += got) {
+        out.insert(out.end(), buffer, buffer + got);
+    }
+    return out;
+}
+
+std::string ConsoleCapture::unread_input() const {
+    std::string rest;
+    char buffer[256];
+    ssize_t got;
+    off_t at = ::lseek(input_fd_, 0, SEEK_CUR);
+    for (; (got = ::pread(input_fd_, buffer, sizeof buffer, at)) > 0; at += got) {
+        rest.append(buffer, static_cast<std::size_t>(got));
+    }
+    return rest;
+}
+
+}  // namespace titleimport::testing

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "driver/work_area.h"
+#include "support/bitmap_fixture.h"
+
+namespace titleimport::testing {
+
+// Points a work area's console at a memory file, and its input at prepared text or at a
+// pseudo-terminal with a line already typed.
+class ConsoleCapture {
+  public:
+    enum class Input { text, terminal };
+
+    explicit ConsoleCapture(WorkArea& work, std::string input = "", Input kind = Input::text);
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    Bytes output() const;
+    // Input left unread, for text input.
+    std::string unread_input() const;
+
+  private:
+    int output_fd_ = -1;
+    int input_fd_ = -1;
+    int terminal_master_ = -1;
+};
+
+}  // namespace titleimport::testing

@@ -1,0 +1,137 @@
+#include "support/process.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "support/scratch.h"
+
+namespace titleimport::testing {
+
+namespace {
+
+constexpr uid_t unprivileged_id = 65534;  // nobody
+
+int memory_file(const std::string& content) {
+    int fd = ::memfd_create("titleimport-test", MFD_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("memfd_create failed");
+    if (!content.empty() &&
+        ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+        throw std::runtime_error("cannot fill the input");
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+Bytes read_all(int fd) {
+    Bytes out;
+    ::lseek(fd, 0, SEEK_SET);
+    std::uint8_t buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        out.insert(out.end(), buffer, buffer + got);
+    return out;
+}
+
+}  // namespace
+
+std::string titleimport_binary() {
+    return TITLEIMPORT_BINARY;
+}
+
+namespace {
+
+// An unprivileged user may not be able to reach the build folder, so such runs use a copy of
+// the program in a folder everyone can read.
+const std::string& binary_for_anyone() {
+    static ScratchFolder folder;
+    static const std::string path = [] {
+        std::string copy = folder / "titleimport";
+        write_file(copy, read_file(titleimport_binary()));
+        ::chmod(copy.c_str(), 0755);
+        return copy;
+    }();
+    return path;
+}
+
+bool drop_privileges() {
+    return ::setgroups(0, nullptr) == 0 && ::setgid(unprivileged_id) == 0 &&
+           ::setuid(unprivileged_id) == 0;
+}
+
+}  // namespace
+
+bool permissions_apply_to_children() {
+    if (::geteuid() != 0) return true;
+    static const bool can_drop = [] {
+        const std::string& binary = binary_for_anyone();
+        pid_t child = ::fork();
+        if (child == 0) ::_exit(drop_privileges() && ::access(binary.c_str(), X_OK) == 0 ? 0 : 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    return can_drop;
+}
+
+RunResult run_titleimport(const std::string& folder, const RunOptions& options) {
+    int output = memory_file("");
+    int input = options.input ? memory_file(*options.input) : -1;
+    int pipe_ends[2] = {-1, -1};
+    if (options.output_to_broken_pipe) {
+        if (::pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        ::close(pipe_ends[0]);
+    }
+    const bool dropping = options.drop_privileges && ::geteuid() == 0;
+    std::vector<std::string> words{dropping ? binary_for_anyone() : titleimport_binary()};
+    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        // Only async-signal-safe calls from here on.
+        if (::chdir(folder.c_str()) != 0) ::_exit(126);
+        if (input >= 0) {
+            ::dup2(input, STDIN_FILENO);
+        } else {
+            ::close(STDIN_FILENO);
+        }
+        if (options.close_output) {
+            ::close(STDOUT_FILENO);
+        } else {
+            ::dup2(options.output_to_broken_pipe ? pipe_ends[1] : output, STDOUT_FILENO);
+        }
+        if (options.file_size_limit != RLIM_INFINITY) {
+            ::signal(SIGXFSZ, SIG_IGN);  // a failed write must show as an error, not a signal
+            struct rlimit limit = {options.file_size_limit, options.file_size_limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.output_to_broken_pipe) ::signal(SIGPIPE, SIG_DFL);
+        if (dropping && !drop_privileges()) ::_exit(125);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (input >= 0) ::close(input);
+    if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    RunResult result;
+    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    result.output = read_all(output);
+    ::close(output);
+    return result;
+}
+
+}  // namespace titleimport::testing

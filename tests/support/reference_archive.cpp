@@ -1,0 +1,96 @@
+#include "support/reference_archive.h"
+
+#include <string_view>
+
+namespace titleimport::testing {
+
+namespace {
+
+void tag(Bytes& out, std::string_view text) {
+    for (char c : text) out.push_back(static_cast<std::uint8_t>(c));
+}
+
+void be(Bytes& out, std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void le(Bytes& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+}  // namespace
+
+Bytes reference_form(std::int32_t width, std::int32_t height,
+                     const std::vector<std::uint8_t>& pixels) {
+    const std::int32_t row_bytes = width / 8;
+    Bytes body;
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (int plane = 0; plane < 4; ++plane) {
+            for (std::int32_t i = 0; i < row_bytes; ++i) {
+                std::uint8_t byte = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    std::uint8_t colour =
+                        pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(8 * i + bit)];
+                    if (colour >> plane & 1) byte |= static_cast<std::uint8_t>(0x80 >> bit);
+                }
+                body.push_back(byte);
+            }
+        }
+    }
+    Bytes form;
+    tag(form, "FORM");
+    be(form, static_cast<std::uint32_t>(body.size() + 48), 4);
+    tag(form, "ILBMBMHD");
+    be(form, 20, 4);
+    be(form, static_cast<std::uint32_t>(width), 2);
+    be(form, static_cast<std::uint32_t>(height), 2);
+    form.insert(form.end(), {0, 0, 0, 0, 4, 0, 0, 0, 0, 3, 5, 6});
+    be(form, 320, 2);
+    be(form, 200, 2);
+    tag(form, "BODY");
+    be(form, static_cast<std::uint32_t>(body.size()), 4);
+    form.insert(form.end(), body.begin(), body.end());
+    return form;
+}
+
+Bytes reference_archive(std::int32_t width, std::int32_t height,
+                        const std::vector<std::uint8_t>& pixels) {
+    const Bytes form = reference_form(width, height, pixels);
+    const auto cunk_less_2 = static_cast<std::uint32_t>(form.size() + 8);
+    Bytes archive;
+    tag(archive, "SLIB");
+    le(archive, 2, 2);
+    le(archive, 1, 2);
+    tag(archive, "TITLESCR.LBM");
+    le(archive, 0, 4);            // the name's padding
+    le(archive, 0, 4);            // entry offset
+    le(archive, cunk_less_2, 4);  // entry end
+    le(archive, cunk_less_2, 4);  // entry length
+    le(archive, 0, 2);
+    tag(archive, "CUNK");
+    le(archive, cunk_less_2, 4);
+    le(archive, 0, 2);
+    archive.insert(archive.end(), form.begin(), form.end());
+    return archive;
+}
+
+std::vector<std::uint8_t> decode_body(const Bytes& form, std::int32_t width, std::int32_t height) {
+    const std::size_t row_bytes = static_cast<std::size_t>(width / 8);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) *
+                                     static_cast<std::size_t>(height));
+    const std::size_t body = 48;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+            std::uint8_t colour = 0;
+            for (std::size_t plane = 0; plane < 4; ++plane) {
+                std::uint8_t byte = form.at(body + (4 * y + plane) * row_bytes + x / 8);
+                colour |= static_cast<std::uint8_t>((byte >> (7 - x % 8) & 1) << plane);
+            }
+            pixels[y * static_cast<std::size_t>(width) + x] = colour;
+        }
+    }
+    return pixels;
+}
+
+}  // namespace titleimport::testing

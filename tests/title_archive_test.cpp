@@ -1,0 +1,142 @@
+#include "formats/title_archive.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "driver/import_driver.h"
+#include "formats/ilbm_builder.h"
+#include "report/fatal_error.h"
+#include "support/bitmap_fixture.h"
+#include "support/console_capture.h"
+#include "support/scratch.h"
+#include "util/run_end.h"
+
+namespace titleimport {
+namespace {
+
+using testing::Bytes;
+using testing::hex;
+using testing::ScratchFolder;
+
+Bytes bytes_of(const ByteString& bytes) {
+    return Bytes(bytes.data(), bytes.data() + bytes.size());
+}
+
+std::uint32_t le32_at(const Bytes& bytes, std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           std::uint32_t{bytes[at + 3]} << 24;
+}
+
+struct Outcome {
+    RunEnded end{-1, 0};
+    std::string console;
+};
+
+// A whole import in-process, in `folder`.
+Outcome import_in(const ScratchFolder& folder) {
+    WorkArea work;
+    work.folder_fd = folder.fd();
+    testing::ConsoleCapture console(work);
+    Outcome outcome;
+    try {
+        run_import(work);
+    } catch (const RunEnded& end) {
+        outcome.end = end;
+    }
+    Bytes output = console.output();
+    outcome.console.assign(output.begin(), output.end());
+    return outcome;
+}
+
+TEST(TitleArchive, EntryAndChunkHoldTheGamesLengths) {
+    WorkArea work;
+    start_directory_entry(work, derive_entry_name(ByteString("TITLESCR.BMP")), 0.0f);
+    EXPECT_EQ(work.directory.size(), 20u);
+    work.image_width = 320;
+    work.image_height = 200;
+    work.pixel_rows = ByteString(testing::pack_pixels(testing::random_pixels(320, 200, 5)));
+    convert_bitmap_to_ilbm(work);
+    wrap_in_cunk(work);
+    finish_directory_entry(work, 0.0f);
+
+    EXPECT_EQ(hex(bytes_of(work.directory)),
+              "54 49 54 4C 45 53 43 52 2E 4C 42 4D 00 00 00 00 00 00 00 00 38 7D 00 00 38 7D 00 00 "
+              "00 00");
+    Bytes data = bytes_of(work.data_area);
+    ASSERT_EQ(data.size(), 32058u);
+    EXPECT_EQ(hex(Bytes(data.begin(), data.begin() + 14)),
+              "43 55 4E 4B 38 7D 00 00 00 00 46 4F 52 4D");
+}
+
+TEST(TitleArchive, DerivedNameIsPaddedWithZeroBytes) {
+    EXPECT_EQ(hex(bytes_of(derive_entry_name(ByteString("TITLESCR.BMP")))),
+              "54 49 54 4C 45 53 43 52 2E 4C 42 4D 00 00 00 00");
+    // A name too long for the 16-byte field is cut rather than shifting the entry's fields.
+    EXPECT_EQ(derive_entry_name(ByteString("A_VERY_LONG_NAME.BMP")).size(), 16u);
+}
+
+TEST(TitleArchive, ImportWritesTheWorkedExampleFile) {
+    ScratchFolder folder;
+    testing::write_file(folder / "TITLESCR.BMP",
+                        testing::make_bitmap(testing::random_bitmap(320, 200, 7)));
+    Outcome outcome = import_in(folder);
+    EXPECT_EQ(outcome.end.exit_status, 0);
+    EXPECT_EQ(outcome.console, "Importing fullscreen ILBM graphics......done.\r\n");
+
+    Bytes archive = testing::read_file(folder / "ZORIDAZ.CMP");
+    ASSERT_EQ(archive.size(), 32096u);
+    EXPECT_EQ(hex(Bytes(archive.begin(), archive.begin() + 60)),
+              "53 4C 49 42 02 00 01 00 54 49 54 4C 45 53 43 52 2E 4C 42 4D 00 00 00 00 00 00 00 00 "
+              "38 7D 00 00 38 7D 00 00 00 00 43 55 4E 4B 38 7D 00 00 00 00 46 4F 52 4D 00 00 7D 30 "
+              "49 4C 42 4D");
+    EXPECT_EQ(testing::folder_entries(folder.path()),
+              (std::vector<std::string>{"TITLESCR.BMP", "ZORIDAZ.CMP"}));
+}
+
+TEST(TitleArchive, ReplacesALongerArchiveWholeAndKeepsItsPermissions) {
+    ScratchFolder folder;
+    testing::write_file(folder / "TITLESCR.BMP",
+                        testing::make_bitmap(testing::random_bitmap(64, 8, 9)));
+    testing::write_file(folder / "ZORIDAZ.CMP", Bytes(100000, 0xEE));
+    ASSERT_EQ(::chmod((folder / "ZORIDAZ.CMP").c_str(), 0640), 0);
+    ASSERT_EQ(import_in(folder).end.exit_status, 0);
+
+    Bytes archive = testing::read_file(folder / "ZORIDAZ.CMP");
+    EXPECT_EQ(archive.size(), 64u * 8 / 2 + 96);
+    EXPECT_EQ(le32_at(archive, 28), archive.size() - 38 - 2);
+    struct stat status;
+    ASSERT_EQ(::stat((folder / "ZORIDAZ.CMP").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST(TitleArchive, NewArchiveGetsTheUsualPermissions) {
+    ScratchFolder folder;
+    testing::write_file(folder / "TITLESCR.BMP",
+                        testing::make_bitmap(testing::random_bitmap(16, 2, 3)));
+    mode_t old_mask = ::umask(027);
+    Outcome outcome = import_in(folder);
+    ::umask(old_mask);
+    ASSERT_EQ(outcome.end.exit_status, 0);
+    struct stat status;
+    ASSERT_EQ(::stat((folder / "ZORIDAZ.CMP").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST(TitleArchive, AFolderInTheArchivesPlaceIsReportedAndLeftAlone) {
+    ScratchFolder folder;
+    testing::write_file(folder / "TITLESCR.BMP",
+                        testing::make_bitmap(testing::random_bitmap(16, 2, 3)));
+    ASSERT_EQ(::mkdir((folder / "ZORIDAZ.CMP").c_str(), 0755), 0);
+    Outcome outcome = import_in(folder);
+    EXPECT_EQ(outcome.end.exit_status, 1);
+    EXPECT_EQ(outcome.end.fatal_error_code, static_cast<int>(FatalErrorCode::archive_not_written));
+    EXPECT_NE(outcome.console.find("done.\r\n****"), std::string::npos)
+        << "the progress line is complete before the report";
+    EXPECT_NE(outcome.console.find("ERROR WITH FILE ZORIDAZ.CMP\n"), std::string::npos);
+    EXPECT_NE(outcome.console.find("The system says: Is a directory\r\n"), std::string::npos);
+    EXPECT_EQ(testing::folder_entries(folder.path()),
+              (std::vector<std::string>{"TITLESCR.BMP", "ZORIDAZ.CMP"}));
+}
+
+}  // namespace
+}  // namespace titleimport
