@@ -57,6 +57,12 @@ struct HeaderCase {
 Bytes bitmap_with(std::function<void(BitmapFixture&)> change) {
     BitmapFixture fixture = testing::random_bitmap(32, 4, 77);
     change(fixture);
+    // A case that changes the size gets pixels of its own size.
+    const std::int64_t rows = fixture.height < 0 ? -std::int64_t{fixture.height} : fixture.height;
+    if (!fixture.pixels.empty() &&
+        fixture.pixels.size() != static_cast<std::size_t>(fixture.width * rows)) {
+        fixture.pixels = testing::random_pixels(fixture.width, rows, 78);
+    }
     return testing::make_bitmap(fixture);
 }
 

@@ -194,3 +194,68 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace titleimport
+
+namespace titleimport {
+namespace {
+
+TEST(ProcessConsole, OnATerminalTheScreenIsClearedAndEnterEndsTheRun) {
+    GameFolder game;  // no bitmap
+    testing::RunResult run = testing::run_titleimport_in_terminal(game.path(), "\r");
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_status, 1);
+    const std::string expected = std::string("Importing fullscreen ILBM graphics......") +
+                                 "\x1b[H\x1b[2J" + screen("TITLESCR.BMP", "File not found!\r\n") +
+                                 "? ";
+    const std::string shown = text(run.output);
+    ASSERT_GE(shown.size(), expected.size());
+    EXPECT_EQ(shown.substr(0, expected.size()), expected);
+    // Then the terminal's echo of Enter and the screen's own line end.
+    EXPECT_EQ(shown.substr(expected.size()), "\n\r\n");
+}
+
+TEST(ProcessConsole, WithInputClosedOrEmptyTheRunEndsAtOnce) {
+    for (std::optional<std::string> input :
+         {std::optional<std::string>(), std::optional<std::string>("")}) {
+        GameFolder game;
+        RunOptions options;
+        options.input = input;
+        testing::RunResult run = testing::run_titleimport(game.path(), options);
+        ASSERT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(text(run.output), "Importing fullscreen ILBM graphics......" +
+                                        screen("TITLESCR.BMP", "File not found!\r\n"));
+    }
+}
+
+TEST(ProcessConsole, AClosedOrBrokenOutputChangesNothingButTheScreen) {
+    GameFolder reference;
+    testing::BitmapFixture bitmap = testing::random_bitmap(32, 8, 6);
+    reference.put("TITLESCR.BMP", testing::make_bitmap(bitmap));
+    const Bytes expected_archive = testing::reference_archive(32, 8, bitmap.pixels);
+
+    for (bool broken_pipe : {false, true}) {
+        SCOPED_TRACE(broken_pipe ? "broken pipe" : "closed output");
+        RunOptions options;
+        options.close_output = !broken_pipe;
+        options.output_to_broken_pipe = broken_pipe;
+
+        GameFolder good;
+        good.put("TITLESCR.BMP", testing::make_bitmap(bitmap));
+        testing::RunResult written = testing::run_titleimport(good.path(), options);
+        EXPECT_EQ(written.signal, 0);
+        EXPECT_EQ(written.exit_status, 0);
+        EXPECT_EQ(good.get("ZORIDAZ.CMP"), expected_archive);
+        EXPECT_EQ(good.entries(), (std::vector<std::string>{"TITLESCR.BMP", "ZORIDAZ.CMP"}));
+
+        GameFolder blocked;
+        blocked.put("TITLESCR.BMP", testing::make_bitmap(bitmap));
+        ::mkdir(blocked.file("ZORIDAZ.CMP").c_str(), 0755);
+        testing::RunResult refused = testing::run_titleimport(blocked.path(), options);
+        EXPECT_EQ(refused.signal, 0);
+        EXPECT_EQ(refused.exit_status, 1);
+        EXPECT_TRUE(std::filesystem::is_directory(blocked.file("ZORIDAZ.CMP")));
+    }
+}
+
+}  // namespace
+}  // namespace titleimport

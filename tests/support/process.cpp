@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "support/scratch.h"
@@ -38,6 +42,30 @@ Bytes read_all(int fd) {
     while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
         out.insert(out.end(), buffer, buffer + got);
     return out;
+}
+
+constexpr auto time_limit = std::chrono::seconds(30);
+
+// Waits for the child, killing it if it outlives the time limit.
+RunResult wait_for(pid_t child) {
+    RunResult result;
+    const auto deadline = std::chrono::steady_clock::now() + time_limit;
+    int status = 0;
+    for (;;) {
+        pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) return result;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            result.timed_out = true;
+            break;
+        }
+        ::usleep(2000);
+    }
+    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
 }
 
 }  // namespace
@@ -123,14 +151,81 @@ RunResult run_titleimport(const std::string& folder, const RunOptions& options) 
     }
     if (input >= 0) ::close(input);
     if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    RunResult result;
-    if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    RunResult result = wait_for(child);
     result.output = read_all(output);
     ::close(output);
+    return result;
+}
+
+}  // namespace titleimport::testing
+
+namespace titleimport::testing {
+
+RunResult run_titleimport_in_terminal(const std::string& folder, const std::string& answer) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        throw std::runtime_error("no pseudo-terminal");
+    }
+    const std::string terminal = ::ptsname(master);
+    // Held open by this side too: with no slave open, reading the master fails at once.
+    int held_slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct termios settings;
+    ::tcgetattr(held_slave, &settings);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    ::tcsetattr(held_slave, TCSANOW, &settings);
+
+    std::string binary = titleimport_binary();
+    pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::setsid();
+        int slave = ::open(terminal.c_str(), O_RDWR);  // becomes the controlling terminal
+        if (slave < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
+        ::dup2(slave, STDIN_FILENO);
+        ::dup2(slave, STDOUT_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+        char* argv[] = {binary.data(), nullptr};
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    Bytes output;
+    bool answered = false;
+    auto drain = [&](int wait_ms) {
+        struct pollfd ready = {master, POLLIN, 0};
+        while (::poll(&ready, 1, wait_ms) > 0 && (ready.revents & POLLIN)) {
+            std::uint8_t buffer[1024];
+            ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0) return;
+            output.insert(output.end(), buffer, buffer + got);
+            wait_ms = 0;
+        }
+    };
+    RunResult result;
+    const auto deadline = std::chrono::steady_clock::now() + time_limit;
+    int status = 0;
+    for (;;) {
+        drain(20);
+        const std::string seen(output.begin(), output.end());
+        if (!answered && seen.find("? ") != std::string::npos) {
+            answered = true;
+            if (::write(master, answer.data(), answer.size()) < 0) break;
+        }
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            drain(0);
+            if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+            if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            result.timed_out = true;
+            break;
+        }
+    }
+    ::close(held_slave);
+    ::close(master);
+    result.output = output;
     return result;
 }
 

@@ -20,9 +20,10 @@ struct RunOptions {
 };
 
 struct RunResult {
-    int exit_status = -1;  // -1 when the process did not exit normally
-    int signal = 0;        // the signal that ended it, 0 when none
-    Bytes output;          // everything written to standard output
+    int exit_status = -1;    // -1 when the process did not exit normally
+    int signal = 0;          // the signal that ended it, 0 when none
+    bool timed_out = false;  // it was still running after the time limit and was killed
+    Bytes output;            // everything written to standard output
 };
 
 // The program under test, as the build made it.
@@ -30,6 +31,11 @@ std::string titleimport_binary();
 
 // Runs the program with `folder` as its current folder.
 RunResult run_titleimport(const std::string& folder, const RunOptions& options = {});
+
+// Runs the program in `folder` on a pseudo-terminal that is its standard input and output.
+// Output processing is off, so the bytes it writes arrive unchanged. Once the output shows
+// "? ", `answer` is typed.
+RunResult run_titleimport_in_terminal(const std::string& folder, const std::string& answer);
 
 // True when this process can run a child as an unprivileged user, or is one already.
 bool permissions_apply_to_children();
