@@ -72,23 +72,20 @@ int replace_archive(WorkArea& work) {
     header.append(encode_le16(archive_version));
     header.append(
         encode_le16(static_cast<std::int64_t>(work.directory.size() / directory_entry_length)));
-    int error = write_all(file.get(), header.bytes());
-    if (error == 0) error = write_all(file.get(), work.directory.bytes());
-    if (error == 0) error = write_all(file.get(), work.data_area.bytes());
+    const std::span<const std::uint8_t> pieces[] = {header.bytes(), work.directory.bytes(),
+                                                    work.data_area.bytes()};
+    int error = write_all(file.get(), pieces);
+    // Flushed before the rename, so the archive's name never points at a partial file. The
+    // rename itself is not flushed: a power cut right after it can bring back the old archive,
+    // whole, but never a broken one.
     if (error == 0 && ::fsync(file.get()) != 0 && errno != EINVAL) error = errno;
     const int close_error = file.close();
     if (error == 0) error = close_error;
     if (error == 0 && ::renameat(folder, temporary_name.c_str(), folder, final_name.c_str()) != 0) {
         error = errno;
     }
-    if (error != 0) {
-        ::unlinkat(folder, temporary_name.c_str(), 0);
-        return error;
-    }
-    // Make the rename itself durable; the archive is complete either way.
-    FileDescriptor folder_handle(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder_handle.is_open()) (void)::fsync(folder_handle.get());
-    return 0;
+    if (error != 0) ::unlinkat(folder, temporary_name.c_str(), 0);
+    return error;
 }
 
 }  // namespace

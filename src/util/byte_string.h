@@ -52,7 +52,10 @@ class ByteString {
   private:
     void make_room(std::size_t front, std::size_t back);
 
-    std::unique_ptr<std::uint8_t[]> storage_;
+    struct FreeStorage {
+        void operator()(std::uint8_t* storage) const;
+    };
+    std::unique_ptr<std::uint8_t[], FreeStorage> storage_;
     std::size_t capacity_ = 0;
     std::size_t front_ = 0;  // bytes of free room before the content
     std::size_t size_ = 0;

@@ -28,5 +28,7 @@ class FileDescriptor {
 // Writes every byte, retrying short writes and interruptions; returns 0 or the errno of the
 // failure.
 int write_all(int fd, std::span<const std::uint8_t> bytes);
+// The same for several pieces in order, in as few calls as the system allows.
+int write_all(int fd, std::span<const std::span<const std::uint8_t>> pieces);
 
 }  // namespace titleimport

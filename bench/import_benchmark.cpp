@@ -1,0 +1,158 @@
+// Throughput of the import's stages, in bytes of pixel input per second.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "bitmap/title_bitmap_reader.h"
+#include "formats/ilbm_builder.h"
+#include "formats/title_archive.h"
+#include "planar/planar_converter.h"
+
+namespace titleimport {
+namespace {
+
+ByteString random_bytes(std::size_t count) {
+    std::mt19937_64 random(42);
+    ByteString bytes;
+    std::uint8_t* out = bytes.append_uninitialised(count);
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+// The bit-by-bit loop the converter started as, for comparison.
+void bitwise_convert(const std::uint8_t* input, std::size_t group_count,
+                     std::uint8_t* const* planes) {
+    for (std::size_t group = 0; group < group_count; ++group) {
+        const std::uint8_t* in = input + 4 * group;
+        for (int plane = 0; plane < 4; ++plane) {
+            unsigned byte = 0;
+            for (int pixel = 0; pixel < 8; ++pixel) {
+                unsigned colour = (in[pixel / 2] >> (pixel % 2 == 0 ? 4 : 0)) & 0xF;
+                byte |= ((colour >> plane) & 1u) << (7 - pixel);
+            }
+            planes[plane][group] = static_cast<std::uint8_t>(byte);
+        }
+    }
+}
+
+void BM_ConvertGroups(benchmark::State& state) {
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0) * state.range(1) / 2);
+    ByteString input = random_bytes(bytes);
+    std::vector<std::uint8_t> planes(bytes);
+    std::uint8_t* plane = planes.data();
+    const std::size_t groups = bytes / 4;
+    for (auto _ : state) {
+        convert_groups(input.data(), groups, plane, plane + groups, plane + 2 * groups,
+                       plane + 3 * groups);
+        benchmark::DoNotOptimize(planes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_ConvertGroupsPath(benchmark::State& state, KernelPath path) {
+    if (!kernel_path_available(path)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0) * state.range(1) / 2);
+    ByteString input = random_bytes(bytes);
+    std::vector<std::uint8_t> planes(bytes);
+    std::uint8_t* plane = planes.data();
+    const std::size_t groups = bytes / 4;
+    for (auto _ : state) {
+        convert_groups_with(path, input.data(), groups, plane, plane + groups, plane + 2 * groups,
+                            plane + 3 * groups);
+        benchmark::DoNotOptimize(planes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_BitwiseConvertBaseline(benchmark::State& state) {
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0) * state.range(1) / 2);
+    ByteString input = random_bytes(bytes);
+    std::vector<std::uint8_t> planes(bytes);
+    const std::size_t groups = bytes / 4;
+    std::uint8_t* out[4] = {planes.data(), planes.data() + groups, planes.data() + 2 * groups,
+                            planes.data() + 3 * groups};
+    for (auto _ : state) {
+        bitwise_convert(input.data(), groups, out);
+        benchmark::DoNotOptimize(planes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_ConvertToPlanes(benchmark::State& state) {
+    WorkArea work;
+    work.image_width = static_cast<std::int32_t>(state.range(0));
+    work.image_height = static_cast<std::int32_t>(state.range(1));
+    work.plane_size = static_cast<std::int32_t>(state.range(0) * state.range(1) / 8);
+    work.pixel_rows = random_bytes(static_cast<std::size_t>(state.range(0) * state.range(1) / 2));
+    for (auto _ : state) {
+        convert_to_planes(work, 4, reset_planes | pad_planes);
+        benchmark::DoNotOptimize(work.planes[3].data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * work.pixel_rows.size()));
+}
+
+void BM_InterleaveBody(benchmark::State& state) {
+    WorkArea work;
+    work.image_width = static_cast<std::int32_t>(state.range(0));
+    work.image_height = static_cast<std::int32_t>(state.range(1));
+    work.plane_size = static_cast<std::int32_t>(state.range(0) * state.range(1) / 8);
+    work.pixel_rows = random_bytes(static_cast<std::size_t>(state.range(0) * state.range(1) / 2));
+    convert_to_planes(work, 4, reset_planes | pad_planes);
+    for (auto _ : state) {
+        work.data_area.release();
+        interleave_body(work);
+        benchmark::DoNotOptimize(work.data_area.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * work.pixel_rows.size()));
+}
+
+// Everything between the loaded file and the archive's bytes: decode, planes, BODY, headers,
+// CUNK and directory entry.
+void BM_InMemoryImport(benchmark::State& state) {
+    const std::int64_t width = state.range(0), height = state.range(1);
+    const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(width * height / 2);
+    ByteString file;
+    std::uint8_t header[118] = {'B', 'M'};
+    auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put32(10, 118);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    header[26] = 1;
+    header[28] = 4;
+    file.append(std::span(header));
+    file.append(random_bytes(pixel_bytes));
+    for (auto _ : state) {
+        WorkArea work;
+        work.console = Console{-1, -1};
+        work.input_name = ByteString("TITLESCR.BMP");
+        work.file_buffer = file;
+        start_directory_entry(work, ByteString(std::string_view("TITLESCR.LBM\0\0\0\0", 16)), 0.0f);
+        decode_title_bitmap(work, 0, 0, 16);
+        convert_bitmap_to_ilbm(work);
+        wrap_in_cunk(work);
+        finish_directory_entry(work, 0.0f);
+        benchmark::DoNotOptimize(work.data_area.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pixel_bytes));
+}
+
+#define SIZES Args({320, 200})->Args({8192, 8192})->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_ConvertGroups)->SIZES;
+BENCHMARK_CAPTURE(BM_ConvertGroupsPath, portable, KernelPath::portable)->SIZES;
+BENCHMARK_CAPTURE(BM_ConvertGroupsPath, avx2, KernelPath::avx2)->SIZES;
+BENCHMARK(BM_BitwiseConvertBaseline)->SIZES;
+BENCHMARK(BM_ConvertToPlanes)->SIZES;
+BENCHMARK(BM_InterleaveBody)->SIZES;
+BENCHMARK(BM_InMemoryImport)->SIZES;
+
+}  // namespace
+}  // namespace titleimport
+
+BENCHMARK_MAIN();
