@@ -11,17 +11,15 @@
 namespace titleimport {
 namespace {
 
-TEST(FuzzSeeds, EverySeedKeepsTheArchivesInvariants) {
-    for (const auto& [name, bytes] : testing::seed_corpus()) {
-        EXPECT_EQ(check_import(bytes.data(), bytes.size()), "") << name;
-    }
-}
-
-TEST(FuzzRegressions, EveryInputTheFuzzerBrokeNowHolds) {
+TEST(FuzzCorpus, EverySeedAndEveryInputTheFuzzerBrokeKeepTheArchivesInvariants) {
+    auto inputs = testing::seed_corpus();
     for (const auto& entry : std::filesystem::directory_iterator(FUZZ_REGRESSIONS_FOLDER)) {
         if (entry.path().extension() == ".md") continue;
-        testing::Bytes bytes = testing::read_file(entry.path());
-        EXPECT_EQ(check_import(bytes.data(), bytes.size()), "") << entry.path();
+        inputs.emplace_back(entry.path().string(), testing::read_file(entry.path()));
+    }
+    ASSERT_GT(inputs.size(), 40u) << "the seed corpus went missing";
+    for (const auto& [name, bytes] : inputs) {
+        EXPECT_EQ(check_import(bytes.data(), bytes.size()), "") << name;
     }
 }
 
