@@ -21,8 +21,9 @@ ByteString random_bytes(std::size_t count) {
 }
 
 // The bit-by-bit loop the converter started as, for comparison.
-void bitwise_convert(const std::uint8_t* input, std::size_t group_count,
-                     std::uint8_t* const* planes) {
+void bitwise_convert(const std::uint8_t* input, std::size_t group_count, std::uint8_t* plane0,
+                     std::uint8_t* plane1, std::uint8_t* plane2, std::uint8_t* plane3) {
+    std::uint8_t* planes[4] = {plane0, plane1, plane2, plane3};
     for (std::size_t group = 0; group < group_count; ++group) {
         const std::uint8_t* in = input + 4 * group;
         for (int plane = 0; plane < 4; ++plane) {
@@ -36,22 +37,17 @@ void bitwise_convert(const std::uint8_t* input, std::size_t group_count,
     }
 }
 
-void BM_ConvertGroups(benchmark::State& state) {
-    const std::size_t bytes = static_cast<std::size_t>(state.range(0) * state.range(1) / 2);
-    ByteString input = random_bytes(bytes);
-    std::vector<std::uint8_t> planes(bytes);
-    std::uint8_t* plane = planes.data();
-    const std::size_t groups = bytes / 4;
-    for (auto _ : state) {
-        convert_groups(input.data(), groups, plane, plane + groups, plane + 2 * groups,
-                       plane + 3 * groups);
-        benchmark::DoNotOptimize(planes.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+using Kernel = void (*)(const std::uint8_t*, std::size_t, std::uint8_t*, std::uint8_t*,
+                        std::uint8_t*, std::uint8_t*);
+
+template <KernelPath path>
+void kernel_path(const std::uint8_t* input, std::size_t groups, std::uint8_t* plane0,
+                 std::uint8_t* plane1, std::uint8_t* plane2, std::uint8_t* plane3) {
+    convert_groups_with(path, input, groups, plane0, plane1, plane2, plane3);
 }
 
-void BM_ConvertGroupsPath(benchmark::State& state, KernelPath path) {
-    if (!kernel_path_available(path)) {
+void BM_Kernel(benchmark::State& state, Kernel kernel, bool available) {
+    if (!available) {
         state.SkipWithError("this processor lacks the path");
         return;
     }
@@ -61,22 +57,7 @@ void BM_ConvertGroupsPath(benchmark::State& state, KernelPath path) {
     std::uint8_t* plane = planes.data();
     const std::size_t groups = bytes / 4;
     for (auto _ : state) {
-        convert_groups_with(path, input.data(), groups, plane, plane + groups, plane + 2 * groups,
-                            plane + 3 * groups);
-        benchmark::DoNotOptimize(planes.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-}
-
-void BM_BitwiseConvertBaseline(benchmark::State& state) {
-    const std::size_t bytes = static_cast<std::size_t>(state.range(0) * state.range(1) / 2);
-    ByteString input = random_bytes(bytes);
-    std::vector<std::uint8_t> planes(bytes);
-    const std::size_t groups = bytes / 4;
-    std::uint8_t* out[4] = {planes.data(), planes.data() + groups, planes.data() + 2 * groups,
-                            planes.data() + 3 * groups};
-    for (auto _ : state) {
-        bitwise_convert(input.data(), groups, out);
+        kernel(input.data(), groups, plane, plane + groups, plane + 2 * groups, plane + 3 * groups);
         benchmark::DoNotOptimize(planes.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
@@ -144,10 +125,12 @@ void BM_InMemoryImport(benchmark::State& state) {
 }
 
 #define SIZES Args({320, 200})->Args({8192, 8192})->Unit(benchmark::kMicrosecond)
-BENCHMARK(BM_ConvertGroups)->SIZES;
-BENCHMARK_CAPTURE(BM_ConvertGroupsPath, portable, KernelPath::portable)->SIZES;
-BENCHMARK_CAPTURE(BM_ConvertGroupsPath, avx2, KernelPath::avx2)->SIZES;
-BENCHMARK(BM_BitwiseConvertBaseline)->SIZES;
+BENCHMARK_CAPTURE(BM_Kernel, best, convert_groups, true)->SIZES;
+BENCHMARK_CAPTURE(BM_Kernel, portable, kernel_path<KernelPath::portable>, true)->SIZES;
+BENCHMARK_CAPTURE(BM_Kernel, avx2, kernel_path<KernelPath::avx2>,
+                  kernel_path_available(KernelPath::avx2))
+    ->SIZES;
+BENCHMARK_CAPTURE(BM_Kernel, bitwise_baseline, bitwise_convert, true)->SIZES;
 BENCHMARK(BM_ConvertToPlanes)->SIZES;
 BENCHMARK(BM_InterleaveBody)->SIZES;
 BENCHMARK(BM_InMemoryImport)->SIZES;

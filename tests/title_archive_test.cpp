@@ -93,10 +93,20 @@ TEST(TitleArchive, ImportWritesTheWorkedExampleFile) {
               (std::vector<std::string>{"TITLESCR.BMP", "ZORIDAZ.CMP"}));
 }
 
+void put_bitmap(const ScratchFolder& folder, std::int32_t width, std::int32_t height) {
+    testing::write_file(folder / "TITLESCR.BMP",
+                        testing::make_bitmap(testing::random_bitmap(width, height, 9)));
+}
+
+mode_t permissions(const std::string& path) {
+    struct stat status;
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
 TEST(TitleArchive, ReplacesALongerArchiveWholeAndKeepsItsPermissions) {
     ScratchFolder folder;
-    testing::write_file(folder / "TITLESCR.BMP",
-                        testing::make_bitmap(testing::random_bitmap(64, 8, 9)));
+    put_bitmap(folder, 64, 8);
     testing::write_file(folder / "ZORIDAZ.CMP", Bytes(100000, 0xEE));
     ASSERT_EQ(::chmod((folder / "ZORIDAZ.CMP").c_str(), 0640), 0);
     ASSERT_EQ(import_in(folder).end.exit_status, 0);
@@ -104,28 +114,22 @@ TEST(TitleArchive, ReplacesALongerArchiveWholeAndKeepsItsPermissions) {
     Bytes archive = testing::read_file(folder / "ZORIDAZ.CMP");
     EXPECT_EQ(archive.size(), 64u * 8 / 2 + 96);
     EXPECT_EQ(le32_at(archive, 28), archive.size() - 38 - 2);
-    struct stat status;
-    ASSERT_EQ(::stat((folder / "ZORIDAZ.CMP").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(permissions(folder / "ZORIDAZ.CMP"), 0640u);
 }
 
 TEST(TitleArchive, NewArchiveGetsTheUsualPermissions) {
     ScratchFolder folder;
-    testing::write_file(folder / "TITLESCR.BMP",
-                        testing::make_bitmap(testing::random_bitmap(16, 2, 3)));
+    put_bitmap(folder, 16, 2);
     mode_t old_mask = ::umask(027);
     Outcome outcome = import_in(folder);
     ::umask(old_mask);
     ASSERT_EQ(outcome.end.exit_status, 0);
-    struct stat status;
-    ASSERT_EQ(::stat((folder / "ZORIDAZ.CMP").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(permissions(folder / "ZORIDAZ.CMP"), 0640u);
 }
 
 TEST(TitleArchive, AFolderInTheArchivesPlaceIsReportedAndLeftAlone) {
     ScratchFolder folder;
-    testing::write_file(folder / "TITLESCR.BMP",
-                        testing::make_bitmap(testing::random_bitmap(16, 2, 3)));
+    put_bitmap(folder, 16, 2);
     ASSERT_EQ(::mkdir((folder / "ZORIDAZ.CMP").c_str(), 0755), 0);
     Outcome outcome = import_in(folder);
     EXPECT_EQ(outcome.end.exit_status, 1);
