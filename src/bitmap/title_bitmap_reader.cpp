@@ -43,7 +43,8 @@ void decode_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16
     // A negative height marks a bitmap stored top row first; the picture has the magnitude.
     const std::int64_t height = height_field < 0 ? -height_field : height_field;
     const int bits_per_pixel = read_u8_or_zero(file, bits_per_pixel_at);
-    const float colour_count = static_cast<float>(std::ldexp(1.0, bits_per_pixel));
+    // 2 to a power of 128 or more is infinity, which no expected count equals.
+    const float colour_count = std::ldexp(1.0f, bits_per_pixel);
     work.colour_count = colour_count;
 
     // The game tools' own checks, in their order, so a bitmap they rejected gets the same message.
