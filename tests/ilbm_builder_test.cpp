@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/title_archive.h"
+#include "planar/planar_converter.h"
 #include "support/bitmap_fixture.h"
 #include "support/reference_archive.h"
 
@@ -91,6 +93,28 @@ TEST(AppendBigEndian, ReversesTheFieldOntoTheHeader) {
     append_big_endian(work);
     EXPECT_EQ(hex(bytes_of(work.header_scratch)), "54 41 47 21 02 01 0D 0C 0B 0A");
     EXPECT_EQ(hex(bytes_of(work.field_scratch)), "0A 0B 0C 0D") << "the field is left as it was";
+}
+
+}  // namespace
+}  // namespace titleimport
+
+namespace titleimport {
+namespace {
+
+TEST(IlbmBuilder, HeadersGoInFrontWithoutMovingTheBody) {
+    WorkArea work;
+    work.image_width = 64;
+    work.image_height = 32;
+    work.plane_size = 64 * 32 / 8;
+    work.pixel_rows = ByteString(testing::pack_pixels(testing::random_pixels(64, 32, 4)));
+    convert_to_planes(work, 4, reset_planes | pad_planes);
+    interleave_body(work);
+    const std::uint8_t* body = work.data_area.data();
+    put_ilbm_headers(work);
+    wrap_in_cunk(work);
+    // The room for every header was reserved with the BODY, so none of them copied it.
+    EXPECT_EQ(work.data_area.data() + picture_header_room, body);
+    EXPECT_EQ(work.data_area.size(), 64u * 32 / 2 + picture_header_room);
 }
 
 }  // namespace

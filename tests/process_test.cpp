@@ -259,3 +259,25 @@ TEST(ProcessConsole, AClosedOrBrokenOutputChangesNothingButTheScreen) {
 
 }  // namespace
 }  // namespace titleimport
+
+namespace titleimport {
+namespace {
+
+TEST(ProcessResources, PeakMemoryStaysWithinTwoAndAHalfTimesTheBitmap) {
+    GameFolder game;
+    std::size_t bitmap_bytes = 0;
+    {
+        // Built and dropped before the run, so the runner's own memory stays small.
+        Bytes bitmap = testing::make_bitmap(testing::random_bitmap(8192, 4096, 12));
+        bitmap_bytes = bitmap.size();
+        game.put("TITLESCR.BMP", bitmap);
+    }
+    testing::RunResult run = testing::run_titleimport(game.path());
+    ASSERT_EQ(run.exit_status, 0);
+    const double allowed_kib = 2.5 * static_cast<double>(bitmap_bytes) / 1024 + 8 * 1024;
+    EXPECT_LT(static_cast<double>(run.peak_memory_kib), allowed_kib)
+        << "peak " << run.peak_memory_kib << " KiB for a " << bitmap_bytes / 1024 << " KiB bitmap";
+}
+
+}  // namespace
+}  // namespace titleimport

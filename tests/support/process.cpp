@@ -51,8 +51,9 @@ RunResult wait_for(pid_t child) {
     RunResult result;
     const auto deadline = std::chrono::steady_clock::now() + time_limit;
     int status = 0;
+    struct rusage usage = {};
     for (;;) {
-        pid_t done = ::waitpid(child, &status, WNOHANG);
+        pid_t done = ::wait4(child, &status, WNOHANG, &usage);
         if (done == child) break;
         if (done < 0 && errno != EINTR) return result;
         if (std::chrono::steady_clock::now() > deadline) {
@@ -65,6 +66,7 @@ RunResult wait_for(pid_t child) {
     }
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    result.peak_memory_kib = usage.ru_maxrss;
     return result;
 }
 

@@ -20,10 +20,11 @@ struct RunOptions {
 };
 
 struct RunResult {
-    int exit_status = -1;    // -1 when the process did not exit normally
-    int signal = 0;          // the signal that ended it, 0 when none
-    bool timed_out = false;  // it was still running after the time limit and was killed
-    Bytes output;            // everything written to standard output
+    int exit_status = -1;      // -1 when the process did not exit normally
+    int signal = 0;            // the signal that ended it, 0 when none
+    bool timed_out = false;    // it was still running after the time limit and was killed
+    long peak_memory_kib = 0;  // peak resident memory, counting the runner's own before exec
+    Bytes output;              // everything written to standard output
 };
 
 // The program under test, as the build made it.
