@@ -264,6 +264,9 @@ namespace titleimport {
 namespace {
 
 TEST(ProcessResources, PeakMemoryStaysWithinTwoAndAHalfTimesTheBitmap) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory is counted in the program's peak";
+#endif
     GameFolder game;
     std::size_t bitmap_bytes = 0;
     {
