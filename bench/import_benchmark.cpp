@@ -63,12 +63,18 @@ void BM_Kernel(benchmark::State& state, Kernel kernel, bool available) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-void BM_ConvertToPlanes(benchmark::State& state) {
+// A work area holding random pixel rows of the benchmark's width and height.
+WorkArea picture_of_size(const benchmark::State& state) {
     WorkArea work;
     work.image_width = static_cast<std::int32_t>(state.range(0));
     work.image_height = static_cast<std::int32_t>(state.range(1));
     work.plane_size = static_cast<std::int32_t>(state.range(0) * state.range(1) / 8);
     work.pixel_rows = random_bytes(static_cast<std::size_t>(state.range(0) * state.range(1) / 2));
+    return work;
+}
+
+void BM_ConvertToPlanes(benchmark::State& state) {
+    WorkArea work = picture_of_size(state);
     for (auto _ : state) {
         convert_to_planes(work, 4, reset_planes | pad_planes);
         benchmark::DoNotOptimize(work.planes[3].data());
@@ -77,11 +83,7 @@ void BM_ConvertToPlanes(benchmark::State& state) {
 }
 
 void BM_InterleaveBody(benchmark::State& state) {
-    WorkArea work;
-    work.image_width = static_cast<std::int32_t>(state.range(0));
-    work.image_height = static_cast<std::int32_t>(state.range(1));
-    work.plane_size = static_cast<std::int32_t>(state.range(0) * state.range(1) / 8);
-    work.pixel_rows = random_bytes(static_cast<std::size_t>(state.range(0) * state.range(1) / 2));
+    WorkArea work = picture_of_size(state);
     convert_to_planes(work, 4, reset_planes | pad_planes);
     for (auto _ : state) {
         work.data_area.release();

@@ -218,7 +218,7 @@ TEST_P(RowExtraction, TakesThePicturesRowsTopRowFirst) {
     EXPECT_EQ(decoded.work.image_height, fixture.height < 0 ? -fixture.height : fixture.height);
     EXPECT_EQ(decoded.work.colour_count, 16.0f);
     const ByteString& rows = decoded.work.pixel_rows;
-    EXPECT_EQ(Bytes(rows.data(), rows.data() + rows.size()), testing::pack_pixels(fixture.pixels));
+    EXPECT_EQ(testing::bytes_of(rows), testing::pack_pixels(fixture.pixels));
     EXPECT_TRUE(decoded.work.file_buffer.empty()) << "the file is given back once read";
 }
 

@@ -11,11 +11,8 @@ namespace titleimport {
 namespace {
 
 using testing::Bytes;
+using testing::bytes_of;
 using testing::hex;
-
-Bytes bytes_of(const ByteString& bytes) {
-    return Bytes(bytes.data(), bytes.data() + bytes.size());
-}
 
 Bytes build(std::int32_t width, std::int32_t height, const Bytes& pixel_rows) {
     WorkArea work;

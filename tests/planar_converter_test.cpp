@@ -15,7 +15,7 @@ using testing::hex;
 
 std::string plane_hex(const WorkArea& work, int plane) {
     const ByteString& bytes = work.planes[plane];
-    return hex(Bytes(bytes.data(), bytes.data() + bytes.size()));
+    return hex(testing::bytes_of(bytes));
 }
 
 WorkArea converted(const Bytes& pixel_rows, std::int32_t plane_size,
@@ -107,7 +107,7 @@ TEST(PlanarConverter, MatchesTheReferenceForRandomInputsOfEveryLength) {
         reference_convert(input, (length + 3) / 4, expected);
         for (int plane = 0; plane < 4; ++plane) {
             const ByteString& got = work.planes[plane];
-            ASSERT_EQ(Bytes(got.data(), got.data() + got.size()), expected[plane])
+            ASSERT_EQ(testing::bytes_of(got), expected[plane])
                 << "length " << length << " plane " << plane;
         }
     }

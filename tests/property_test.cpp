@@ -16,11 +16,7 @@ namespace titleimport {
 namespace {
 
 using testing::Bytes;
-
-std::uint32_t le32_at(const Bytes& bytes, std::size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-           std::uint32_t{bytes[at + 3]} << 24;
-}
+using testing::le32_at;
 
 TEST(Property, RandomPicturesRoundTripWithTheGamesLengths) {
     std::mt19937 random(7);
@@ -43,8 +39,8 @@ TEST(Property, RandomPicturesRoundTripWithTheGamesLengths) {
         finish_directory_entry(work, 0.0f);
 
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(fixture.height));
-        Bytes directory(work.directory.data(), work.directory.data() + work.directory.size());
-        Bytes data(work.data_area.data(), work.data_area.data() + work.data_area.size());
+        Bytes directory = testing::bytes_of(work.directory);
+        Bytes data = testing::bytes_of(work.data_area);
         const std::size_t body = static_cast<std::size_t>(width / 2 * rows);
         ASSERT_EQ(directory.size(), 30u);
         ASSERT_EQ(8 + directory.size() + data.size(), body + 96);

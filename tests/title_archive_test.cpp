@@ -15,17 +15,10 @@ namespace titleimport {
 namespace {
 
 using testing::Bytes;
+using testing::bytes_of;
 using testing::hex;
+using testing::le32_at;
 using testing::ScratchFolder;
-
-Bytes bytes_of(const ByteString& bytes) {
-    return Bytes(bytes.data(), bytes.data() + bytes.size());
-}
-
-std::uint32_t le32_at(const Bytes& bytes, std::size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-           std::uint32_t{bytes[at + 3]} << 24;
-}
 
 struct Outcome {
     RunEnded end{-1, 0};

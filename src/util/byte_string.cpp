@@ -128,8 +128,4 @@ void ByteString::release() {
     *this = ByteString();
 }
 
-bool operator==(const ByteString& a, const ByteString& b) {
-    return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data(), b.data(), a.size_) == 0);
-}
-
 }  // namespace titleimport

@@ -47,8 +47,6 @@ class ByteString {
     // Empties the string and gives its memory back.
     void release();
 
-    friend bool operator==(const ByteString& a, const ByteString& b);
-
   private:
     void make_room(std::size_t front, std::size_t back);
 

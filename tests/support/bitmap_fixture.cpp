@@ -115,4 +115,13 @@ std::string hex(const Bytes& bytes) {
     return text;
 }
 
+Bytes bytes_of(const ByteString& bytes) {
+    return Bytes(bytes.data(), bytes.data() + bytes.size());
+}
+
+std::uint32_t le32_at(const Bytes& bytes, std::size_t at) {
+    return bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 |
+           std::uint32_t{bytes.at(at + 3)} << 24;
+}
+
 }  // namespace titleimport::testing

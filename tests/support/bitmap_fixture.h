@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "util/byte_string.h"
+
 namespace titleimport::testing {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -43,5 +45,11 @@ Bytes pack_pixels(const std::vector<std::uint8_t>& pixels);
 BitmapFixture random_bitmap(std::int32_t width, std::int32_t height, std::uint32_t seed);
 
 std::string hex(const Bytes& bytes);
+
+// A product buffer's bytes, to compare and print with the fixtures'.
+Bytes bytes_of(const ByteString& bytes);
+
+// The little-endian 32-bit field at `at`.
+std::uint32_t le32_at(const Bytes& bytes, std::size_t at);
 
 }  // namespace titleimport::testing
