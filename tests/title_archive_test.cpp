@@ -28,7 +28,7 @@ struct Outcome {
 // A whole import in-process, in `folder`.
 Outcome import_in(const ScratchFolder& folder) {
     WorkArea work;
-    work.folder_fd = folder.fd();
+    work.folder = folder.path();
     testing::ConsoleCapture console(work);
     Outcome outcome;
     try {

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <fcntl.h>
-
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "util/byte_string.h"
 #include "util/console.h"
@@ -32,7 +31,7 @@ struct WorkArea {
     ByteString data_area;  // the archive's data area under construction
 
     // Where the run's files and console are; tests point these at a scratch folder and pipes.
-    int folder_fd = AT_FDCWD;
+    std::string folder;  // UTF-8; empty for the current folder
     Console console;
 };
 

@@ -17,6 +17,11 @@ void console_write(const Console& console, std::string_view text) {
                   std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+void console_write_error(const Console& console, std::string_view text) {
+    (void)write_all(console.error_fd,
+                    std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
 bool console_output_is_terminal(const Console& console) {
     return ::isatty(console.output_fd) == 1;
 }

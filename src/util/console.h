@@ -13,11 +13,14 @@ namespace titleimport {
 struct Console {
     int output_fd = STDOUT_FILENO;
     int input_fd = STDIN_FILENO;
+    int error_fd = STDERR_FILENO;  // notices and hints, kept out of the screen's own bytes
 };
 
 // Write errors are ignored: a run does not depend on anyone reading its console.
 void console_write(const Console& console, std::span<const std::uint8_t> bytes);
 void console_write(const Console& console, std::string_view text);
+// The same on the error stream.
+void console_write_error(const Console& console, std::string_view text);
 bool console_output_is_terminal(const Console& console);
 bool console_input_is_terminal(const Console& console);
 // Blanks a terminal and puts the cursor top-left; writes nothing when output is not a terminal.

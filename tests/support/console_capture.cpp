@@ -12,6 +12,7 @@ namespace titleimport::testing {
 
 ConsoleCapture::ConsoleCapture(WorkArea& work, std::string input, Input kind) {
     output_fd_ = ::memfd_create("console-output", MFD_CLOEXEC);
+    error_fd_ = ::memfd_create("console-errors", MFD_CLOEXEC);
     if (kind == Input::text) {
         input_fd_ = ::memfd_create("console-input", MFD_CLOEXEC);
         if (::write(input_fd_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
@@ -31,24 +32,40 @@ ConsoleCapture::ConsoleCapture(WorkArea& work, std::string input, Input kind) {
             throw std::runtime_error("cannot type into the terminal");
         }
     }
-    if (output_fd_ < 0 || input_fd_ < 0) throw std::runtime_error("cannot capture the console");
-    work.console = Console{output_fd_, input_fd_};
+    if (output_fd_ < 0 || input_fd_ < 0 || error_fd_ < 0) {
+        throw std::runtime_error("cannot capture the console");
+    }
+    work.console = Console{output_fd_, input_fd_, error_fd_};
 }
 
 ConsoleCapture::~ConsoleCapture() {
     ::close(output_fd_);
+    ::close(error_fd_);
     ::close(input_fd_);
     if (terminal_master_ >= 0) ::close(terminal_master_);
 }
 
-Bytes ConsoleCapture::output() const {
+namespace {
+
+Bytes everything_in(int fd) {
     Bytes out;
     std::uint8_t buffer[4096];
     ssize_t got;
-    for (off_t at = 0; (got = ::pread(output_fd_, buffer, sizeof buffer, at)) > 0; at += got) {
+    for (off_t at = 0; (got = ::pread(fd, buffer, sizeof buffer, at)) > 0; at += got) {
         out.insert(out.end(), buffer, buffer + got);
     }
     return out;
+}
+
+}  // namespace
+
+Bytes ConsoleCapture::output() const {
+    return everything_in(output_fd_);
+}
+
+std::string ConsoleCapture::errors() const {
+    Bytes bytes = everything_in(error_fd_);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string ConsoleCapture::unread_input() const {

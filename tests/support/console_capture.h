@@ -19,12 +19,15 @@ class ConsoleCapture {
     ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 
     Bytes output() const;
+    // Everything written to the error stream.
+    std::string errors() const;
     // Input left unread, for text input.
     std::string unread_input() const;
 
   private:
     int output_fd_ = -1;
     int input_fd_ = -1;
+    int error_fd_ = -1;
     int terminal_master_ = -1;
 };
 
