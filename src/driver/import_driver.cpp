@@ -11,8 +11,6 @@ namespace titleimport {
 
 namespace {
 
-constexpr std::size_t entry_name_length = 16;
-
 void release_picture_buffers(WorkArea& work) {
     work.file_buffer.release();
     work.pixel_rows.release();

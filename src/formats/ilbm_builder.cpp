@@ -5,18 +5,13 @@
 #include <cstring>
 
 #include "bitmap/title_bitmap_reader.h"
+#include "formats/title_format.h"
 #include "planar/planar_converter.h"
 #include "util/little_endian.h"
 
 namespace titleimport {
 
 namespace {
-
-constexpr std::string_view form_tag = "FORM";
-constexpr std::string_view ilbm_tag = "ILBM";
-constexpr std::string_view bmhd_tag = "BMHD";
-constexpr std::string_view body_tag = "BODY";
-constexpr std::int64_t bmhd_data_length = 20;
 
 // BMHD after w and h: x 0, y 0, nPlanes 4, masking none, compression none, pad, transparent
 // colour 3, aspect 5:6, page 320 x 200 whatever the picture's size: the game expects these.
@@ -95,7 +90,8 @@ void put_ilbm_headers(WorkArea& work) {
     // The game's FORM length counts the 8 bytes of its own header too (B + 48, where IFF has
     // B + 40). The game reads it that way; do not "fix" it.
     begin_header(work, form_tag);
-    append_field(work, encode_le32(static_cast<std::int64_t>(data.size()) + 12));
+    append_field(work,
+                 encode_le32(static_cast<std::int64_t>(data.size()) + 4 + game_form_length_extra));
     work.header_scratch.append(ilbm_tag);
     data.prepend(work.header_scratch);
 }

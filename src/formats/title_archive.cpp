@@ -11,14 +11,6 @@ namespace titleimport {
 
 namespace {
 
-constexpr std::string_view archive_tag = "SLIB";
-constexpr std::int64_t archive_version = 2;
-constexpr std::string_view cunk_tag = "CUNK";
-
-// The game's entry end, entry length and CUNK length all count the CUNK chunk less 2 bytes.
-// The game reads them that way; do not "fix" them.
-constexpr std::int64_t game_length_adjustment = -2;
-
 [[noreturn]] void report_not_written(WorkArea& work, const ReplaceResult& result) {
     report_fatal_error(work, ByteString(archive_name), FatalErrorCode::archive_not_written,
                        result.reason);

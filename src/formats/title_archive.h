@@ -4,12 +4,10 @@
 #include <string_view>
 
 #include "driver/work_area.h"
+#include "formats/title_format.h"
 #include "util/byte_string.h"
 
 namespace titleimport {
-
-inline constexpr std::string_view archive_name = "ZORIDAZ.CMP";
-inline constexpr std::size_t directory_entry_length = 30;
 
 // Appends the entry's 16-byte name and its offset in the data area to `directory`.
 void start_directory_entry(WorkArea& work, const ByteString& entry_name, float entry_offset);

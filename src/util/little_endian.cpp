@@ -35,6 +35,12 @@ std::uint8_t read_u8_or_zero(const ByteString& bytes, std::uint64_t offset) {
     return offset < bytes.size() ? bytes[offset] : 0;
 }
 
+std::uint16_t read_u16le_or_zero(const ByteString& bytes, std::uint64_t offset) {
+    if (offset > bytes.size() || bytes.size() - offset < 2) return 0;
+    const std::uint8_t* p = bytes.data() + offset;
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
 std::uint32_t read_u32le_or_zero(const ByteString& bytes, std::uint64_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < 4) return 0;
     const std::uint8_t* p = bytes.data() + offset;

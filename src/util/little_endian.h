@@ -16,6 +16,7 @@ ByteString encode_le32_rounded(float value);
 
 // Reads a little-endian field at a byte offset; a field the bytes do not hold wholly reads as 0.
 std::uint8_t read_u8_or_zero(const ByteString& bytes, std::uint64_t offset);
+std::uint16_t read_u16le_or_zero(const ByteString& bytes, std::uint64_t offset);
 std::uint32_t read_u32le_or_zero(const ByteString& bytes, std::uint64_t offset);
 std::int32_t read_i32le_or_zero(const ByteString& bytes, std::uint64_t offset);
 
