@@ -1,0 +1,651 @@
+#include "bitmap/bmp_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "support/bmp_writer.h"
+
+namespace titleimport {
+namespace {
+
+using testing::BmpSpec;
+using testing::Bytes;
+using Compression = BmpSpec::Compression;
+
+BmpDecoded decode(const Bytes& file, const BmpLimits& limits = {}) {
+    return decode_bmp(ByteString(std::span<const std::uint8_t>(file)), limits);
+}
+
+std::array<std::uint8_t, 3> random_colour(std::mt19937& random) {
+    return {static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+            static_cast<std::uint8_t>(random())};
+}
+
+int bits_of(std::uint32_t mask) {
+    int bits = 0;
+    for (; mask != 0; mask >>= 1) bits += mask & 1;
+    return bits;
+}
+
+// A field value of `bits` bits as 8 bits, rounded to nearest.
+std::uint32_t widened(std::uint32_t value, int bits) {
+    if (bits == 0) return 0;
+    const std::uint64_t largest = (std::uint64_t{1} << bits) - 1;
+    return static_cast<std::uint32_t>((value * std::uint64_t{255} + largest / 2) / largest);
+}
+
+// Fills a spec's pixels at random, and gives back the colour each should decode to.
+std::vector<std::uint32_t> fill(BmpSpec& spec, std::uint32_t seed, int numbers_used = 0) {
+    std::mt19937 random(seed);
+    const std::size_t count =
+        static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height);
+    spec.pixels.clear();
+    std::vector<std::uint32_t> expected;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (spec.bits <= 8) {
+            const int range = numbers_used > 0 ? numbers_used : 1 << spec.bits;
+            const std::uint32_t n =
+                static_cast<std::uint32_t>(random() % static_cast<unsigned>(range));
+            spec.pixels.push_back({n, 0, 0});
+            // Numbers past the palette the file holds are black.
+            const std::size_t held = std::min<std::size_t>(
+                spec.palette.size(),
+                spec.colours_used == 0 ? std::size_t{1} << spec.bits : spec.colours_used);
+            const auto colour = n < held ? spec.palette[n] : std::array<std::uint8_t, 3>{};
+            expected.push_back(std::uint32_t{colour[0]} << 16 | std::uint32_t{colour[1]} << 8 |
+                               colour[2]);
+        } else if (spec.bits == 24) {
+            const auto c = random_colour(random);
+            spec.pixels.push_back({c[0], c[1], c[2]});
+            expected.push_back(std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2]);
+        } else {
+            std::array<std::uint32_t, 3> fields{};
+            std::uint32_t colour = 0;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const int bits = bits_of(spec.masks[c]);
+                fields[c] = bits == 0
+                                ? 0
+                                : static_cast<std::uint32_t>(random() % (std::uint64_t{1} << bits));
+                colour |= widened(fields[c], bits) << (16 - 8 * c);
+            }
+            spec.pixels.push_back(fields);
+            expected.push_back(colour);
+        }
+    }
+    return expected;
+}
+
+std::vector<std::array<std::uint8_t, 3>> random_palette(std::size_t entries, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<std::array<std::uint8_t, 3>> palette;
+    for (std::size_t i = 0; i < entries; ++i) palette.push_back(random_colour(random));
+    return palette;
+}
+
+struct LayoutCase {
+    std::string title;
+    BmpSpec spec;
+    std::vector<std::uint32_t> expected;  // colours, top row first
+    std::string description;
+    friend void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.title; }
+};
+
+std::vector<LayoutCase> layout_cases() {
+    std::vector<LayoutCase> cases;
+    std::uint32_t seed = 1;
+    auto add = [&](std::string title, BmpSpec spec, std::string description, int numbers_used = 0) {
+        LayoutCase c{std::move(title), std::move(spec), {}, std::move(description)};
+        c.expected = fill(c.spec, seed++, numbers_used);
+        cases.push_back(std::move(c));
+    };
+    for (std::uint32_t header : {12u, 40u, 52u, 56u, 108u, 124u}) {
+        for (int bits : {1, 4, 8, 16, 24, 32}) {
+            if (header == 12 && (bits == 16 || bits == 32)) continue;
+            for (bool top_down : {false, true}) {
+                if (header == 12 && top_down) continue;  // OS/2 heights have no sign
+                BmpSpec spec;
+                spec.info_header_size = header;
+                spec.bits = bits;
+                spec.width = 13;  // every row needs padding
+                spec.height = 5;
+                spec.top_down = top_down;
+                if (bits <= 8) spec.palette = random_palette(std::size_t{1} << bits, seed);
+                if (bits == 16) spec.masks = {0x7C00, 0x03E0, 0x001F};
+                std::string title = "Header" + std::to_string(header) + "Bits" +
+                                    std::to_string(bits) + (top_down ? "TopDown" : "BottomUp");
+                std::string description =
+                    std::to_string(bits) + " bits per pixel" +
+                    (bits <= 8 ? " (" + std::to_string(1 << bits) + " palette entries)" : "") +
+                    ", uncompressed" +
+                    (bits == 16   ? " 5-5-5"
+                     : bits == 32 ? " 8-8-8"
+                                  : "") +
+                    (header == 12 ? ", OS/2 header (12 bytes)"
+                                  : ", " + std::to_string(header) + "-byte header") +
+                    (top_down ? ", top row first" : ", bottom row first");
+                add(title, spec, description);
+            }
+        }
+        if (header == 12) continue;
+        // Run-length pictures, both ways up.
+        for (bool four : {false, true}) {
+            for (bool top_down : {false, true}) {
+                BmpSpec spec;
+                spec.info_header_size = header;
+                spec.bits = four ? 4 : 8;
+                spec.compression = four ? Compression::rle4 : Compression::rle8;
+                spec.width = 37;
+                spec.height = 6;
+                spec.top_down = top_down;
+                spec.palette = random_palette(four ? 16 : 256, seed);
+                // Few numbers, so the encoder makes runs as well as absolute runs.
+                add(std::string(four ? "Rle4" : "Rle8") + "Header" + std::to_string(header) +
+                        (top_down ? "TopDown" : "BottomUp"),
+                    spec,
+                    std::string(four ? "4 bits per pixel (16 palette entries), RLE4 compressed"
+                                     : "8 bits per pixel (256 palette entries), RLE8 compressed") +
+                        ", " + std::to_string(header) + "-byte header" +
+                        (top_down ? ", top row first" : ", bottom row first"),
+                    3);
+            }
+        }
+        // Bit fields, in the header or after a 40-byte one.
+        struct Fields {
+            const char* name;
+            int bits;
+            std::array<std::uint32_t, 3> masks;
+            const char* sizes;
+        };
+        for (const Fields& fields :
+             {Fields{"565", 16, {0xF800, 0x07E0, 0x001F}, "5-6-5"},
+              Fields{"555", 16, {0x7C00, 0x03E0, 0x001F}, "5-5-5"},
+              Fields{"444", 16, {0x0F00, 0x00F0, 0x000F}, "4-4-4"},
+              Fields{"BlueFirst", 32, {0x000000FF, 0x0000FF00, 0x00FF0000}, "8-8-8"},
+              Fields{"Alpha8888", 32, {0x0000FF00, 0x00FF0000, 0xFF000000}, "8-8-8"},
+              Fields{"Ten", 32, {0x3FF00000, 0x000FFC00, 0x000003FF}, "10-10-10"},
+              Fields{"NoGreen", 16, {0xF800, 0, 0x001F}, "5-0-5"}}) {
+            BmpSpec spec;
+            spec.info_header_size = header;
+            spec.bits = fields.bits;
+            spec.compression = Compression::bit_fields;
+            spec.masks = fields.masks;
+            spec.width = 7;
+            spec.height = 3;
+            add(std::string("BitFields") + fields.name + "Header" + std::to_string(header), spec,
+                std::to_string(fields.bits) + " bits per pixel, bit fields " + fields.sizes + ", " +
+                    std::to_string(header) + "-byte header, bottom row first");
+        }
+    }
+    // Palettes shorter and longer than the bits can number.
+    {
+        BmpSpec spec;
+        spec.bits = 4;
+        spec.palette = random_palette(3, 99);
+        spec.colours_used = 3;
+        add("ShortPaletteNumbersPastItAreBlack", spec,
+            "4 bits per pixel (3 palette entries), uncompressed, 40-byte header, bottom row first");
+    }
+    {
+        BmpSpec spec;
+        spec.bits = 4;
+        spec.palette = random_palette(16, 98);
+        spec.colours_used = 0;
+        spec.gap = 5;  // and the pixel data does not follow the palette at once
+        add("FullPaletteWithGap", spec,
+            "4 bits per pixel (16 palette entries), uncompressed, 40-byte header, bottom row "
+            "first");
+    }
+    {
+        BmpSpec spec;
+        spec.bits = 1;
+        spec.palette = random_palette(20, 97);
+        spec.colours_used = 20;
+        add("LongPaletteTakesTwoEntries", spec,
+            "1 bits per pixel (2 palette entries), uncompressed, 40-byte header, bottom row first");
+    }
+    {
+        BmpSpec spec;
+        spec.bits = 8;
+        spec.palette = random_palette(256, 96);
+        spec.colours_used = 5;
+        add("ColoursUsedBelowTheEntriesWritten", spec,
+            "8 bits per pixel (5 palette entries), uncompressed, 40-byte header, bottom row first",
+            9);
+    }
+    {
+        BmpSpec spec;
+        spec.bits = 8;
+        spec.palette = random_palette(40, 95);
+        spec.colours_used = 0;  // claims 256, but the pixel data starts after 40
+        add("PaletteCutByThePixelData", spec,
+            "8 bits per pixel (40 palette entries), uncompressed, 40-byte header, bottom row first",
+            60);
+    }
+    {
+        BmpSpec spec;
+        spec.bits = 24;
+        spec.width = 1;
+        spec.height = 1;
+        spec.trailing = 1000;
+        add("TrailingDataIgnored", spec,
+            "24 bits per pixel, uncompressed, 40-byte header, bottom row first");
+    }
+    return cases;
+}
+
+class BmpLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(BmpLayouts, EveryPixelDecodesToItsColour) {
+    const LayoutCase& c = GetParam();
+    const Bytes file = testing::make_bmp(c.spec);
+    const BmpDecoded decoded = decode(file);
+    ASSERT_TRUE(decoded.picture) << decoded.refusal;
+    const BmpPicture& picture = *decoded.picture;
+    ASSERT_EQ(picture.width(), c.spec.width);
+    ASSERT_EQ(picture.height(), c.spec.height);
+    EXPECT_EQ(describe_bmp_format(picture.format()), c.description);
+    const std::size_t width = static_cast<std::size_t>(c.spec.width);
+    std::vector<std::uint32_t> colours(width);
+    std::vector<std::uint8_t> numbers(width);
+    for (std::int64_t y = 0; y < picture.height(); ++y) {
+        picture.read_colours(y, colours.data());
+        if (picture.format().indexed()) picture.read_numbers(y, numbers.data());
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            ASSERT_EQ(colours[x], c.expected[i]) << "first mismatch at x " << x << ", y " << y;
+            if (picture.format().indexed()) {
+                ASSERT_EQ(numbers[x], c.spec.pixels[i][0]) << "x " << x << ", y " << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bmp, BmpLayouts, ::testing::ValuesIn(layout_cases()),
+                         [](const auto& info) { return info.param.title; });
+
+TEST(BmpDecoder, BitFieldsWidenToEightBitsRoundedToNearest) {
+    BmpSpec spec;
+    spec.bits = 16;
+    spec.compression = Compression::bit_fields;
+    spec.masks = {0xF800, 0x07E0, 0x001F};
+    spec.width = 4;
+    spec.height = 1;
+    // 1 of 31 is 8.2, 1 of 63 is 4.05, 16 of 31 is 131.6, 31 of 63 is 125.48, 30 of 31 is 246.8.
+    spec.pixels = {{31, 63, 31}, {31, 0, 0}, {1, 1, 1}, {16, 31, 30}};
+    const BmpDecoded decoded = decode(testing::make_bmp(spec));
+    ASSERT_TRUE(decoded.picture) << decoded.refusal;
+    std::vector<std::uint32_t> colours(4);
+    decoded.picture->read_colours(0, colours.data());
+    EXPECT_EQ(colours, (std::vector<std::uint32_t>{0xFFFFFF, 0xFF0000, 0x080408, 0x847DF7}));
+}
+
+// Run-length streams written by hand, each with the picture it must give, top row first.
+struct RleCase {
+    const char* title;
+    bool four_bits;
+    std::int32_t width, height;
+    Bytes stream;
+    std::vector<std::uint8_t> expected;
+    friend void PrintTo(const RleCase& c, std::ostream* out) { *out << c.title; }
+};
+
+class RunLengths : public ::testing::TestWithParam<RleCase> {};
+
+TEST_P(RunLengths, DecodeWithinThePicture) {
+    const RleCase& c = GetParam();
+    BmpSpec spec;
+    spec.bits = c.four_bits ? 4 : 8;
+    spec.compression = c.four_bits ? Compression::rle4 : Compression::rle8;
+    spec.width = c.width;
+    spec.height = c.height;
+    spec.palette = std::vector<std::array<std::uint8_t, 3>>(16);
+    spec.rle_data = c.stream;
+    const BmpDecoded decoded = decode(testing::make_bmp(spec));
+    ASSERT_TRUE(decoded.picture) << decoded.refusal;
+    std::vector<std::uint8_t> numbers;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(c.width));
+    for (std::int64_t y = 0; y < c.height; ++y) {
+        decoded.picture->read_numbers(y, row.data());
+        numbers.insert(numbers.end(), row.begin(), row.end());
+    }
+    EXPECT_EQ(numbers, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bmp, RunLengths,
+    ::testing::Values(
+        // Every escape: run, absolute run with its pad byte, end of line, delta, end of picture.
+        RleCase{"Rle8EveryEscape",
+                false,
+                6,
+                4,
+                {3, 7, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 2, 1, 2, 9, 0, 0, 1, 5, 0, 1},
+                {5, 0, 0, 0, 0, 0,  //
+                 0, 0, 9, 9, 0, 0,  //
+                 0, 0, 0, 0, 0, 0,  //
+                 7, 7, 7, 1, 2, 3}},
+        RleCase{
+            "Rle4EveryEscape",
+            true,
+            8,
+            2,
+            {5, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 5, 0x67, 0x89, 0xA0, 0, 0, 2, 1, 0, 2, 0xFF, 0, 1},
+            {6, 7, 8, 9, 10, 0, 15, 15,  //
+             1, 2, 1, 2, 1, 3, 4, 5}},
+        // Hostile streams.
+        RleCase{"RunPastTheRowEndIsClippedAndDoesNotWrap",
+                false,
+                4,
+                3,
+                {6, 1, 1, 2, 0, 0, 2, 3, 0, 1},
+                {0, 0, 0, 0,  //
+                 3, 3, 0, 0,  //
+                 1, 1, 1, 1}},
+        RleCase{"AbsoluteRunPastTheRowEndIsClipped",
+                false,
+                4,
+                2,
+                {0, 6, 1, 2, 3, 4, 5, 6, 0, 0, 1, 7},
+                {7, 0, 0, 0,  //
+                 1, 2, 3, 4}},
+        RleCase{"DeltaPastTheRowEndThenRunsAreDropped",
+                false,
+                4,
+                2,
+                {1, 4, 0, 2, 255, 0, 2, 5, 0, 0, 1, 6, 0, 1},
+                {6, 0, 0, 0,  //
+                 4, 0, 0, 0}},
+        RleCase{"DeltaPastTheLastRowEndsThePicture",
+                false,
+                4,
+                3,
+                {1, 4, 0, 2, 0, 255, 1, 9, 0, 1},
+                {0, 0, 0, 0,  //
+                 0, 0, 0, 0,  //
+                 4, 0, 0, 0}},
+        RleCase{"RunsAfterTheLastRowAreDropped",
+                false,
+                2,
+                2,
+                {2, 1, 0, 0, 2, 2, 0, 0, 2, 9, 0, 0, 2, 9},
+                {2, 2,  //
+                 1, 1}},
+        RleCase{"NoEndCodeEndsThePictureWhereTheDataEnds",
+                false,
+                4,
+                3,
+                {4, 2, 0, 0, 4, 3},
+                {0, 0, 0, 0,  //
+                 3, 3, 3, 3,  //
+                 2, 2, 2, 2}},
+        RleCase{"AbsoluteRunCutShort", false, 4, 2, {0, 5, 1, 2}, {0, 0, 0, 0, 1, 2, 0, 0}},
+        RleCase{"Rle4AbsoluteRunCutShort", true, 4, 1, {0, 3, 0x12}, {1, 2, 0, 0}},
+        RleCase{"DeltaCutShort", false, 4, 1, {1, 6, 0, 2, 1}, {6, 0, 0, 0}},
+        RleCase{"LoneByteAtTheEnd", false, 4, 1, {2, 7, 0}, {7, 7, 0, 0}},
+        RleCase{"EmptyStream", false, 3, 1, {}, {0, 0, 0}},
+        RleCase{
+            "EndOfPictureStopsEarly", false, 4, 2, {2, 5, 0, 1, 2, 6}, {0, 0, 0, 0, 5, 5, 0, 0}},
+        RleCase{"Rle4RunPastTheRowEnd", true, 4, 1, {7, 0xAB}, {10, 11, 10, 11}},
+        RleCase{"RunStartingPastTheRowEndAfterAbsolute",
+                false,
+                3,
+                1,
+                {0, 3, 1, 2, 3, 0, 2, 4},
+                {1, 2, 3}}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+// Files it must refuse, and the words it names them with.
+struct BmpRefusalCase {
+    const char* title;
+    std::function<Bytes()> file;
+    std::string refusal;
+    friend void PrintTo(const BmpRefusalCase& c, std::ostream* out) { *out << c.title; }
+};
+
+Bytes plain_bmp(std::function<void(BmpSpec&)> change = {}) {
+    BmpSpec spec;
+    spec.bits = 8;
+    spec.width = 4;
+    spec.height = 3;
+    spec.palette = random_palette(16, 5);
+    if (change) change(spec);
+    fill(spec, 6, spec.bits <= 8 ? 2 : 0);
+    return testing::make_bmp(spec);
+}
+
+Bytes with_field(Bytes file, std::size_t at, std::uint32_t value, int bytes = 4) {
+    for (int i = 0; i < bytes; ++i)
+        file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    return file;
+}
+
+Bytes text_file(std::string_view text) {
+    Bytes file(text.begin(), text.end());
+    file.resize(64, 0);
+    return file;
+}
+
+class BmpRefusals : public ::testing::TestWithParam<BmpRefusalCase> {};
+
+TEST_P(BmpRefusals, NameWhatTheFileIs) {
+    const BmpRefusalCase& c = GetParam();
+    const BmpDecoded decoded = decode(c.file());
+    EXPECT_FALSE(decoded.picture);
+    EXPECT_EQ(decoded.refusal, c.refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bmp, BmpRefusals,
+    ::testing::Values(
+        BmpRefusalCase{"Png", [] { return text_file("\x89PNG\r\n\x1a\n"); },
+                       "a PNG image, not a BMP bitmap"},
+        BmpRefusalCase{"Gif", [] { return text_file("GIF89a"); }, "a GIF image, not a BMP bitmap"},
+        BmpRefusalCase{"Jpeg", [] { return text_file("\xFF\xD8\xFF\xE0"); },
+                       "a JPEG image, not a BMP bitmap"},
+        BmpRefusalCase{"Archive", [] { return text_file("SLIB\2\0\1\0"); },
+                       "the game's archive, not a bitmap (titlekit export takes its picture out)"},
+        BmpRefusalCase{"Ilbm",
+                       [] { return text_file(std::string_view("FORM\0\0\0\x30ILBMBMHD", 16)); },
+                       "an IFF ILBM picture, not a BMP bitmap"},
+        BmpRefusalCase{"Netpbm", [] { return text_file("P6\n320 200\n255\n"); },
+                       "a netpbm image, not a BMP bitmap"},
+        BmpRefusalCase{"Os2BitmapArray", [] { return text_file("BA\x5c\0"); },
+                       "an OS/2 bitmap array, which titlekit does not read"},
+        BmpRefusalCase{"Unknown", [] { return text_file("XYZ"); },
+                       "not a BMP bitmap: it starts with 58 59, where a bitmap starts with \"BM\""},
+        BmpRefusalCase{"TooShortForHeaders",
+                       [] { return Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; },
+                       "cut short: 12 bytes, too few to hold a bitmap's headers"},
+        BmpRefusalCase{"Os2Version2Header", [] { return with_field(plain_bmp(), 14, 64); },
+                       "an OS/2 2.x bitmap (a 64-byte info header), which titlekit does not read"},
+        BmpRefusalCase{"UnknownHeaderSize", [] { return with_field(plain_bmp(), 14, 200); },
+                       "a bitmap with an info header of 200 bytes, which no bitmap version has"},
+        BmpRefusalCase{"CutInsideTheHeader",
+                       [] {
+                           Bytes file = plain_bmp([](BmpSpec& s) { s.info_header_size = 124; });
+                           file.resize(100);
+                           return file;
+                       },
+                       "cut short inside its 124-byte info header"},
+        BmpRefusalCase{"TwoPlanes", [] { return with_field(plain_bmp(), 26, 2, 2); },
+                       "a bitmap with a plane count of 2, where bitmaps have 1"},
+        BmpRefusalCase{
+            "JpegInside", [] { return with_field(plain_bmp(), 30, 4); },
+            "a bitmap holding a JPEG image (compression 4), which titlekit does not read"},
+        BmpRefusalCase{
+            "PngInside", [] { return with_field(plain_bmp(), 30, 5); },
+            "a bitmap holding a PNG image (compression 5), which titlekit does not read"},
+        BmpRefusalCase{
+            "AlphaBitFields", [] { return with_field(plain_bmp(), 30, 6); },
+            "a bitmap with alpha bit fields (compression 6), which titlekit does not read"},
+        BmpRefusalCase{"Cmyk", [] { return with_field(plain_bmp(), 30, 11); },
+                       "a CMYK bitmap (compression 11), which titlekit does not read"},
+        BmpRefusalCase{"UnknownCompression", [] { return with_field(plain_bmp(), 30, 9); },
+                       "a bitmap with compression type 9, which no bitmap version has"},
+        BmpRefusalCase{"TwoBits", [] { return with_field(plain_bmp(), 28, 2, 2); },
+                       "a bitmap with 2 bits per pixel (a Windows CE bitmap), which titlekit does "
+                       "not read"},
+        BmpRefusalCase{"SixtyFourBits", [] { return with_field(plain_bmp(), 28, 64, 2); },
+                       "a bitmap with 64 bits per pixel, which titlekit does not read"},
+        BmpRefusalCase{"SevenBits", [] { return with_field(plain_bmp(), 28, 7, 2); },
+                       "a bitmap with 7 bits per pixel, which no bitmap has"},
+        BmpRefusalCase{"Os2SixteenBits",
+                       [] {
+                           return with_field(plain_bmp([](BmpSpec& s) { s.info_header_size = 12; }),
+                                             24, 16, 2);
+                       },
+                       "an OS/2 bitmap with 16 bits per pixel, which OS/2 bitmaps do not have"},
+        BmpRefusalCase{
+            "Rle8WithFourBits", [] { return with_field(with_field(plain_bmp(), 28, 4, 2), 30, 1); },
+            "a bitmap with RLE8 compression and 4 bits per pixel, which do not go together"},
+        BmpRefusalCase{
+            "Rle4WithEightBits", [] { return with_field(plain_bmp(), 30, 2); },
+            "a bitmap with RLE4 compression and 8 bits per pixel, which do not go together"},
+        BmpRefusalCase{"BitFieldsWith24Bits",
+                       [] { return with_field(plain_bmp([](BmpSpec& s) { s.bits = 24; }), 30, 3); },
+                       "a bitmap with bit field compression and 24 bits per pixel, which do not go "
+                       "together"},
+        BmpRefusalCase{"WidthZero", [] { return with_field(plain_bmp(), 18, 0); },
+                       "a bitmap of 0 x 3 pixels, which holds no picture"},
+        BmpRefusalCase{"WidthNegative",
+                       [] { return with_field(plain_bmp(), 18, static_cast<std::uint32_t>(-5)); },
+                       "a bitmap of -5 x 3 pixels, which holds no picture"},
+        BmpRefusalCase{"HeightZero", [] { return with_field(plain_bmp(), 22, 0); },
+                       "a bitmap of 4 x 0 pixels, which holds no picture"},
+        BmpRefusalCase{
+            "WiderThanThePictureHolds", [] { return with_field(plain_bmp(), 18, 65536); },
+            "a bitmap of 65536 x 3 pixels, larger than the game's picture holds (65535 on "
+            "each side)"},
+        BmpRefusalCase{"TallestTopDown", [] { return with_field(plain_bmp(), 22, 0x80000000); },
+                       "a bitmap of 4 x 2147483648 pixels, larger than the game's picture holds "
+                       "(65535 on each side)"},
+        BmpRefusalCase{"MorePixelsThanTitlekitTakes",
+                       [] { return with_field(with_field(plain_bmp(), 18, 20000), 22, 20000); },
+                       "a bitmap of 20000 x 20000 = 400000000 pixels, more than titlekit takes "
+                       "(268435456)"},
+        BmpRefusalCase{
+            "PixelsInsideTheHeader", [] { return with_field(plain_bmp(), 10, 30); },
+            "a bitmap whose pixel data would start at byte 30, inside its headers (which "
+            "end at 54)"},
+        BmpRefusalCase{
+            "PixelsOverTheMasks",
+            [] {
+                return with_field(plain_bmp([](BmpSpec& s) {
+                                      s.bits = 16;
+                                      s.compression = Compression::bit_fields;
+                                      s.masks = {0xF800, 0x07E0, 0x001F};
+                                  }),
+                                  10, 54);
+            },
+            "a bitmap whose pixel data would start at byte 54, inside its headers (which "
+            "end at 66)"},
+        BmpRefusalCase{"CutInsideTheMasks",
+                       [] {
+                           Bytes file = plain_bmp([](BmpSpec& s) {
+                               s.bits = 16;
+                               s.compression = Compression::bit_fields;
+                               s.masks = {0xF800, 0x07E0, 0x001F};
+                           });
+                           file.resize(60);
+                           return file;
+                       },
+                       "cut short inside its bit field masks"},
+        BmpRefusalCase{
+            "PixelsPastTheEnd", [] { return with_field(plain_bmp(), 10, 5000); },
+            "cut short: its pixel data would start at byte 5000, past the end of the file "
+            "(130 bytes)"},
+        BmpRefusalCase{"NoPalette", [] { return plain_bmp([](BmpSpec& s) { s.palette.clear(); }); },
+                       "a bitmap with 8 bits per pixel and no palette"},
+        BmpRefusalCase{"PixelsCutShort",
+                       [] {
+                           Bytes file = plain_bmp();
+                           file.resize(file.size() - 5);
+                           return file;
+                       },
+                       "cut short: its pixels need 12 bytes from byte 118, and the file holds 7"},
+        BmpRefusalCase{"BitFieldsOverlap",
+                       [] {
+                           return plain_bmp([](BmpSpec& s) {
+                               s.bits = 16;
+                               s.compression = Compression::bit_fields;
+                               s.masks = {0xF800, 0x0FE0, 0x001F};
+                           });
+                       },
+                       "a bitmap whose bit fields overlap"},
+        BmpRefusalCase{"BitFieldsNotContiguous",
+                       [] {
+                           return plain_bmp([](BmpSpec& s) {
+                               s.bits = 32;
+                               s.compression = Compression::bit_fields;
+                               s.masks = {0xFF0000, 0xF00F, 0x00F0};
+                           });
+                       },
+                       "a bitmap with bit fields that are not contiguous"},
+        BmpRefusalCase{"BitFieldsOutsideThePixel",
+                       [] {
+                           return plain_bmp([](BmpSpec& s) {
+                               s.bits = 16;
+                               s.compression = Compression::bit_fields;
+                               s.masks = {0x1F0000, 0x07E0, 0x001F};
+                           });
+                       },
+                       "a bitmap with bit fields outside its 16-bit pixels"},
+        BmpRefusalCase{"BitFieldsEmpty",
+                       [] {
+                           return plain_bmp([](BmpSpec& s) {
+                               s.bits = 32;
+                               s.compression = Compression::bit_fields;
+                               s.masks = {0, 0, 0};
+                           });
+                       },
+                       "a bitmap whose bit fields hold no colour"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(BmpDecoder, RunLengthPicturesAreBoundedByTheirSizeNotTheirData) {
+    // Four bytes of data describe 4096 x 4096 pixels: decoded within the limit, refused past it.
+    BmpSpec spec;
+    spec.bits = 8;
+    spec.compression = Compression::rle8;
+    spec.width = 4096;
+    spec.height = 4096;
+    spec.palette = random_palette(2, 1);
+    spec.rle_data = Bytes{255, 1, 0, 1};
+    const Bytes file = testing::make_bmp(spec);
+    const BmpDecoded decoded = decode(file);
+    ASSERT_TRUE(decoded.picture) << decoded.refusal;
+    std::vector<std::uint8_t> row(4096);
+    decoded.picture->read_numbers(4095, row.data());
+    EXPECT_EQ(std::count(row.begin(), row.end(), 1), 255);
+    decoded.picture->read_numbers(0, row.data());
+    EXPECT_EQ(std::count(row.begin(), row.end(), 0), 4096);
+
+    BmpLimits limits;
+    limits.largest_pixel_count = 1 << 20;
+    EXPECT_EQ(decode(file, limits).refusal,
+              "a bitmap of 4096 x 4096 = 16777216 pixels, more than titlekit takes (1048576)");
+}
+
+TEST(BmpDecoder, TheLastRowNeedsNoPadding) {
+    BmpSpec spec;
+    spec.bits = 24;
+    spec.width = 3;  // 9 bytes a row, padded to 12
+    spec.height = 2;
+    const std::vector<std::uint32_t> expected = fill(spec, 3);
+    Bytes file = testing::make_bmp(spec);
+    file.resize(file.size() - 3);
+    const BmpDecoded decoded = decode(file);
+    ASSERT_TRUE(decoded.picture) << decoded.refusal;
+    std::vector<std::uint32_t> colours(3);
+    decoded.picture->read_colours(1, colours.data());
+    EXPECT_EQ(colours, std::vector<std::uint32_t>(expected.begin() + 3, expected.end()));
+    file.resize(file.size() - 1);
+    EXPECT_EQ(decode(file).refusal,
+              "cut short: its pixels need 21 bytes from byte 54, and the file holds 20");
+}
+
+}  // namespace
+}  // namespace titleimport
