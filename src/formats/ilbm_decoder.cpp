@@ -1,0 +1,258 @@
+#include "formats/ilbm_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "util/big_endian.h"
+#include "util/little_endian.h"
+
+namespace titleimport {
+
+namespace {
+
+// BMHD fields, from the start of its data.
+constexpr std::uint64_t bmhd_width_at = 0;
+constexpr std::uint64_t bmhd_height_at = 2;
+constexpr std::uint64_t bmhd_planes_at = 8;
+constexpr std::uint64_t bmhd_masking_at = 9;
+constexpr std::uint64_t bmhd_compression_at = 10;
+constexpr int has_mask = 1;
+constexpr int largest_masking = 3;  // none, a mask plane, a transparent colour, lasso
+constexpr int most_planes = 4;      // the game shows 16 colours
+
+std::string number(std::uint64_t value) {
+    return std::to_string(value);
+}
+
+bool tag_is(const ByteString& file, std::uint64_t at, std::string_view tag) {
+    return std::memcmp(file.data() + at, tag.data(), tag.size()) == 0;
+}
+
+// A tag for messages: its four bytes where they are printable.
+std::string tag_text(const ByteString& file, std::uint64_t at) {
+    std::string text;
+    for (std::uint64_t i = 0; i < 4; ++i) {
+        const std::uint8_t byte = file[at + i];
+        text += byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '?';
+    }
+    return text;
+}
+
+// ByteRun1: a count byte n, then n + 1 bytes as they are (n 0..127), or one byte repeated
+// 1 - n times (n -127..-1); -128 does nothing. Fills at most `capacity` bytes, counting what is
+// left in the input before every read; returns how many it filled.
+std::uint64_t unpack_byte_run_1(const std::uint8_t* in, std::uint64_t size, std::uint8_t* out,
+                                std::uint64_t capacity) {
+    std::uint64_t at = 0, filled = 0;
+    while (at < size && filled < capacity) {
+        const int n = static_cast<std::int8_t>(in[at++]);
+        if (n >= 0) {
+            const std::uint64_t count =
+                std::min({static_cast<std::uint64_t>(n) + 1, size - at, capacity - filled});
+            std::memcpy(out + filled, in + at, count);
+            filled += count;
+            at += static_cast<std::uint64_t>(n) + 1;
+        } else if (n != -128) {
+            if (at >= size) break;
+            const std::uint64_t count =
+                std::min(static_cast<std::uint64_t>(1 - n), capacity - filled);
+            std::memset(out + filled, in[at++], count);
+            filled += count;
+        }
+    }
+    return filled;
+}
+
+// Each bit of a byte as one byte of a 64-bit word, the leftmost pixel (bit 7) first in memory.
+constexpr auto spread_bits = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        std::uint64_t spread = 0;
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            if (byte >> (7 - bit) & 1) spread |= std::uint64_t{1} << (8 * bit);
+        }
+        table[byte] = spread;
+    }
+    return table;
+}();
+
+// Colour numbers from the planes of each row.
+void planes_to_numbers(const std::uint8_t* rows, IlbmPicture& picture) {
+    const std::uint64_t width = static_cast<std::uint64_t>(picture.width);
+    const std::uint64_t stored_planes =
+        static_cast<std::uint64_t>(picture.planes) + (picture.masking == has_mask ? 1 : 0);
+    std::uint8_t* numbers =
+        picture.numbers.append_uninitialised(width * static_cast<std::uint64_t>(picture.height));
+    std::uint64_t groups[8192];  // 8 pixels a word: 65535 pixels at most
+    for (std::int64_t y = 0; y < picture.height; ++y) {
+        const std::uint8_t* row =
+            rows + static_cast<std::uint64_t>(y) * stored_planes * picture.row_bytes;
+        const std::uint64_t group_count = (width + 7) / 8;
+        std::fill(groups, groups + group_count, 0);
+        for (int plane = 0; plane < picture.planes; ++plane) {
+            const std::uint8_t* bits = row + static_cast<std::uint64_t>(plane) * picture.row_bytes;
+            for (std::uint64_t g = 0; g < group_count; ++g)
+                groups[g] |= spread_bits[bits[g]] << plane;
+        }
+        std::uint8_t* out = numbers + static_cast<std::uint64_t>(y) * width;
+        for (std::uint64_t x = 0; x < width; ++x) {
+            out[x] = static_cast<std::uint8_t>(groups[x / 8] >> (8 * (x % 8)));
+        }
+    }
+}
+
+}  // namespace
+
+IlbmRead decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
+                     std::uint64_t largest_pixel_count) {
+    IlbmRead read;
+    auto refuse = [&](std::string why) {
+        read.refusal = std::move(why);
+        return read;
+    };
+    if (size < form_header_length || !tag_is(file, at, form_tag)) {
+        return refuse("an entry that is not an IFF picture: it does not start with a FORM chunk");
+    }
+    if (!tag_is(file, at + 8, ilbm_tag)) {
+        return refuse("a FORM of type " + tag_text(file, at + 8) + ", not an ILBM picture");
+    }
+    IlbmPicture picture;
+    const std::uint64_t form_length = read_u32be_or_zero(file, at + 4);
+    std::uint64_t content_end = 0;
+    if (form_length == size) {
+        picture.form_length = LengthStyle::game;
+        content_end = at + size;
+    } else if (form_length + chunk_header_length == size ||
+               (form_length % 2 == 1 && form_length + chunk_header_length + 1 == size)) {
+        // IFF's length leaves out the header; an odd one is followed by a pad byte.
+        picture.form_length = LengthStyle::standard;
+        content_end = at + chunk_header_length + form_length;
+    } else {
+        return refuse("a FORM chunk whose length " + number(form_length) +
+                      " fits neither its size by the game's rule (" + number(size) +
+                      ") nor by IFF's (" + number(size - chunk_header_length) + ")");
+    }
+
+    bool have_header = false;
+    std::uint64_t body_at = 0, body_length = 0;
+    bool have_body = false;
+    std::uint64_t position = at + form_header_length;
+    while (position < content_end) {
+        if (content_end - position < chunk_header_length) {
+            return refuse(number(content_end - position) +
+                          " bytes at the end of the FORM chunk, too few for a chunk");
+        }
+        const std::string tag = tag_text(file, position);
+        const std::uint64_t length = read_u32be_or_zero(file, position + 4);
+        const std::uint64_t data_at = position + chunk_header_length;
+        if (length > content_end - data_at) {
+            return refuse("a " + tag + " chunk of " + number(length) + " bytes, where the FORM " +
+                          "chunk has " + number(content_end - data_at) + " left");
+        }
+        if (tag_is(file, position, bmhd_tag)) {
+            if (have_header) return refuse("a second BMHD chunk");
+            if (length < bmhd_data_length) {
+                return refuse("a BMHD chunk of " + number(length) + " bytes, where it has " +
+                              number(bmhd_data_length));
+            }
+            have_header = true;
+            picture.bmhd_at = data_at;
+        } else if (tag_is(file, position, body_tag)) {
+            if (have_body) return refuse("a second BODY chunk");
+            if (!have_header) return refuse("a BODY chunk before the BMHD chunk");
+            have_body = true;
+            body_at = data_at;
+            body_length = length;
+        } else {
+            picture.skipped_chunks.push_back(tag);
+        }
+        // IFF pads a chunk of odd length to an even one; a last chunk may lack the pad.
+        position = data_at + length + length % 2;
+    }
+    if (!have_header) return refuse("an ILBM picture without a BMHD chunk");
+    if (!have_body) return refuse("an ILBM picture without a BODY chunk");
+
+    picture.width = read_u16be_or_zero(file, picture.bmhd_at + bmhd_width_at);
+    picture.height = read_u16be_or_zero(file, picture.bmhd_at + bmhd_height_at);
+    picture.planes = read_u8_or_zero(file, picture.bmhd_at + bmhd_planes_at);
+    picture.masking = read_u8_or_zero(file, picture.bmhd_at + bmhd_masking_at);
+    picture.compression = read_u8_or_zero(file, picture.bmhd_at + bmhd_compression_at);
+    const std::string size_text = number(picture.width) + " x " + number(picture.height);
+    if (picture.width == 0 || picture.height == 0) {
+        return refuse("a picture of " + size_text + " pixels, which holds no picture");
+    }
+    if (picture.planes == 0) return refuse("a picture without bit planes");
+    if (picture.planes > most_planes) {
+        return refuse("a picture of " + number(picture.planes) +
+                      " bit planes, where the game shows at most 4 (16 colours)");
+    }
+    if (picture.masking > largest_masking) {
+        return refuse("a picture with masking type " + number(picture.masking) +
+                      ", which ILBM does not have");
+    }
+    if (picture.compression != ilbm_uncompressed && picture.compression != ilbm_byte_run_1) {
+        return refuse("a picture with compression type " + number(picture.compression) +
+                      ", which titlekit does not read");
+    }
+    // Both sides hold 16 bits, so the product fits.
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(picture.width) * static_cast<std::uint64_t>(picture.height);
+    if (pixels > largest_pixel_count) {
+        return refuse("a picture of " + size_text + " = " + number(pixels) +
+                      " pixels, more than titlekit takes (" + number(largest_pixel_count) + ")");
+    }
+
+    const std::uint64_t width = static_cast<std::uint64_t>(picture.width);
+    const std::uint64_t rows =
+        static_cast<std::uint64_t>(picture.height) *
+        (static_cast<std::uint64_t>(picture.planes) + (picture.masking == has_mask ? 1 : 0));
+    const std::uint64_t exact_row = (width + 7) / 8;
+    const std::uint64_t even_row = (width + 15) / 16 * 2;
+    const std::uint8_t* body = file.data() + body_at;
+
+    if (picture.compression == ilbm_uncompressed) {
+        if (body_length == rows * exact_row) {
+            picture.row_bytes = exact_row;
+        } else if (body_length == rows * even_row) {
+            picture.row_bytes = even_row;
+        } else {
+            std::string sizes = number(rows * exact_row);
+            if (even_row != exact_row)
+                sizes += " (or " + number(rows * even_row) + " with even rows)";
+            return refuse("a BODY of " + number(body_length) + " bytes, where a " + size_text +
+                          " picture of " + number(picture.planes) + " planes takes " + sizes);
+        }
+        picture.even_rows = picture.row_bytes % 2 == 0;
+        planes_to_numbers(body, picture);
+        read.picture = std::move(picture);
+        return read;
+    }
+
+    // Compressed rows are padded to even lengths, as IFF has them; a stream that ends where rows
+    // of width / 8 bytes would end is taken as those.
+    // Two bytes unpack to at most 128: a stream too short to fill the rows is refused before
+    // they are held, so memory stays bounded by the file.
+    constexpr std::uint64_t largest_expansion = 64;
+    if (body_length * largest_expansion < rows * std::min(exact_row, even_row)) {
+        return refuse("a compressed BODY of " + number(body_length) + " bytes, too short for the " +
+                      number(rows * even_row) + " bytes its rows take");
+    }
+    ByteString unpacked;
+    std::uint8_t* out = unpacked.append_uninitialised(rows * even_row);
+    const std::uint64_t filled = unpack_byte_run_1(body, body_length, out, rows * even_row);
+    if (filled == rows * even_row) {
+        picture.row_bytes = even_row;
+    } else if (exact_row != even_row && filled == rows * exact_row) {
+        picture.row_bytes = exact_row;
+    } else {
+        return refuse("a compressed BODY that ends after " + number(filled) + " of the " +
+                      number(rows * even_row) + " bytes its rows take");
+    }
+    picture.even_rows = picture.row_bytes % 2 == 0;
+    planes_to_numbers(out, picture);
+    read.picture = std::move(picture);
+    return read;
+}
+
+}  // namespace titleimport

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/title_archive_reader.h"
+#include "util/byte_string.h"
+
+namespace titleimport {
+
+// A FORM ILBM picture of 1 to 4 bit planes, decoded to colour numbers.
+struct IlbmPicture {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    int planes = 0;
+    int masking = 0;      // 1: a mask plane follows each row's planes
+    int compression = 0;  // ilbm_uncompressed or ilbm_byte_run_1
+    // Plane rows padded to an even length, as IFF writers make them; else width / 8 bytes, as
+    // titleimport writes them (the two agree when the width is a multiple of 16).
+    bool even_rows = false;
+    std::uint64_t row_bytes = 0;
+    LengthStyle form_length = LengthStyle::game;
+    std::vector<std::string> skipped_chunks;  // the tags passed over, in file order
+    std::uint64_t bmhd_at = 0;                // where the BMHD data starts in the file
+    ByteString numbers;                       // one colour number a pixel, top row first
+};
+
+struct IlbmRead {
+    std::optional<IlbmPicture> picture;
+    std::string refusal;  // why the chunk is not a picture titlekit reads
+};
+
+// Decodes the FORM chunk of `size` bytes at `at` in `file`. Its length may be the game's (the
+// whole chunk) or IFF's (the chunk less its 8-byte header). Chunks other than BMHD and BODY are
+// skipped. A picture of more than `largest_pixel_count` pixels is refused before any of it is
+// held.
+IlbmRead decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
+                     std::uint64_t largest_pixel_count);
+
+}  // namespace titleimport

@@ -1,0 +1,329 @@
+#include "formats/ilbm_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/bitmap_fixture.h"
+#include "support/ilbm_writer.h"
+#include "support/reference_archive.h"
+
+namespace titleimport {
+namespace {
+
+using testing::Bytes;
+using testing::IlbmSpec;
+
+constexpr std::uint64_t default_limit = std::uint64_t{1} << 28;
+
+IlbmRead decode(const Bytes& form, std::uint64_t limit = default_limit) {
+    const ByteString file{std::span<const std::uint8_t>(form)};
+    return decode_ilbm(file, 0, file.size(), limit);
+}
+
+std::vector<std::uint8_t> numbers_of(const IlbmPicture& picture) {
+    return std::vector<std::uint8_t>(picture.numbers.data(),
+                                     picture.numbers.data() + picture.numbers.size());
+}
+
+std::vector<std::uint8_t> random_numbers(std::int32_t width, std::int32_t height, int planes,
+                                         std::uint32_t seed) {
+    std::vector<std::uint8_t> numbers = testing::random_pixels(width, height, seed);
+    for (auto& n : numbers) n = static_cast<std::uint8_t>(n & ((1 << planes) - 1));
+    return numbers;
+}
+
+TEST(IlbmDecoder, ReadsThePictureTitleimportWrites) {
+    const std::vector<std::uint8_t> pixels = testing::random_pixels(320, 200, 4);
+    const IlbmRead read = decode(testing::reference_form(320, 200, pixels));
+    ASSERT_TRUE(read.picture) << read.refusal;
+    const IlbmPicture& picture = *read.picture;
+    EXPECT_EQ(picture.width, 320);
+    EXPECT_EQ(picture.height, 200);
+    EXPECT_EQ(picture.planes, 4);
+    EXPECT_EQ(picture.compression, 0);
+    EXPECT_EQ(picture.row_bytes, 40u);
+    EXPECT_EQ(picture.form_length, LengthStyle::game);
+    EXPECT_TRUE(picture.skipped_chunks.empty());
+    EXPECT_EQ(numbers_of(picture), pixels);
+}
+
+struct LayoutCase {
+    const char* title;
+    IlbmSpec spec;
+    std::uint64_t row_bytes;
+    friend void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.title; }
+};
+
+IlbmSpec spec_of(std::int32_t width, std::int32_t height, std::function<void(IlbmSpec&)> change) {
+    IlbmSpec spec;
+    spec.width = width;
+    spec.height = height;
+    change(spec);
+    spec.numbers =
+        random_numbers(width, height, spec.planes, static_cast<std::uint32_t>(width * 31 + height));
+    return spec;
+}
+
+class IlbmLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(IlbmLayouts, EveryPixelDecodesToItsNumber) {
+    const LayoutCase& c = GetParam();
+    const IlbmRead read = decode(testing::make_ilbm(c.spec));
+    ASSERT_TRUE(read.picture) << read.refusal;
+    EXPECT_EQ(read.picture->width, c.spec.width);
+    EXPECT_EQ(read.picture->height, c.spec.height);
+    EXPECT_EQ(read.picture->planes, c.spec.planes);
+    EXPECT_EQ(read.picture->row_bytes, c.row_bytes);
+    EXPECT_EQ(read.picture->form_length,
+              c.spec.game_form_length ? LengthStyle::game : LengthStyle::standard);
+    EXPECT_EQ(numbers_of(*read.picture), c.spec.numbers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ilbm, IlbmLayouts,
+    ::testing::Values(
+        LayoutCase{"OddRowsAsTitleimportWritesThem", spec_of(24, 3, [](IlbmSpec&) {}), 3},
+        LayoutCase{"EvenRowsAsIffWritersPadThem",
+                   spec_of(24, 3, [](IlbmSpec& s) { s.even_rows = true; }), 4},
+        LayoutCase{"WidthNotAMultipleOf8", spec_of(21, 2, [](IlbmSpec&) {}), 3},
+        LayoutCase{"WidthNotAMultipleOf8EvenRows",
+                   spec_of(21, 2, [](IlbmSpec& s) { s.even_rows = true; }), 4},
+        LayoutCase{"OnePlane", spec_of(40, 3, [](IlbmSpec& s) { s.planes = 1; }), 5},
+        LayoutCase{"TwoPlanes", spec_of(16, 3, [](IlbmSpec& s) { s.planes = 2; }), 2},
+        LayoutCase{"ThreePlanesEvenRows",
+                   spec_of(8, 5, [](IlbmSpec& s) { s.planes = 3, s.even_rows = true; }), 2},
+        LayoutCase{"MaskPlaneIsSkipped", spec_of(16, 4, [](IlbmSpec& s) { s.masking = 1; }), 2},
+        LayoutCase{"TransparentColourMasking", spec_of(16, 4, [](IlbmSpec& s) { s.masking = 2; }),
+                   2},
+        LayoutCase{"ByteRun1EvenRows",
+                   spec_of(40, 6, [](IlbmSpec& s) { s.compression = 1, s.even_rows = true; }), 6},
+        LayoutCase{"ByteRun1OddRows", spec_of(40, 6, [](IlbmSpec& s) { s.compression = 1; }), 5},
+        LayoutCase{"ByteRun1WithMask",
+                   spec_of(32, 3, [](IlbmSpec& s) { s.compression = 1, s.masking = 1; }), 4},
+        LayoutCase{"IffFormLength", spec_of(16, 2, [](IlbmSpec& s) { s.game_form_length = false; }),
+                   2},
+        LayoutCase{"OtherChunksSkippedWithTheirPadBytes",
+                   spec_of(16, 2,
+                           [](IlbmSpec& s) {
+                               s.game_form_length = false;
+                               s.before_bmhd = {{"ANNO", Bytes{'h', 'i', '!'}}};
+                               s.before_body = {{"CMAP", Bytes(48, 0x55)}, {"CAMG", Bytes(4, 0)}};
+                               s.after_body = {{"DPI ", Bytes{1}}};
+                           }),
+                   2},
+        LayoutCase{"ALargePicture", spec_of(640, 480, [](IlbmSpec& s) { s.compression = 1; }), 80}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(IlbmDecoder, NamesTheChunksItSkips) {
+    const IlbmRead read = decode(testing::make_ilbm(spec_of(16, 2, [](IlbmSpec& s) {
+        s.before_bmhd = {{"ANNO", Bytes{'x'}}};
+        s.after_body = {{"CRNG", Bytes(8, 0)}};
+    })));
+    ASSERT_TRUE(read.picture) << read.refusal;
+    EXPECT_EQ(read.picture->skipped_chunks, (std::vector<std::string>{"ANNO", "CRNG"}));
+}
+
+// A FORM changed byte by byte, to the refusal it must get.
+struct IlbmRefusal {
+    const char* title;
+    std::function<Bytes()> form;
+    std::string refusal;
+    friend void PrintTo(const IlbmRefusal& c, std::ostream* out) { *out << c.title; }
+};
+
+Bytes plain_form(std::function<void(IlbmSpec&)> change = [](IlbmSpec&) {}) {
+    return testing::make_ilbm(spec_of(16, 2, change));
+}
+
+Bytes patched(Bytes form, std::size_t at, std::vector<std::uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), form.begin() + static_cast<std::ptrdiff_t>(at));
+    return form;
+}
+
+// The plain form: FORM header 12, BMHD 8 + 20 at 12, BODY header at 40, data at 48 (16 bytes).
+class IlbmRefusals : public ::testing::TestWithParam<IlbmRefusal> {};
+
+TEST_P(IlbmRefusals, SayWhatIsWrong) {
+    const IlbmRefusal& c = GetParam();
+    const IlbmRead read = decode(c.form());
+    EXPECT_FALSE(read.picture);
+    EXPECT_EQ(read.refusal, c.refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ilbm, IlbmRefusals,
+    ::testing::Values(
+        IlbmRefusal{"NotAForm",
+                    [] {
+                        return patched(plain_form(), 0, {'C', 'A', 'T', ' '});
+                    },
+                    "an entry that is not an IFF picture: it does not start with a FORM chunk"},
+        IlbmRefusal{"TooShortForAForm", [] { return Bytes{'F', 'O', 'R', 'M', 0, 0}; },
+                    "an entry that is not an IFF picture: it does not start with a FORM chunk"},
+        IlbmRefusal{"AnotherFormType",
+                    [] {
+                        return patched(plain_form(), 8, {'P', 'B', 'M', ' '});
+                    },
+                    "a FORM of type PBM , not an ILBM picture"},
+        IlbmRefusal{"FormLengthFitsNeitherRule",
+                    [] {
+                        return patched(plain_form(), 4, {0, 0, 0, 60});
+                    },
+                    "a FORM chunk whose length 60 fits neither its size by the game's rule (64) "
+                    "nor by IFF's (56)"},
+        IlbmRefusal{"ChunkLongerThanTheForm",
+                    [] {
+                        return patched(plain_form(), 44, {0, 0, 0, 17});
+                    },
+                    "a BODY chunk of 17 bytes, where the FORM chunk has 16 left"},
+        IlbmRefusal{"ShortBmhd",
+                    [] {
+                        Bytes form = patched(plain_form(), 16, {0, 0, 0, 12});
+                        // The 8 bytes after the short BMHD then read as a chunk header.
+                        return patched(form, 32, {'J', 'U', 'N', 'K', 0, 0, 0, 0});
+                    },
+                    "a BMHD chunk of 12 bytes, where it has 20"},
+        IlbmRefusal{"TwoBmhds",
+                    [] {
+                        return plain_form([](IlbmSpec& s) {
+                            s.before_body = {{"BMHD", Bytes(20, 0)}};
+                        });
+                    },
+                    "a second BMHD chunk"},
+        IlbmRefusal{
+            "TwoBodies",
+            [] { return plain_form([](IlbmSpec& s) {
+                     s.after_body = {{"BODY", Bytes(16, 0)}};
+                 }); },
+            "a second BODY chunk"},
+        IlbmRefusal{"BodyBeforeBmhd",
+                    [] {
+                        return plain_form([](IlbmSpec& s) {
+                            s.before_bmhd = {{"BODY", Bytes(16, 0)}};
+                        });
+                    },
+                    "a BODY chunk before the BMHD chunk"},
+        IlbmRefusal{"NoBmhd",
+                    [] {
+                        return patched(patched(plain_form(), 12, {'B', 'M', 'H', 'X'}), 40,
+                                       {'B', 'O', 'D', 'X'});
+                    },
+                    "an ILBM picture without a BMHD chunk"},
+        IlbmRefusal{"NoBody",
+                    [] {
+                        return patched(plain_form(), 40, {'B', 'O', 'D', 'X'});
+                    },
+                    "an ILBM picture without a BODY chunk"},
+        IlbmRefusal{"StrayBytesAtTheEnd",
+                    [] {
+                        Bytes form = plain_form();
+                        form.insert(form.end(), {1, 2, 3, 4});
+                        return patched(form, 4, {0, 0, 0, 68});
+                    },
+                    "4 bytes at the end of the FORM chunk, too few for a chunk"},
+        IlbmRefusal{"NoWidth",
+                    [] {
+                        return patched(plain_form(), 20, {0, 0});
+                    },
+                    "a picture of 0 x 2 pixels, which holds no picture"},
+        IlbmRefusal{"NoPlanes", [] { return patched(plain_form(), 28, {0}); },
+                    "a picture without bit planes"},
+        IlbmRefusal{"FivePlanes", [] { return patched(plain_form(), 28, {5}); },
+                    "a picture of 5 bit planes, where the game shows at most 4 (16 colours)"},
+        IlbmRefusal{"TrueColour", [] { return patched(plain_form(), 28, {24}); },
+                    "a picture of 24 bit planes, where the game shows at most 4 (16 colours)"},
+        IlbmRefusal{"UnknownMasking", [] { return patched(plain_form(), 29, {4}); },
+                    "a picture with masking type 4, which ILBM does not have"},
+        IlbmRefusal{"UnknownCompression", [] { return patched(plain_form(), 30, {2}); },
+                    "a picture with compression type 2, which titlekit does not read"},
+        IlbmRefusal{"MorePixelsThanTitlekitTakes",
+                    [] {
+                        return patched(plain_form(), 20, {0xFF, 0xFF, 0xFF, 0xFF});
+                    },
+                    "a picture of 65535 x 65535 = 4294836225 pixels, more than titlekit takes "
+                    "(268435456)"},
+        IlbmRefusal{"BodyOfTheWrongSize",
+                    [] { return patched(plain_form([](IlbmSpec& s) { s.planes = 3; }), 28, {4}); },
+                    "a BODY of 12 bytes, where a 16 x 2 picture of 4 planes takes 16"},
+        IlbmRefusal{"BodyOfTheWrongSizeOddWidth",
+                    [] {
+                        return patched(
+                            testing::make_ilbm(spec_of(24, 2, [](IlbmSpec& s) { s.planes = 3; })),
+                            28, {4});
+                    },
+                    "a BODY of 18 bytes, where a 24 x 2 picture of 4 planes takes 24 (or 32 with "
+                    "even rows)"},
+        IlbmRefusal{"CompressedBodyCutShort",
+                    [] {
+                        // The last plane row's literal run lacks a byte.
+                        Bytes form = plain_form([](IlbmSpec& s) { s.compression = 1; });
+                        const std::size_t body = form.size() - 1;
+                        form.resize(body);
+                        form[47] = static_cast<std::uint8_t>(form[47] - 1);
+                        return patched(form, 4, {0, 0, 0, static_cast<std::uint8_t>(form.size())});
+                    },
+                    "a compressed BODY that ends after 15 of the 16 bytes its rows take"},
+        IlbmRefusal{
+            "CompressedBodyFarTooShort",
+            [] {
+                Bytes form = plain_form([](IlbmSpec& s) { s.compression = 1; });
+                return patched(form, 20, {0x10, 0, 0x10, 0});
+            },
+            "a compressed BODY of 24 bytes, too short for the 8388608 bytes its rows take"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+// Hand-made ByteRun1 streams for a 16 x 1 picture of one plane: two bytes of plane row.
+struct ByteRunCase {
+    const char* title;
+    Bytes stream;
+    std::vector<std::uint8_t> first_byte_bits;  // the expected first 8 numbers are its bits
+    friend void PrintTo(const ByteRunCase& c, std::ostream* out) { *out << c.title; }
+};
+
+class ByteRuns : public ::testing::TestWithParam<ByteRunCase> {};
+
+TEST_P(ByteRuns, UnpackWithinTheRows) {
+    const ByteRunCase& c = GetParam();
+    IlbmSpec spec = spec_of(16, 1, [](IlbmSpec& s) { s.planes = 1, s.compression = 1; });
+    Bytes form = testing::make_ilbm(spec);
+    // Replace the BODY with the stream.
+    form.resize(48);
+    form.insert(form.end(), c.stream.begin(), c.stream.end());
+    if (c.stream.size() % 2 == 1) form.push_back(0);
+    form = patched(form, 44, {0, 0, 0, static_cast<std::uint8_t>(c.stream.size())});
+    form = patched(form, 4, {0, 0, 0, static_cast<std::uint8_t>(form.size())});
+    const IlbmRead read = decode(form);
+    ASSERT_TRUE(read.picture) << read.refusal;
+    std::vector<std::uint8_t> numbers = numbers_of(*read.picture);
+    numbers.resize(8);
+    EXPECT_EQ(numbers, c.first_byte_bits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ilbm, ByteRuns,
+    ::testing::Values(
+        ByteRunCase{"Literal", {1, 0xA5, 0xFF}, {1, 0, 1, 0, 0, 1, 0, 1}},
+        ByteRunCase{"Repeat", {0xFF, 0x81}, {1, 0, 0, 0, 0, 0, 0, 1}},
+        ByteRunCase{"NoOpsAreSkipped", {0x80, 0x80, 0xFF, 0x0F}, {0, 0, 0, 0, 1, 1, 1, 1}},
+        ByteRunCase{"RunsPastTheRowsAreCut", {0x81, 0xF0, 5, 1, 2}, {1, 1, 1, 1, 0, 0, 0, 0}},
+        ByteRunCase{"LiteralPastTheRowsIsCut", {127, 0x33, 0x44, 0x55}, {0, 0, 1, 1, 0, 0, 1, 1}}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(IlbmDecoder, AStreamThatEndsInsideARunIsCutShort) {
+    // A repeat without its byte, and a literal run with none of its bytes.
+    for (const Bytes& stream : {Bytes{0, 0x12, 0xFF}, Bytes{0, 0x12, 5}}) {
+        IlbmSpec spec = spec_of(16, 1, [](IlbmSpec& s) { s.planes = 1, s.compression = 1; });
+        Bytes form = testing::make_ilbm(spec);
+        form.resize(48);
+        form.insert(form.end(), stream.begin(), stream.end());
+        if (stream.size() % 2 == 1) form.push_back(0);
+        form = patched(form, 44, {0, 0, 0, static_cast<std::uint8_t>(stream.size())});
+        form = patched(form, 4, {0, 0, 0, static_cast<std::uint8_t>(form.size())});
+        EXPECT_EQ(decode(form).refusal,
+                  "a compressed BODY that ends after 1 of the 2 bytes its rows take");
+    }
+}
+
+}  // namespace
+}  // namespace titleimport

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/bitmap_fixture.h"
+
+namespace titleimport::testing {
+
+// ILBM pictures and archives of every layout the readers take, written field by field for the
+// tests, independently of the product's code.
+struct IlbmSpec {
+    std::int32_t width = 16;
+    std::int32_t height = 2;
+    int planes = 4;
+    int masking = 0;               // 1 writes a mask plane after each row's planes
+    int compression = 0;           // 1: ByteRun1, each plane row packed on its own
+    bool even_rows = false;        // plane rows padded to even lengths, as IFF writers do
+    bool game_form_length = true;  // FORM length B + 48 (the whole chunk), else IFF's
+    std::vector<std::pair<std::string, Bytes>> before_bmhd, before_body, after_body;
+    std::vector<std::uint8_t> numbers;  // colour numbers, top row first
+};
+
+// The FORM chunk, with every odd chunk padded to an even length.
+Bytes make_ilbm(const IlbmSpec& spec);
+
+// The ByteRun1 form of `bytes`: repeats of 3 or more as runs, the rest as literals.
+Bytes byte_run_1(const Bytes& bytes);
+
+struct ArchiveEntrySpec {
+    std::string name = "TITLESCR.LBM";
+    Bytes content;               // what the CUNK chunk holds after its header
+    bool game_directory = true;  // directory lengths less 2, else the chunk's size
+    bool game_cunk = true;       // CUNK length less 2, else IFF's (what follows it)
+};
+
+// A SLIB archive, version 2, with the entries' chunks in order in the data area.
+Bytes make_archive(const std::vector<ArchiveEntrySpec>& entries, std::size_t trailing = 0);
+
+}  // namespace titleimport::testing
