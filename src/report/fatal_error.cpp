@@ -52,7 +52,7 @@ constexpr std::string_view line_end = "\r\n";
 const std::span<const FatalMessage> fatal_messages = message_table;
 
 void report_fatal_error(WorkArea& work, const ByteString& file_name, FatalErrorCode code,
-                        std::string_view reason) {
+                        std::string_view reason, std::string_view advice) {
     // Every file of the run is owned by a routine that has closed it before calling here, so
     // nothing written is left in a buffer.
     const Console& console = work.console;
@@ -80,6 +80,7 @@ void report_fatal_error(WorkArea& work, const ByteString& file_name, FatalErrorC
         console_write(console, reason);
         console_write(console, line_end);
     }
+    if (!advice.empty()) console_write_error(console, advice);
 
     bool asking = console_input_is_terminal(console);
     if (asking) console_write(console, "? ");
