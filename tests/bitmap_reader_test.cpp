@@ -190,6 +190,123 @@ INSTANTIATE_TEST_SUITE_P(
                    code(damaged)}),
     [](const auto& info) { return std::string(info.param.title); });
 
+Bytes patched_u32(Bytes file, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    return file;
+}
+
+// A refusal's error screen is the game tools' own; what was found and what to do goes to the
+// error stream, in the file's name.
+struct AdviceCase {
+    const char* title;
+    std::function<Bytes()> file;
+    int code;
+    std::string advice;
+    friend void PrintTo(const AdviceCase& c, std::ostream* out) { *out << c.title; }
+};
+
+class RefusalAdvice : public ::testing::TestWithParam<AdviceCase> {};
+
+TEST_P(RefusalAdvice, SaysWhatWasFoundAndWhatToDo) {
+    Decoded decoded = decode(GetParam().file());
+    EXPECT_EQ(decoded.code, GetParam().code);
+    EXPECT_EQ(decoded.errors, GetParam().advice);
+}
+
+const std::string needs_16_colours =
+    "The game needs 16 colours saved as 4 bits per pixel, uncompressed: reduce the picture to "
+    "16 colours and save it as a 4-bit BMP.\n";
+const std::string save_again = "The file is damaged or cut short: save it again.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Bitmaps, RefusalAdvice,
+    ::testing::Values(
+        AdviceCase{"EightBits", [] { return header_with([](auto& f) { f.bits_per_pixel = 8; }); },
+                   code(wrong_colours),
+                   "TITLESCR.BMP has 8 bits per pixel (256 colours).\n" + needs_16_colours},
+        AdviceCase{"OneBit", [] { return header_with([](auto& f) { f.bits_per_pixel = 1; }); },
+                   code(wrong_colours),
+                   "TITLESCR.BMP has 1 bit per pixel (2 colours).\n" + needs_16_colours},
+        AdviceCase{"TwentyFourBits",
+                   [] { return header_with([](auto& f) { f.bits_per_pixel = 24; }); },
+                   code(wrong_colours),
+                   "TITLESCR.BMP has 24 bits per pixel (true colour).\n" + needs_16_colours},
+        AdviceCase{"NotABitmap",
+                   [] {
+                       Bytes file = bitmap_with([](auto& f) { f.bits_per_pixel = 8; });
+                       file[0] = 0x89;
+                       file[1] = 'P';
+                       return file;
+                   },
+                   code(wrong_colours),
+                   "TITLESCR.BMP is not a Windows bitmap: it does not begin with \"BM\".\n" +
+                       needs_16_colours},
+        AdviceCase{
+            "Os2BitmapFailingTheColourCheck",
+            [] { return patched_u32(header_with([](auto& f) { f.bits_per_pixel = 1; }), 14, 12); },
+            code(wrong_colours),
+            "TITLESCR.BMP is an OS/2 bitmap (its header is 12 bytes), which the game "
+            "cannot read.\n" +
+                needs_16_colours},
+        AdviceCase{"Os2BitmapPassingTheColourCheck",
+                   [] { return patched_u32(bitmap_with([](auto&) {}), 14, 12); }, code(damaged),
+                   "TITLESCR.BMP is an OS/2 bitmap (its header is 12 bytes), which the game "
+                   "cannot read.\n" +
+                       needs_16_colours},
+        AdviceCase{"Rle4", [] { return header_with([](auto& f) { f.compression = 2; }); },
+                   code(compressed),
+                   "TITLESCR.BMP is compressed (RLE4, run-length encoding).\n"
+                   "Save it uncompressed, with 16 colours as 4 bits per pixel.\n"},
+        AdviceCase{"Rle8", [] { return header_with([](auto& f) { f.compression = 1; }); },
+                   code(compressed),
+                   "TITLESCR.BMP is compressed (RLE8, run-length encoding).\n"
+                   "Save it uncompressed, with 16 colours as 4 bits per pixel.\n"},
+        AdviceCase{"Width100", [] { return bitmap_with([](auto& f) { f.width = 100; }); },
+                   code(wrong_width),
+                   "TITLESCR.BMP is 100 pixels wide; the game needs a width that is a multiple "
+                   "of 8, such as 96 or 104.\n"},
+        AdviceCase{"Width5", [] { return bitmap_with([](auto& f) { f.width = 5; }); },
+                   code(wrong_width),
+                   "TITLESCR.BMP is 5 pixels wide; the game needs a width that is a multiple of "
+                   "8, such as 8.\n"},
+        AdviceCase{"Width65534", [] { return header_with([](auto& f) { f.width = 65534; }); },
+                   code(wrong_width),
+                   "TITLESCR.BMP is 65534 pixels wide; the game needs a width that is a "
+                   "multiple of 8, such as 65528.\n"},
+        AdviceCase{"Width70000", [] { return header_with([](auto& f) { f.width = 70000; }); },
+                   code(wrong_width),
+                   "TITLESCR.BMP is 70000 pixels wide, more than the 65535 the game can hold.\n"},
+        AdviceCase{"Height70000", [] { return header_with([](auto& f) { f.height = -70000; }); },
+                   code(wrong_height),
+                   "TITLESCR.BMP is 70000 pixels high, more than the 65535 the game can hold.\n"},
+        AdviceCase{"InfoHeaderOf39Bytes",
+                   [] { return patched_u32(bitmap_with([](auto&) {}), 14, 39); }, code(damaged),
+                   "TITLESCR.BMP has an info header of 39 bytes; a Windows bitmap's has at "
+                   "least 40.\n" +
+                       save_again},
+        AdviceCase{"PixelsInsideTheHeader",
+                   [] {
+                       return bitmap_with([](auto& f) {
+                           f.info_header_size = 124;
+                           f.pixel_data_offset = 60;
+                       });
+                   },
+                   code(damaged),
+                   "TITLESCR.BMP says its pixels start at byte 60, inside its 138 bytes of "
+                   "headers.\n" +
+                       save_again},
+        AdviceCase{"CutShort",
+                   [] {
+                       Bytes file = bitmap_with([](auto&) {});
+                       file.resize(file.size() - 10);
+                       return file;
+                   },
+                   code(damaged),
+                   "TITLESCR.BMP is 172 bytes long, but its pixels need 64 bytes from byte 118.\n" +
+                       save_again}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 TEST(HeaderChecks, ExpectedSizesAreCheckedFirstWhenAsked) {
     Bytes file = testing::make_bitmap(testing::random_bitmap(640, 350, 3));
     EXPECT_EQ(decode(file, 320, 0).code, code(wrong_width));

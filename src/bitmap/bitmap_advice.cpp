@@ -51,7 +51,7 @@ std::string colour_count_advice(std::string_view name, const ByteString& file) {
                std::string(save_again);
     }
     const int bits = file[28];
-    std::string found = "has " + number(bits) + " bits per pixel";
+    std::string found = "has " + number(bits) + (bits == 1 ? " bit" : " bits") + " per pixel";
     if (bits == 1) found += " (2 colours)";
     if (bits == 2) found += " (4 colours)";
     if (bits == 8) found += " (256 colours)";
@@ -82,7 +82,7 @@ std::string compression_advice(std::string_view name, std::int32_t compression) 
             method = "method " + number(compression);
     }
     return line(name, "is compressed (" + method + ").") +
-           line(name, "Save it uncompressed, with 16 colours as 4 bits per pixel.");
+           "Save it uncompressed, with 16 colours as 4 bits per pixel.\n";
 }
 
 std::string width_advice(std::string_view name, std::int64_t width) {
