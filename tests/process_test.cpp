@@ -213,6 +213,23 @@ TEST(ProcessConsole, OnATerminalTheScreenIsClearedAndEnterEndsTheRun) {
     EXPECT_EQ(shown.substr(expected.size()), "\n\r\n");
 }
 
+TEST(ProcessConsole, OnATerminalTheAdviceComesAfterTheMessageAndBeforeTheQuestion) {
+    GameFolder game;
+    testing::BitmapFixture bitmap = testing::random_bitmap(100, 2, 3);
+    game.put("TITLESCR.BMP", testing::make_bitmap(bitmap));
+    testing::RunResult run = testing::run_titleimport_in_terminal(game.path(), "\r");
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_status, 1);
+    const std::string expected =
+        std::string("Importing fullscreen ILBM graphics......") + "\x1b[H\x1b[2J" +
+        screen("TITLESCR.BMP", "Image is wrong width!\r\n") +
+        "TITLESCR.BMP is 100 pixels wide; the game needs a width that is a multiple of 8, such "
+        "as 96 or 104.\n" +
+        "? ";
+    const std::string shown = text(run.output);
+    EXPECT_EQ(shown.substr(0, expected.size()), expected);
+}
+
 TEST(ProcessConsole, WithInputClosedOrEmptyTheRunEndsAtOnce) {
     for (std::optional<std::string> input :
          {std::optional<std::string>(), std::optional<std::string>("")}) {

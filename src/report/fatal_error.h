@@ -21,6 +21,7 @@ enum class FatalErrorCode : std::int16_t {
     file_too_large = 33,
     damaged_bitmap = 34,
     out_of_memory = 35,
+    unexpected_failure = 36,
     archive_not_written = 40,
 };
 

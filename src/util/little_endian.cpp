@@ -1,6 +1,8 @@
 #include "util/little_endian.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace titleimport {
 
@@ -24,11 +26,16 @@ ByteString encode_le16(std::int64_t value) {
 ByteString encode_le32(std::int64_t value) {
     return encode_le(static_cast<std::uint64_t>(value), 4);
 }
-ByteString encode_le16_rounded(float value) {
-    return encode_le16(round_to_integer(value));
-}
 ByteString encode_le32_rounded(float value) {
     return encode_le32(round_to_integer(value));
+}
+
+ByteString encode_length_le32(std::int64_t length) {
+    if (length < 0 || static_cast<std::uint64_t>(length) > largest_length_le32) {
+        throw std::length_error("a length of " + std::to_string(length) +
+                                " bytes does not fit its 32-bit field");
+    }
+    return encode_le32(length);
 }
 
 std::uint8_t read_u8_or_zero(const ByteString& bytes, std::uint64_t offset) {
