@@ -1,6 +1,8 @@
 #include "bitmap/palette_match.h"
 
-#include <cstring>
+#include <algorithm>
+
+#include "bitmap/nibble_kernels.h"
 
 namespace titleimport {
 
@@ -46,25 +48,7 @@ std::uint16_t PaletteMatch::shown_differently() const {
 }
 
 std::uint16_t used_colour_numbers(std::span<const std::uint8_t> pixels) {
-    // Marking bytes seen has no dependency between iterations, unlike counting them; four
-    // tables keep stores to the same byte apart.
-    std::uint8_t seen[4][256] = {};
-    const std::size_t quads = pixels.size() / 4;
-    const std::uint8_t* p = pixels.data();
-    for (std::size_t i = 0; i < quads; ++i, p += 4) {
-        seen[0][p[0]] = 1;
-        seen[1][p[1]] = 1;
-        seen[2][p[2]] = 1;
-        seen[3][p[3]] = 1;
-    }
-    for (std::size_t i = 4 * quads; i < pixels.size(); ++i) seen[0][pixels[i]] = 1;
-    std::uint16_t used = 0;
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        if (seen[0][byte] | seen[1][byte] | seen[2][byte] | seen[3][byte]) {
-            used |= static_cast<std::uint16_t>(1u << (byte >> 4) | 1u << (byte & 15));
-        }
-    }
-    return used;
+    return used_nibbles(pixels.data(), pixels.size());
 }
 
 PaletteMatch match_palette(std::span<const std::uint8_t> file, std::uint64_t pixel_data_offset,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "bitmap/bitmap_advice.h"
+#include "bitmap/nibble_kernels.h"
 #include "bitmap/palette_match.h"
 #include "bitmap/whole_file_loader.h"
 #include "report/fatal_error.h"
@@ -43,20 +44,13 @@ void take_rows(WorkArea& work, const std::uint8_t* pixel_data, std::uint64_t row
     work.pixel_rows.release();
     std::uint8_t* rows = work.pixel_rows.append_uninitialised(row_bytes * height);
     const bool renumber = match.renumbers();
-    std::uint8_t byte_map[256];
-    if (renumber) {
-        for (unsigned byte = 0; byte < 256; ++byte) {
-            byte_map[byte] = static_cast<std::uint8_t>(match.game_number[byte >> 4] << 4 |
-                                                       match.game_number[byte & 15]);
-        }
-    }
     // Widths are multiples of 8, so stored rows carry no padding and are row_bytes apart.
     for (std::uint64_t row = 0; row < height; ++row) {
         const std::uint64_t stored_row = bottom_up ? height - 1 - row : row;
         const std::uint8_t* from = pixel_data + stored_row * row_bytes;
         std::uint8_t* to = rows + row * row_bytes;
         if (renumber) {
-            for (std::uint64_t i = 0; i < row_bytes; ++i) to[i] = byte_map[from[i]];
+            renumber_nibbles(from, to, row_bytes, match.game_number);
         } else {
             std::memcpy(to, from, row_bytes);
         }
