@@ -32,6 +32,15 @@ std::uint16_t used_nibbles_portable(const std::uint8_t* pixels, std::size_t coun
 
 void renumber_nibbles_portable(const std::uint8_t* from, std::uint8_t* to, std::size_t count,
                                const std::array<std::uint8_t, 16>& numbers) {
+    // A byte table takes one lookup a byte, but costs 256 entries to build: short rows (and
+    // the vector path's tails) go nibble by nibble.
+    constexpr std::size_t worth_a_table = 1024;
+    if (count < worth_a_table) {
+        for (std::size_t i = 0; i < count; ++i) {
+            to[i] = static_cast<std::uint8_t>(numbers[from[i] >> 4] << 4 | numbers[from[i] & 15]);
+        }
+        return;
+    }
     std::uint8_t byte_map[256];
     for (unsigned byte = 0; byte < 256; ++byte) {
         byte_map[byte] = static_cast<std::uint8_t>(numbers[byte >> 4] << 4 | numbers[byte & 15]);
@@ -68,7 +77,7 @@ void renumber_nibbles_portable(const std::uint8_t* from, std::uint8_t* to, std::
     alignas(32) std::uint8_t high[32];
     _mm256_store_si256(reinterpret_cast<__m256i*>(low), seen_low);
     _mm256_store_si256(reinterpret_cast<__m256i*>(high), seen_high);
-    unsigned used = used_nibbles_portable(pixels + i, count - i);
+    unsigned used = i < count ? used_nibbles_portable(pixels + i, count - i) : 0;
     for (int lane = 0; lane < 32; ++lane) used |= unsigned{low[lane]} | unsigned{high[lane]} << 8;
     return static_cast<std::uint16_t>(used);
 }
@@ -76,14 +85,11 @@ void renumber_nibbles_portable(const std::uint8_t* from, std::uint8_t* to, std::
 [[gnu::target("avx2")]] void renumber_nibbles_avx2(const std::uint8_t* from, std::uint8_t* to,
                                                    std::size_t count,
                                                    const std::array<std::uint8_t, 16>& numbers) {
-    alignas(32) std::uint8_t right_table[32];
-    alignas(32) std::uint8_t left_table[32];
-    for (int n = 0; n < 32; ++n) {
-        right_table[n] = numbers[static_cast<std::size_t>(n % 16)];
-        left_table[n] = static_cast<std::uint8_t>(numbers[static_cast<std::size_t>(n % 16)] << 4);
-    }
-    const __m256i right_numbers = _mm256_load_si256(reinterpret_cast<const __m256i*>(right_table));
-    const __m256i left_numbers = _mm256_load_si256(reinterpret_cast<const __m256i*>(left_table));
+    // Rows are renumbered one call each, so the tables must be cheap to set up. Numbers are
+    // below 16: shifting 16-bit lanes by 4 moves no bit into the next byte.
+    const __m256i right_numbers = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(numbers.data())));
+    const __m256i left_numbers = _mm256_slli_epi16(right_numbers, 4);
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     std::size_t i = 0;
     for (; i + 32 <= count; i += 32) {
@@ -94,7 +100,7 @@ void renumber_nibbles_portable(const std::uint8_t* from, std::uint8_t* to, std::
                                                    _mm256_shuffle_epi8(right_numbers, right));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), renumbered);
     }
-    renumber_nibbles_portable(from + i, to + i, count - i, numbers);
+    if (i < count) renumber_nibbles_portable(from + i, to + i, count - i, numbers);
 }
 
 #endif
