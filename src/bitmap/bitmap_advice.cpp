@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "util/little_endian.h"
+
 namespace titleimport {
 
 namespace {
@@ -41,10 +43,7 @@ std::string colour_count_advice(std::string_view name, const ByteString& file) {
         return line(name, "is not a Windows bitmap: it does not begin with \"BM\".") +
                std::string(needs);
     }
-    const std::uint32_t header_size =
-        file.size() >= 18 ? std::uint32_t{file[14]} | std::uint32_t{file[15]} << 8 |
-                                std::uint32_t{file[16]} << 16 | std::uint32_t{file[17]} << 24
-                          : 0;
+    const std::uint32_t header_size = read_u32le_or_zero(file, 14);
     if (is_os2_header(header_size)) return os2_advice(name);
     if (file.size() < 29) {
         return line(name, "is too short to be a bitmap (" + number(file.size()) + " bytes).") +

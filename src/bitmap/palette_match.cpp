@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bitmap/nibble_kernels.h"
+#include "util/little_endian.h"
 
 namespace titleimport {
 
@@ -12,12 +13,6 @@ constexpr std::uint64_t info_header_size_at = 14;
 constexpr std::uint64_t colours_used_at = 46;
 constexpr std::uint64_t palette_entry_bytes = 4;
 constexpr std::uint16_t all_numbers = 0xFFFF;
-
-std::uint32_t u32le_or_zero(std::span<const std::uint8_t> bytes, std::uint64_t at) {
-    if (at > bytes.size() || bytes.size() - at < 4) return 0;
-    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
-           std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
-}
 
 bool has(std::uint16_t set, int number) {
     return (set >> number & 1) != 0;
@@ -58,8 +53,8 @@ PaletteMatch match_palette(std::span<const std::uint8_t> file, std::uint64_t pix
         match.game_number[number] = static_cast<std::uint8_t>(number);
     }
 
-    const std::uint64_t start = 14 + std::uint64_t{u32le_or_zero(file, info_header_size_at)};
-    const std::uint32_t colours_used = u32le_or_zero(file, colours_used_at);
+    const std::uint64_t start = 14 + std::uint64_t{read_u32le_or_zero(file, info_header_size_at)};
+    const std::uint32_t colours_used = read_u32le_or_zero(file, colours_used_at);
     const int entries =
         colours_used >= 1 && colours_used <= 16 ? static_cast<int>(colours_used) : 16;
     const std::uint64_t end = std::min<std::uint64_t>(file.size(), pixel_data_offset);

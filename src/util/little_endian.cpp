@@ -38,18 +38,18 @@ ByteString encode_length_le32(std::int64_t length) {
     return encode_le32(length);
 }
 
-std::uint8_t read_u8_or_zero(const ByteString& bytes, std::uint64_t offset) {
+std::uint8_t read_u8_or_zero(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
     return offset < bytes.size() ? bytes[offset] : 0;
 }
 
-std::uint32_t read_u32le_or_zero(const ByteString& bytes, std::uint64_t offset) {
+std::uint32_t read_u32le_or_zero(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < 4) return 0;
     const std::uint8_t* p = bytes.data() + offset;
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
            std::uint32_t{p[3]} << 24;
 }
 
-std::int32_t read_i32le_or_zero(const ByteString& bytes, std::uint64_t offset) {
+std::int32_t read_i32le_or_zero(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
     return static_cast<std::int32_t>(read_u32le_or_zero(bytes, offset));
 }
 

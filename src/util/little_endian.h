@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "util/byte_string.h"
 
@@ -20,8 +21,17 @@ inline constexpr std::uint64_t largest_length_le32 = 0x7FFFFFFF;
 ByteString encode_length_le32(std::int64_t length);
 
 // Reads a little-endian field at a byte offset; a field the bytes do not hold wholly reads as 0.
-std::uint8_t read_u8_or_zero(const ByteString& bytes, std::uint64_t offset);
-std::uint32_t read_u32le_or_zero(const ByteString& bytes, std::uint64_t offset);
-std::int32_t read_i32le_or_zero(const ByteString& bytes, std::uint64_t offset);
+std::uint8_t read_u8_or_zero(std::span<const std::uint8_t> bytes, std::uint64_t offset);
+std::uint32_t read_u32le_or_zero(std::span<const std::uint8_t> bytes, std::uint64_t offset);
+std::int32_t read_i32le_or_zero(std::span<const std::uint8_t> bytes, std::uint64_t offset);
+inline std::uint8_t read_u8_or_zero(const ByteString& bytes, std::uint64_t offset) {
+    return read_u8_or_zero(bytes.bytes(), offset);
+}
+inline std::uint32_t read_u32le_or_zero(const ByteString& bytes, std::uint64_t offset) {
+    return read_u32le_or_zero(bytes.bytes(), offset);
+}
+inline std::int32_t read_i32le_or_zero(const ByteString& bytes, std::uint64_t offset) {
+    return read_i32le_or_zero(bytes.bytes(), offset);
+}
 
 }  // namespace titleimport
