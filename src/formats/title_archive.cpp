@@ -37,7 +37,7 @@ void start_directory_entry(WorkArea& work, const ByteString& entry_name, float e
 void wrap_in_cunk(WorkArea& work) {
     const std::int64_t form_length = static_cast<std::int64_t>(work.data_area.size());
     ByteString header(cunk_tag);
-    header.append(encode_le32(form_length + 8));  // = CUNK chunk length (F + 10) less 2
+    header.append(encode_length_le32(form_length + 8));  // = CUNK chunk length (F + 10) less 2
     header.append(encode_le16(0));
     work.data_area.prepend(header);
 }
@@ -46,8 +46,8 @@ void finish_directory_entry(WorkArea& work, float entry_offset) {
     const std::int64_t data_length = static_cast<std::int64_t>(work.data_area.size());
     // Integer arithmetic throughout: a float would round lengths above 16 MiB.
     const std::int64_t offset = std::llround(static_cast<double>(entry_offset));
-    work.directory.append(encode_le32(data_length + game_length_adjustment));
-    work.directory.append(encode_le32(data_length - offset + game_length_adjustment));
+    work.directory.append(encode_length_le32(data_length + game_length_adjustment));
+    work.directory.append(encode_length_le32(data_length - offset + game_length_adjustment));
     work.directory.append(encode_le16(0));
 }
 

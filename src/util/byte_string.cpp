@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <stdexcept>
 
 namespace titleimport {
 
@@ -53,7 +55,9 @@ constexpr std::size_t huge_page = std::size_t{2} << 20;
 std::uint8_t* allocate(std::size_t capacity) {
     void* storage = nullptr;
     if (capacity >= 2 * huge_page) {
-        const std::size_t rounded = (capacity + huge_page - 1) / huge_page * huge_page;
+        const std::size_t rounded =
+            capacity / huge_page * huge_page + (capacity % huge_page != 0 ? huge_page : 0);
+        if (rounded < capacity) throw std::bad_alloc();
         storage = std::aligned_alloc(huge_page, rounded);
         if (storage != nullptr) (void)::madvise(storage, rounded, MADV_HUGEPAGE);
     } else {
@@ -73,9 +77,14 @@ void ByteString::make_room(std::size_t front, std::size_t back) {
     std::size_t back_room = capacity_ - front_ - size_;
     if (front <= front_ && back <= back_room) return;
     // Grow geometrically at the back so that appending byte by byte stays linear.
-    std::size_t new_back = back > back_room ? std::max(back, size_) : back_room;
-    std::size_t new_front = std::max(front, front_);
-    std::size_t new_capacity = new_front + size_ + new_back;
+    const std::size_t new_back = back > back_room ? std::max(back, size_) : back_room;
+    const std::size_t new_front = std::max(front, front_);
+    // Checked before adding: a sum that wrapped would allocate too little and be overrun.
+    constexpr std::size_t most = std::numeric_limits<std::size_t>::max();
+    if (new_back > most - size_ || new_front > most - size_ - new_back) {
+        throw std::length_error("a byte string cannot grow that large");
+    }
+    const std::size_t new_capacity = new_front + size_ + new_back;
     std::unique_ptr<std::uint8_t[], FreeStorage> grown(allocate(new_capacity));
     if (size_ > 0) std::memcpy(grown.get() + new_front, data(), size_);
     storage_ = std::move(grown);

@@ -113,6 +113,7 @@ bool permissions_apply_to_children() {
 
 RunResult run_titleimport(const std::string& folder, const RunOptions& options) {
     int output = memory_file("");
+    int errors = memory_file("");
     int input = options.input ? memory_file(*options.input) : -1;
     int pipe_ends[2] = {-1, -1};
     if (options.output_to_broken_pipe) {
@@ -141,6 +142,7 @@ RunResult run_titleimport(const std::string& folder, const RunOptions& options) 
         } else {
             ::dup2(options.output_to_broken_pipe ? pipe_ends[1] : output, STDOUT_FILENO);
         }
+        ::dup2(errors, STDERR_FILENO);
         if (options.file_size_limit != RLIM_INFINITY) {
             ::signal(SIGXFSZ, SIG_IGN);  // a failed write must show as an error, not a signal
             struct rlimit limit = {options.file_size_limit, options.file_size_limit};
@@ -155,7 +157,9 @@ RunResult run_titleimport(const std::string& folder, const RunOptions& options) 
     if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
     RunResult result = wait_for(child);
     result.output = read_all(output);
+    result.errors = read_all(errors);
     ::close(output);
+    ::close(errors);
     return result;
 }
 

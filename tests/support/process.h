@@ -25,6 +25,7 @@ struct RunResult {
     bool timed_out = false;    // it was still running after the time limit and was killed
     long peak_memory_kib = 0;  // peak resident memory, counting the runner's own before exec
     Bytes output;              // everything written to standard output
+    Bytes errors;              // everything written to standard error (not on a terminal)
 };
 
 // The program under test, as the build made it.
