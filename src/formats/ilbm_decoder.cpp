@@ -255,4 +255,20 @@ IlbmRead decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t siz
     return read;
 }
 
+std::string describe_ilbm_picture(const IlbmPicture& picture) {
+    std::string text = number(picture.width);
+    text += " x ";
+    text += number(picture.height);
+    text += ", ";
+    text += number(picture.planes);
+    text += picture.planes == 1 ? " plane" : " planes";
+    if (picture.masking == has_mask) text += " and a mask";
+    text += picture.compression == ilbm_byte_run_1 ? ", ByteRun1" : ", uncompressed";
+    text += ", plane rows of ";
+    text += number(picture.row_bytes);
+    text += picture.form_length == LengthStyle::game ? " bytes, the game's FORM length"
+                                                     : " bytes, IFF's FORM length";
+    return text;
+}
+
 }  // namespace titleimport

@@ -1,0 +1,302 @@
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "bitmap/bitmap_advice.h"
+#include "bitmap/bmp_decoder.h"
+#include "bitmap/ega_colours.h"
+#include "bitmap/palette_match.h"
+#include "bitmap/title_bitmap_reader.h"
+#include "driver/import_driver.h"
+#include "formats/ilbm_builder.h"
+#include "formats/ilbm_decoder.h"
+#include "formats/title_archive.h"
+#include "formats/title_archive_reader.h"
+#include "kit/colour_fixer.h"
+#include "kit/commands.h"
+#include "kit/kit_files.h"
+#include "report/fatal_error.h"
+#include "util/little_endian.h"
+#include "util/run_end.h"
+
+namespace titleimport {
+
+namespace {
+
+// A work area whose console goes nowhere: the import's own checks, run in memory, show no
+// screen and wait for no one.
+WorkArea muted_work_area() {
+    WorkArea work;
+    work.console = Console{-1, -1, -1};
+    return work;
+}
+
+// What the import makes of the bitmap: its picture, or the code of the screen it would show.
+struct ImportVerdict {
+    bool taken = false;
+    std::int16_t code = 0;
+    WorkArea work = muted_work_area();
+};
+
+ImportVerdict run_the_import_on(const std::string& name, const ByteString& file) {
+    ImportVerdict verdict;
+    verdict.work.input_name = ByteString(name);
+    verdict.work.file_buffer = file;
+    try {
+        decode_title_bitmap(verdict.work, 0, 0, 16);
+        verdict.taken = true;
+    } catch (const RunEnded& end) {
+        verdict.code = end.fatal_error_code;
+    }
+    return verdict;
+}
+
+std::string message_of(std::int16_t code) {
+    std::string text;
+    for (const FatalMessage& message : fatal_messages) {
+        if (static_cast<std::int16_t>(message.code) != code) continue;
+        for (std::string_view line : message.lines) {
+            if (!text.empty()) text += ' ';
+            text += line;
+        }
+    }
+    return text;
+}
+
+int count_bits(std::uint16_t bits) {
+    int count = 0;
+    for (; bits != 0; bits >>= 1) count += bits & 1;
+    return count;
+}
+
+std::string numbers_text(int count) {
+    return std::to_string(count) + (count == 1 ? " colour number" : " colour numbers");
+}
+
+int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
+    const ImportVerdict verdict = run_the_import_on(name, file);
+    PaletteMatch match;
+    if (verdict.taken) {
+        // The import took it, so its pixels are where it looked for them.
+        const std::uint64_t offset = read_u32le_or_zero(file, 10);
+        const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(verdict.work.image_width) / 2 *
+                                          static_cast<std::uint64_t>(verdict.work.image_height);
+        match = match_palette(file.bytes(), offset, {file.data() + offset, pixel_bytes});
+    }
+    const BmpDecoded decoded = decode_bmp(std::move(file));
+    if (decoded.picture) {
+        const BmpFormat& format = decoded.picture->format();
+        report(kit, name + ": a bitmap of " + size_text(format.width, format.height) + ", " +
+                        describe_bmp_format(format) + ".");
+    } else {
+        report(kit, name + ": " + decoded.refusal + ".");
+    }
+
+    if (!verdict.taken) {
+        report(kit, "titleimport does not take it: " + message_of(verdict.code));
+        if (decoded.picture) {
+            std::string why;
+            if (!TitleBitmap::fits(decoded.picture->width(), decoded.picture->height(), why)) {
+                report(kit, "titlekit fix cannot make one it takes either: it is " + why + ".");
+                return kit_failure;
+            }
+            ColourFixer fixer(*decoded.picture, false);
+            std::vector<std::uint8_t> numbers(static_cast<std::size_t>(decoded.picture->width()));
+            for (std::int64_t y = 0; y < decoded.picture->height(); ++y) {
+                fixer.fix_row(y, numbers.data());
+            }
+            report(kit, "titlekit fix makes a bitmap it takes: " + describe_counts(fixer.counts()) +
+                            ".");
+        }
+        return kit_failure;
+    }
+
+    const int used = count_bits(match.used);
+    if (match.matched && match.renumbers()) {
+        int renumbered = 0;
+        for (std::size_t n = 0; n < 16; ++n) {
+            if ((match.used >> n & 1) != 0 && match.game_number[n] != n) ++renumbered;
+        }
+        report(kit, "titleimport takes it, and matches its palette to the EGA colours: " +
+                        std::to_string(renumbered) + " of the " + numbers_text(used) +
+                        " it uses would show differently without the match.");
+    } else {
+        report(kit, "titleimport takes it.");
+    }
+    if (!decoded.picture) {
+        report(kit,
+               "titlekit cannot read its pixels to say whether the game shows it as "
+               "painted.");
+        return kit_failure;
+    }
+
+    // Pixel by pixel: the colour painted against the EGA colour of the number the game gets.
+    const BmpPicture& picture = *decoded.picture;
+    const std::size_t width = static_cast<std::size_t>(picture.width());
+    const ByteString& game_rows = verdict.work.pixel_rows;
+    std::vector<std::uint32_t> colours(width);
+    std::uint64_t differing = 0;
+    for (std::int64_t y = 0; y < picture.height(); ++y) {
+        picture.read_colours(y, colours.data());
+        const std::uint8_t* row = game_rows.data() + static_cast<std::uint64_t>(y) * (width / 2);
+        for (std::size_t x = 0; x < width; ++x) {
+            const int game_number = x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15;
+            const Rgb painted{static_cast<std::uint8_t>(colours[x] >> 16),
+                              static_cast<std::uint8_t>(colours[x] >> 8),
+                              static_cast<std::uint8_t>(colours[x])};
+            if (ega_colour_of(painted) != game_number) ++differing;
+        }
+    }
+    if (differing == 0) {
+        report(kit, "The game shows it as painted.");
+        return kit_success;
+    }
+    const std::uint64_t pixels = width * static_cast<std::uint64_t>(picture.height());
+    report(kit, "The game does not show it as painted: " + std::to_string(differing) + " of its " +
+                    std::to_string(pixels) + " pixels show in another colour.");
+    std::string advice = palette_advice(name, match);
+    while (!advice.empty()) {
+        const std::size_t end = advice.find('\n');
+        report(kit, "  " + advice.substr(0, end));
+        advice.erase(0, end == std::string::npos ? end : end + 1);
+    }
+    report(kit, "titlekit fix " + name + " OUTPUT gives each pixel its nearest EGA colour.");
+    return kit_failure;
+}
+
+std::string lengths_text(const ArchiveEntry& entry) {
+    if (entry.directory_lengths == LengthStyle::game && entry.cunk_lengths == LengthStyle::game) {
+        return "the game's lengths";
+    }
+    std::string text = entry.directory_lengths == LengthStyle::game ? "the game's directory lengths"
+                                                                    : "plain directory lengths";
+    text += entry.cunk_lengths == LengthStyle::game ? ", the game's CUNK length"
+                                                    : ", a plain CUNK length";
+    return text;
+}
+
+// The archive titleimport writes for this picture, byte for byte.
+ByteString archive_titleimport_writes(const IlbmPicture& picture) {
+    WorkArea work = muted_work_area();
+    work.image_width = static_cast<std::int32_t>(picture.width);
+    work.image_height = static_cast<std::int32_t>(picture.height);
+    const std::size_t count = picture.numbers.size();
+    std::uint8_t* rows = work.pixel_rows.append_uninitialised(count / 2);
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+        rows[i / 2] = static_cast<std::uint8_t>(picture.numbers[i] << 4 | picture.numbers[i + 1]);
+    }
+    start_directory_entry(work, derive_entry_name(ByteString(title_bitmap_name)), 0.0f);
+    convert_bitmap_to_ilbm(work);
+    wrap_in_cunk(work);
+    finish_directory_entry(work, 0.0f);
+    ByteString archive(archive_tag);
+    archive.append(encode_le16(archive_version));
+    archive.append(
+        encode_le16(static_cast<std::int64_t>(work.directory.size() / directory_entry_length)));
+    archive.append(work.directory);
+    archive.append(work.data_area);
+    return archive;
+}
+
+// What keeps the archive from being the one titleimport writes.
+std::vector<std::string> differences(const TitleArchive& archive, const ArchiveEntry& entry,
+                                     const IlbmPicture& picture) {
+    std::vector<std::string> found;
+    if (archive.entries.size() != 1) {
+        found.push_back(std::to_string(archive.entries.size()) + " entries, not 1");
+    }
+    if (entry.name != title_entry_name) found.push_back("an entry named " + entry.name);
+    if (entry.directory_lengths != LengthStyle::game) {
+        found.push_back("plain lengths in the directory, not the game's (less 2)");
+    }
+    if (entry.cunk_lengths != LengthStyle::game) {
+        found.push_back("a plain CUNK length, not the game's (less 2)");
+    }
+    if (picture.form_length != LengthStyle::game) {
+        found.push_back("IFF's FORM length, not the game's (which counts the FORM's own header)");
+    }
+    if (picture.compression != ilbm_uncompressed) found.push_back("ByteRun1 compression");
+    if (picture.planes != 4) found.push_back(std::to_string(picture.planes) + " planes, not 4");
+    if (picture.masking == 1) found.push_back("a mask plane");
+    if (picture.width % 8 != 0) found.push_back("a width that is not a multiple of 8");
+    if (picture.row_bytes != static_cast<std::uint64_t>(picture.width / 8) &&
+        picture.width % 8 == 0) {
+        found.push_back("plane rows padded to even lengths");
+    }
+    if (!picture.skipped_chunks.empty()) {
+        std::string tags;
+        for (const std::string& tag : picture.skipped_chunks)
+            tags += (tags.empty() ? "" : ", ") + tag;
+        found.push_back("other chunks (" + tags + ")");
+    }
+    if (archive.bytes_after_chunks != 0) {
+        found.push_back(std::to_string(archive.bytes_after_chunks) + " bytes after the last entry");
+    }
+    return found;
+}
+
+int check_archive(const Kit& kit, const std::string& name, const ByteString& file) {
+    const ArchiveRead read = read_title_archive(file);
+    if (!read.archive) {
+        report(kit, name + ": " + read.refusal + ".");
+        return kit_failure;
+    }
+    const TitleArchive& archive = *read.archive;
+    const std::size_t count = archive.entries.size();
+    report(kit, name + ": the game's archive, version " + std::to_string(archive.version) + ", " +
+                    std::to_string(count) + (count == 1 ? " entry, " : " entries, ") +
+                    std::to_string(file.size()) + " bytes.");
+    for (const ArchiveEntry& entry : archive.entries) {
+        report(kit, "  " + entry.name + ": at offset " + std::to_string(entry.offset) + ", " +
+                        std::to_string(entry.chunk_size) + " bytes, " + lengths_text(entry));
+    }
+    std::string refusal;
+    const std::optional<std::size_t> index = find_title_entry(archive, refusal);
+    if (!index) {
+        report(kit, "There is no title picture: " + refusal + ".");
+        return kit_failure;
+    }
+    const ArchiveEntry& entry = archive.entries[*index];
+    const IlbmRead picture = decode_ilbm(file, entry.content_at(), entry.content_size(),
+                                         BmpLimits{}.largest_pixel_count);
+    if (!picture.picture) {
+        report(kit, "The title " + entry.name + " is " + picture.refusal + ".");
+        return kit_failure;
+    }
+    report(kit, "The title " + entry.name + ": " + describe_ilbm_picture(*picture.picture) + ".");
+    report(kit, "Every length checks out.");
+    std::vector<std::string> found = differences(archive, entry, *picture.picture);
+    if (found.empty()) {
+        const ByteString written = archive_titleimport_writes(*picture.picture);
+        if (written.size() != file.size() ||
+            std::memcmp(written.data(), file.data(), file.size()) != 0) {
+            found.push_back("BMHD fields other than the ones titleimport writes");
+        }
+    }
+    if (found.empty()) {
+        report(kit,
+               "It is the archive titleimport writes for this picture: the game shows it as "
+               "painted.");
+        return kit_success;
+    }
+    std::string list;
+    for (const std::string& difference : found) list += (list.empty() ? "" : "; ") + difference;
+    report(kit, "The game reads archives as titleimport writes them, and this one differs: " +
+                    list + ".");
+    report(kit, "titlekit export, then titleimport, make one the game reads.");
+    return kit_failure;
+}
+
+}  // namespace
+
+int run_check(const Kit& kit, const std::string& file_name) {
+    ByteString file;
+    if (!load_input(kit, file_name, file)) return kit_failure;
+    if (file.size() >= archive_tag.size() &&
+        std::memcmp(file.data(), archive_tag.data(), archive_tag.size()) == 0) {
+        return check_archive(kit, file_name, file);
+    }
+    return check_bitmap(kit, file_name, std::move(file));
+}
+
+}  // namespace titleimport

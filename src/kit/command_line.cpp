@@ -1,0 +1,175 @@
+#include <string_view>
+
+#include "kit/commands.h"
+#include "kit/kit.h"
+#include "kit/kit_files.h"
+
+namespace titleimport {
+
+namespace {
+
+constexpr std::string_view default_bitmap = "TITLESCR.BMP";
+constexpr std::string_view default_archive = "ZORIDAZ.CMP";
+
+constexpr std::string_view main_help =
+    "Usage: titlekit COMMAND [OPTIONS] [FILE...]\n"
+    "Checks, fixes and takes out the game's title picture, for titleimport.\n"
+    "\n"
+    "Commands:\n"
+    "  check [FILE]               say what FILE (TITLESCR.BMP) is, whether titleimport\n"
+    "                             takes it and whether the game shows it as painted\n"
+    "  fix INPUT [OUTPUT]         turn any BMP picture into the 16-colour bitmap\n"
+    "                             titleimport takes (OUTPUT: TITLESCR.BMP)\n"
+    "  export [ARCHIVE [OUTPUT]]  take the title picture out of ARCHIVE (ZORIDAZ.CMP)\n"
+    "                             as that bitmap (OUTPUT: TITLESCR.BMP)\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help; `titlekit COMMAND --help` shows a command's\n"
+    "      --version  show the version\n"
+    "\n"
+    "Reports go to standard output, errors to standard error. Exit status: 0 on\n"
+    "success, 1 on failure, 2 when the command line is not understood.\n";
+
+constexpr std::string_view check_help =
+    "Usage: titlekit check [FILE]\n"
+    "Says what FILE (default TITLESCR.BMP) is, whether titleimport takes it and\n"
+    "whether the game shows it as painted. A file that starts with \"SLIB\" is read\n"
+    "as the game's archive: its entries are listed and every length is checked.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  show this help\n"
+    "\n"
+    "Exit status: 0 when titleimport takes the bitmap and the game shows it as\n"
+    "painted (for an archive: when it is exactly as titleimport writes it),\n"
+    "1 otherwise, 2 when the command line is not understood.\n";
+
+constexpr std::string_view fix_help =
+    "Usage: titlekit fix [--force] [--keep-numbers] INPUT [OUTPUT]\n"
+    "Reads the BMP picture INPUT (any header, 1 to 32 bits per pixel, RLE or bit\n"
+    "fields) and writes OUTPUT (default TITLESCR.BMP) as the bitmap titleimport\n"
+    "takes: 4 bits per pixel, the 16 EGA colours in order, uncompressed.\n"
+    "\n"
+    "A colour within 8 of an EGA colour on each of red, green and blue is that\n"
+    "colour; any other becomes the nearest EGA colour. A width that is not a\n"
+    "multiple of 8 is padded on the right with colour 0. INPUT is never changed.\n"
+    "\n"
+    "Options:\n"
+    "  --force         replace OUTPUT if it exists (never INPUT itself)\n"
+    "  --keep-numbers  keep the colour numbers of a picture with a palette as they\n"
+    "                  are, for pictures painted by number (numbers up to 15)\n"
+    "  -h, --help      show this help\n"
+    "\n"
+    "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
+    "is not understood.\n";
+
+constexpr std::string_view export_help =
+    "Usage: titlekit export [--force] [ARCHIVE [OUTPUT]]\n"
+    "Takes the title picture (the entry TITLESCR.LBM, or the only entry) out of the\n"
+    "game's archive ARCHIVE (default ZORIDAZ.CMP) and writes it to OUTPUT (default\n"
+    "TITLESCR.BMP) as the bitmap titleimport takes, so that importing it again gives\n"
+    "the same archive.\n"
+    "\n"
+    "Options:\n"
+    "  --force     replace OUTPUT if it exists (never ARCHIVE itself)\n"
+    "  -h, --help  show this help\n"
+    "\n"
+    "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
+    "is not understood.\n";
+
+struct CommandSpec {
+    std::string_view name;
+    std::string_view help;
+    std::size_t most_files;
+    std::size_t fewest_files;
+    bool takes_force;
+    bool takes_keep_numbers;
+};
+
+constexpr CommandSpec commands[] = {
+    {"check", check_help, 1, 0, false, false},
+    {"fix", fix_help, 2, 1, true, true},
+    {"export", export_help, 2, 0, true, false},
+};
+
+int usage_error(const Kit& kit, std::string_view problem, std::string_view help_command) {
+    complain(kit, problem);
+    console_write_error(kit.console, "Try 'titlekit " + std::string(help_command) +
+                                         (help_command.empty() ? "" : " ") + "--help'.\n");
+    return kit_usage_error;
+}
+
+int run_command(const Kit& kit, const CommandSpec& command, const std::vector<std::string>& words) {
+    std::vector<std::string> files;
+    bool force = false, keep_numbers = false, options_ended = false;
+    const std::string name(command.name);
+    for (const std::string& word : words) {
+        if (options_ended || word.size() < 2 || word[0] != '-') {
+            files.push_back(word);
+        } else if (word == "--") {
+            options_ended = true;
+        } else if (word == "-h" || word == "--help") {
+            console_write(kit.console, command.help);
+            return kit_success;
+        } else if (word == "--force" && command.takes_force) {
+            force = true;
+        } else if (word == "--keep-numbers" && command.takes_keep_numbers) {
+            keep_numbers = true;
+        } else {
+            return usage_error(kit, name + ": unknown option '" + word + "'", name);
+        }
+    }
+    if (files.size() > command.most_files) {
+        return usage_error(kit,
+                           name + ": too many file names (it takes at most " +
+                               std::to_string(command.most_files) + ")",
+                           name);
+    }
+    if (files.size() < command.fewest_files) {
+        return usage_error(kit, name + ": which picture? Name the INPUT file", name);
+    }
+    auto file = [&](std::size_t index, std::string_view fallback) {
+        return index < files.size() ? files[index] : std::string(fallback);
+    };
+    if (command.name == "check") return run_check(kit, file(0, default_bitmap));
+    if (command.name == "fix") {
+        return run_fix(kit, {files[0], file(1, default_bitmap), force, keep_numbers});
+    }
+    return run_export(kit, {file(0, default_archive), file(1, default_bitmap), force});
+}
+
+}  // namespace
+
+int run_titlekit(const Kit& kit, const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return usage_error(kit, "which command? check, fix or export", "");
+    const std::string& first = arguments[0];
+    if (first == "-h" || first == "--help" || first == "help") {
+        if (first == "help" && arguments.size() > 1) {
+            for (const CommandSpec& command : commands) {
+                if (arguments[1] == command.name) {
+                    console_write(kit.console, command.help);
+                    return kit_success;
+                }
+            }
+            return usage_error(kit, "no command '" + arguments[1] + "'", "");
+        }
+        console_write(kit.console, main_help);
+        return kit_success;
+    }
+    if (first == "--version") {
+        // The build gives the project's version.
+        console_write(kit.console, "titlekit " TITLEKIT_VERSION "\n");
+        return kit_success;
+    }
+    for (const CommandSpec& command : commands) {
+        if (first == command.name) {
+            return run_command(kit, command, {arguments.begin() + 1, arguments.end()});
+        }
+    }
+    if (first.size() > 1 && first[0] == '-') {
+        return usage_error(kit, "unknown option '" + first + "'", "");
+    }
+    return usage_error(kit, "no command '" + first + "'; the commands are check, fix and export",
+                       "");
+}
+
+}  // namespace titleimport

@@ -1,0 +1,56 @@
+#include "bitmap/bmp_decoder.h"
+#include "formats/ilbm_decoder.h"
+#include "formats/title_archive_reader.h"
+#include "kit/commands.h"
+#include "kit/kit_files.h"
+
+namespace titleimport {
+
+int run_export(const Kit& kit, const ExportRequest& request) {
+    ByteString file;
+    if (!load_input(kit, request.archive, file)) return kit_failure;
+    const ArchiveRead read = read_title_archive(file);
+    if (!read.archive) {
+        complain(kit, request.archive + ": " + read.refusal + "; nothing was written");
+        return kit_failure;
+    }
+    std::string refusal;
+    const std::optional<std::size_t> index = find_title_entry(*read.archive, refusal);
+    if (!index) {
+        complain(kit, request.archive + ": " + refusal + "; nothing was written");
+        return kit_failure;
+    }
+    const ArchiveEntry& entry = read.archive->entries[*index];
+    const IlbmRead picture = decode_ilbm(file, entry.content_at(), entry.content_size(),
+                                         BmpLimits{}.largest_pixel_count);
+    if (!picture.picture) {
+        complain(kit, request.archive + ": " + entry.name + " is " + picture.refusal +
+                          "; nothing was written");
+        return kit_failure;
+    }
+    const IlbmPicture& title = *picture.picture;
+    std::string why;
+    if (!TitleBitmap::fits(title.width, title.height, why)) {
+        complain(kit, request.archive + ": " + entry.name + " is " + why);
+        return kit_failure;
+    }
+    const std::size_t entries = read.archive->entries.size();
+    const std::string read_line = "Read " + request.archive + ": the game's archive, " +
+                                  std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
+                                  "; took " + entry.name + ": " + describe_ilbm_picture(title) +
+                                  ".";
+
+    TitleBitmap bitmap(title.width, title.height);
+    for (std::int64_t y = 0; y < title.height; ++y) {
+        bitmap.set_row(y, title.numbers.data() + static_cast<std::uint64_t>(y * title.width));
+    }
+    file.release();
+    if (!write_title_bitmap(kit, request.archive, request.output, request.force, bitmap)) {
+        return kit_failure;
+    }
+    report(kit, read_line);
+    report_written(kit, request.output, bitmap);
+    return kit_success;
+}
+
+}  // namespace titleimport

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "util/console.h"
+
+namespace titleimport {
+
+inline constexpr int kit_success = 0;
+inline constexpr int kit_failure = 1;
+inline constexpr int kit_usage_error = 2;
+
+// Where titlekit works and talks; tests point these at a scratch folder and memory files.
+struct Kit {
+    std::string folder;  // UTF-8; empty for the current folder
+    Console console;     // reports go to its output, errors to its error stream
+};
+
+// Runs titlekit on the words that follow the program's name and returns its exit status:
+// kit_success, kit_failure, or kit_usage_error for words it does not understand.
+int run_titlekit(const Kit& kit, const std::vector<std::string>& arguments);
+
+}  // namespace titleimport

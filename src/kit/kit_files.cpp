@@ -1,0 +1,131 @@
+#include "kit/kit_files.h"
+
+#include <cerrno>
+
+#include "bitmap/title_bitmap_reader.h"
+#include "bitmap/title_bitmap_writer.h"
+#include "bitmap/whole_file_loader.h"
+#include "util/file_system.h"
+
+namespace titleimport {
+
+namespace {
+
+constexpr std::int64_t game_width = 320;
+constexpr std::int64_t game_height = 200;
+
+std::int64_t padded(std::int64_t width) {
+    return (width + 7) / 8 * 8;
+}
+
+}  // namespace
+
+void report(const Kit& kit, std::string_view line) {
+    console_write(kit.console, std::string(line) + "\n");
+}
+
+void complain(const Kit& kit, std::string_view text) {
+    console_write_error(kit.console, "titlekit: " + std::string(text) + "\n");
+}
+
+std::uint64_t largest_input_file() {
+    return largest_loadable_file;
+}
+
+bool load_input(const Kit& kit, const std::string& name, ByteString& into) {
+    const ReadResult read = read_whole_file(kit.folder, name, largest_input_file(), into);
+    switch (read.failure) {
+        case ReadFailure::none:
+            return true;
+        case ReadFailure::not_found:
+            complain(kit, name + ": no such file");
+            break;
+        case ReadFailure::empty:
+            complain(kit, name + ": the file is empty");
+            break;
+        case ReadFailure::too_large:
+            complain(kit, name + ": the file is larger than titlekit reads (" +
+                              std::to_string(largest_input_file()) + " bytes)");
+            break;
+        case ReadFailure::unreadable:
+            complain(kit, name + ": cannot read it: " + read.reason);
+            break;
+    }
+    return false;
+}
+
+std::string size_text(std::int64_t width, std::int64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+bool TitleBitmap::fits(std::int64_t width, std::int64_t height, std::string& why) {
+    if (padded(width) > largest_picture_side) {
+        why = "a picture " + std::to_string(width) + " pixels wide, which pads to " +
+              std::to_string(padded(width)) + ", more than the " +
+              std::to_string(largest_picture_side) + " the game's picture holds";
+        return false;
+    }
+    if (height > largest_picture_side) {
+        why = "a picture " + std::to_string(height) + " pixels high, more than the " +
+              std::to_string(largest_picture_side) + " the game's picture holds";
+        return false;
+    }
+    return true;
+}
+
+TitleBitmap::TitleBitmap(std::int64_t width, std::int64_t height)
+    : width_(width),
+      padded_width_(padded(width)),
+      height_(height),
+      row_bytes_(title_bitmap_row_bytes(padded_width_)),
+      header_(title_bitmap_header(padded_width_, height)) {
+    pixels_.append_uninitialised(row_bytes_ * static_cast<std::uint64_t>(height));
+}
+
+void TitleBitmap::set_row(std::int64_t y, const std::uint8_t* numbers) {
+    // Bottom row first.
+    const std::uint64_t stored = static_cast<std::uint64_t>(height_ - 1 - y);
+    pack_title_bitmap_row(numbers, static_cast<std::size_t>(width_),
+                          pixels_.data() + stored * row_bytes_, row_bytes_);
+}
+
+bool write_title_bitmap(const Kit& kit, const std::string& input, const std::string& output,
+                        bool force, const TitleBitmap& bitmap) {
+    if (same_file(kit.folder, input, output)) {
+        complain(kit, output + " is " + input +
+                          " itself; titlekit never writes over its input. Name another OUTPUT.");
+        return false;
+    }
+    const std::span<const std::uint8_t> pieces[] = {bitmap.header().bytes(),
+                                                    bitmap.pixels().bytes()};
+    const ReplaceResult result =
+        replace_file(kit.folder, output, pieces,
+                     force ? ReplaceMode::replace_existing : ReplaceMode::keep_existing);
+    if (result.error == 0) return true;
+    if (result.error == EEXIST && !force) {
+        complain(kit, output + " exists already; give --force to replace it");
+    } else {
+        complain(kit, "cannot write " + output + ": " + result.reason +
+                          (result.had_old ? "; the old file is left as it was"
+                                          : "; nothing was written"));
+    }
+    return false;
+}
+
+void report_written(const Kit& kit, const std::string& output, const TitleBitmap& bitmap) {
+    if (bitmap.padded_width() != bitmap.width()) {
+        report(kit, "Padded the width from " + std::to_string(bitmap.width()) + " to " +
+                        std::to_string(bitmap.padded_width()) +
+                        " pixels with colour 0 on the right: the game needs a multiple of 8.");
+    }
+    if (bitmap.padded_width() != game_width || bitmap.height() != game_height) {
+        report(kit, "Note: the game's title screen is " + size_text(game_width, game_height) +
+                        "; this picture is " + size_text(bitmap.padded_width(), bitmap.height()) +
+                        ".");
+    }
+    report(kit, "Wrote " + output + ": " + size_text(bitmap.padded_width(), bitmap.height()) +
+                    ", 4 bits per pixel in the 16 EGA colours, " +
+                    std::to_string(bitmap.file_size()) + " bytes.");
+}
+
+}  // namespace titleimport

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kit/kit.h"
+#include "util/byte_string.h"
+
+namespace titleimport {
+
+// What the three commands share: their console lines, reading the file they are given, and
+// writing the title bitmap.
+
+// A line of the report, on standard output.
+void report(const Kit& kit, std::string_view line);
+// An error, on standard error, after the program's name.
+void complain(const Kit& kit, std::string_view text);
+
+// The largest file titlekit reads, as large as the import's: every offset in it fits 31 bits.
+std::uint64_t largest_input_file();
+
+// Reads the whole file; complains and returns false when it cannot.
+bool load_input(const Kit& kit, const std::string& name, ByteString& into);
+
+std::string size_text(std::int64_t width, std::int64_t height);
+
+// A picture of colour numbers 0..15 as the 4-bit bitmap titleimport takes. Its width is padded
+// on the right with colour 0 to a multiple of 8, as the game's planes need whole bytes.
+class TitleBitmap {
+  public:
+    // A picture the game's format can hold: each side at most 65535 once padded.
+    static bool fits(std::int64_t width, std::int64_t height, std::string& why);
+
+    TitleBitmap(std::int64_t width, std::int64_t height);
+
+    std::int64_t width() const { return width_; }
+    std::int64_t padded_width() const { return padded_width_; }
+    std::int64_t height() const { return height_; }
+    // Sets picture row `y` (0 is the top row) from width() colour numbers.
+    void set_row(std::int64_t y, const std::uint8_t* numbers);
+
+    const ByteString& header() const { return header_; }
+    const ByteString& pixels() const { return pixels_; }
+    std::uint64_t file_size() const { return header_.size() + pixels_.size(); }
+
+  private:
+    std::int64_t width_, padded_width_, height_;
+    std::uint64_t row_bytes_;
+    ByteString header_;
+    ByteString pixels_;
+};
+
+// Writes the bitmap to `output` the archive writer's way: whole or not at all, never over an
+// existing file unless `force`, and never over `input` under any of its names. Complains and
+// returns false when it does not write.
+bool write_title_bitmap(const Kit& kit, const std::string& input, const std::string& output,
+                        bool force, const TitleBitmap& bitmap);
+
+// The report's lines about the picture's size and the file written.
+void report_written(const Kit& kit, const std::string& output, const TitleBitmap& bitmap);
+
+}  // namespace titleimport
