@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "support/scratch.h"
@@ -76,19 +77,22 @@ std::string titleimport_binary() {
     return TITLEIMPORT_BINARY;
 }
 
+std::string titlekit_binary() {
+    return TITLEKIT_BINARY;
+}
+
 namespace {
 
 // An unprivileged user may not be able to reach the build folder, so such runs use a copy of
 // the program in a folder everyone can read.
-const std::string& binary_for_anyone() {
+std::string binary_for_anyone(const std::string& binary) {
     static ScratchFolder folder;
-    static const std::string path = [] {
-        std::string copy = folder / "titleimport";
-        write_file(copy, read_file(titleimport_binary()));
+    const std::string copy = folder / std::filesystem::path(binary).filename().string();
+    if (!file_exists(copy)) {
+        write_file(copy, read_file(binary));
         ::chmod(copy.c_str(), 0755);
-        return copy;
-    }();
-    return path;
+    }
+    return copy;
 }
 
 bool drop_privileges() {
@@ -101,7 +105,7 @@ bool drop_privileges() {
 bool permissions_apply_to_children() {
     if (::geteuid() != 0) return true;
     static const bool can_drop = [] {
-        const std::string& binary = binary_for_anyone();
+        const std::string binary = binary_for_anyone(titleimport_binary());
         pid_t child = ::fork();
         if (child == 0) ::_exit(drop_privileges() && ::access(binary.c_str(), X_OK) == 0 ? 0 : 1);
         int status = 0;
@@ -111,7 +115,10 @@ bool permissions_apply_to_children() {
     return can_drop;
 }
 
-RunResult run_titleimport(const std::string& folder, const RunOptions& options) {
+namespace {
+
+RunResult run_program(const std::string& binary, const std::string& folder,
+                      const RunOptions& options) {
     int output = memory_file("");
     int errors = memory_file("");
     int input = options.input ? memory_file(*options.input) : -1;
@@ -121,7 +128,7 @@ RunResult run_titleimport(const std::string& folder, const RunOptions& options) 
         ::close(pipe_ends[0]);
     }
     const bool dropping = options.drop_privileges && ::geteuid() == 0;
-    std::vector<std::string> words{dropping ? binary_for_anyone() : titleimport_binary()};
+    std::vector<std::string> words{dropping ? binary_for_anyone(binary) : binary};
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
@@ -161,6 +168,16 @@ RunResult run_titleimport(const std::string& folder, const RunOptions& options) 
     ::close(output);
     ::close(errors);
     return result;
+}
+
+}  // namespace
+
+RunResult run_titleimport(const std::string& folder, const RunOptions& options) {
+    return run_program(titleimport_binary(), folder, options);
+}
+
+RunResult run_titlekit(const std::string& folder, const RunOptions& options) {
+    return run_program(titlekit_binary(), folder, options);
 }
 
 }  // namespace titleimport::testing

@@ -28,11 +28,13 @@ struct RunResult {
     Bytes errors;              // everything written to standard error (not on a terminal)
 };
 
-// The program under test, as the build made it.
+// The programs under test, as the build made them.
 std::string titleimport_binary();
+std::string titlekit_binary();
 
 // Runs the program with `folder` as its current folder.
 RunResult run_titleimport(const std::string& folder, const RunOptions& options = {});
+RunResult run_titlekit(const std::string& folder, const RunOptions& options = {});
 
 // Runs the program in `folder` on a pseudo-terminal that is its standard input and output.
 // Output processing is off, so the bytes it writes arrive unchanged. Once the output shows

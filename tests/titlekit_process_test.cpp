@@ -1,0 +1,609 @@
+// The real titlekit, run in a scratch folder: its command line, exit statuses, reports and the
+// files it leaves.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "support/bitmap_fixture.h"
+#include "support/bmp_writer.h"
+#include "support/ilbm_writer.h"
+#include "support/process.h"
+#include "support/reference_archive.h"
+#include "support/scratch.h"
+
+namespace titleimport {
+namespace {
+
+using testing::Bytes;
+using testing::RunOptions;
+using testing::RunResult;
+using testing::ScratchFolder;
+
+std::string text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+struct Folder {
+    ScratchFolder scratch;
+    std::string path() const { return scratch.path(); }
+    std::string file(const std::string& name) const { return scratch / name; }
+    void put(const std::string& name, const Bytes& bytes) const {
+        testing::write_file(file(name), bytes);
+    }
+    Bytes get(const std::string& name) const { return testing::read_file(file(name)); }
+    std::vector<std::string> entries() const { return testing::folder_entries(path()); }
+};
+
+RunResult kit(const Folder& folder, std::vector<std::string> arguments, bool drop = false) {
+    RunOptions options;
+    options.arguments = std::move(arguments);
+    options.drop_privileges = drop;
+    return testing::run_titlekit(folder.path(), options);
+}
+
+// A 24-bit picture: EGA colours, VGA 6-bit values of them, and colours far from any.
+Bytes true_colour_bmp(std::int32_t width, std::int32_t height) {
+    testing::BmpSpec spec;
+    spec.bits = 24;
+    spec.width = width;
+    spec.height = height;
+    const std::array<std::uint32_t, 3> colours[] = {
+        {0x00, 0x00, 0xAA}, {0xA8, 0x54, 0x00}, {0xC0, 0x80, 0x40}, {0xFF, 0xFF, 0xFF}};
+    for (std::int32_t i = 0; i < width * height; ++i) spec.pixels.push_back(colours[i % 4]);
+    return testing::make_bmp(spec);
+}
+
+// What `fix` must write for true_colour_bmp: blue, brown, light red, white.
+Bytes fixed_true_colour(std::int32_t width, std::int32_t height) {
+    const std::uint8_t numbers[] = {1, 6, 12, 15};
+    testing::BitmapFixture fixture;
+    fixture.width = (width + 7) / 8 * 8;
+    fixture.height = height;
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < fixture.width; ++x) {
+            fixture.pixels.push_back(x < width ? numbers[(y * width + x) % 4] : 0);
+        }
+    }
+    return testing::make_bitmap(fixture);
+}
+
+TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
+    Folder folder;
+    RunResult version = kit(folder, {"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(text(version.output), "titlekit 1.0.0\n");
+    EXPECT_EQ(text(version.errors), "");
+
+    const RunResult main_help = kit(folder, {"--help"});
+    EXPECT_EQ(main_help.exit_status, 0);
+    EXPECT_EQ(text(main_help.errors), "");
+    EXPECT_EQ(text(main_help.output).substr(0, 45),
+              "Usage: titlekit COMMAND [OPTIONS] [FILE...]\nC");
+    for (const char* other : {"-h", "help"})
+        EXPECT_EQ(kit(folder, {other}).output, main_help.output);
+
+    struct CommandHelp {
+        const char* command;
+        const char* first_line;
+        std::vector<const char*> options;
+    };
+    for (const CommandHelp& c :
+         {CommandHelp{"check", "Usage: titlekit check [FILE]\n", {"--help"}},
+          CommandHelp{"fix",
+                      "Usage: titlekit fix [--force] [--keep-numbers] INPUT [OUTPUT]\n",
+                      {"--force", "--keep-numbers", "--help"}},
+          CommandHelp{"export",
+                      "Usage: titlekit export [--force] [ARCHIVE [OUTPUT]]\n",
+                      {"--force", "--help"}}}) {
+        SCOPED_TRACE(c.command);
+        const RunResult help = kit(folder, {c.command, "--help"});
+        EXPECT_EQ(help.exit_status, 0);
+        EXPECT_EQ(text(help.errors), "");
+        const std::string shown = text(help.output);
+        EXPECT_EQ(shown.substr(0, std::string(c.first_line).size()), c.first_line);
+        for (const char* option : c.options) {
+            EXPECT_NE(shown.find(std::string(" ") + option + " "), std::string::npos) << option;
+        }
+        EXPECT_NE(shown.find("Exit status: 0"), std::string::npos);
+        // The same from every way of asking, and nothing else is done.
+        EXPECT_EQ(kit(folder, {c.command, "-h", "NAME.BMP"}).output, help.output);
+        EXPECT_EQ(kit(folder, {"help", c.command}).output, help.output);
+    }
+    EXPECT_TRUE(folder.entries().empty());
+}
+
+struct UsageCase {
+    const char* title;
+    std::vector<std::string> arguments;
+    std::string errors;
+    friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.title; }
+};
+
+class TitlekitUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(TitlekitUsage, IsRefusedWithStatusTwoOnStandardError) {
+    const UsageCase& c = GetParam();
+    Folder folder;
+    folder.put("TITLESCR.BMP", testing::make_bitmap(testing::random_bitmap(16, 2, 1)));
+    const RunResult run = kit(folder, c.arguments);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_EQ(text(run.output), "");
+    EXPECT_EQ(text(run.errors), c.errors);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"TITLESCR.BMP"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titlekit, TitlekitUsage,
+    ::testing::Values(
+        UsageCase{"NoCommand",
+                  {},
+                  "titlekit: which command? check, fix or export\nTry 'titlekit --help'.\n"},
+        UsageCase{"UnknownCommand",
+                  {"convert", "A.BMP"},
+                  "titlekit: no command 'convert'; the commands are check, fix and export\n"
+                  "Try 'titlekit --help'.\n"},
+        UsageCase{"UnknownOption",
+                  {"--verbose"},
+                  "titlekit: unknown option '--verbose'\nTry 'titlekit --help'.\n"},
+        UsageCase{"HelpOnAnUnknownCommand",
+                  {"help", "import"},
+                  "titlekit: no command 'import'\nTry 'titlekit --help'.\n"},
+        UsageCase{
+            "FixWithoutInput",
+            {"fix"},
+            "titlekit: fix: which picture? Name the INPUT file\nTry 'titlekit fix --help'.\n"},
+        UsageCase{"FixWithThreeFiles",
+                  {"fix", "A.BMP", "B.BMP", "C.BMP"},
+                  "titlekit: fix: too many file names (it takes at most 2)\n"
+                  "Try 'titlekit fix --help'.\n"},
+        UsageCase{"CheckWithTwoFiles",
+                  {"check", "A.BMP", "B.BMP"},
+                  "titlekit: check: too many file names (it takes at most 1)\n"
+                  "Try 'titlekit check --help'.\n"},
+        UsageCase{"ExportWithThreeFiles",
+                  {"export", "A", "B", "C"},
+                  "titlekit: export: too many file names (it takes at most 2)\n"
+                  "Try 'titlekit export --help'.\n"},
+        UsageCase{"CheckTakesNoForce",
+                  {"check", "--force"},
+                  "titlekit: check: unknown option '--force'\nTry 'titlekit check --help'.\n"},
+        UsageCase{"ExportTakesNoKeepNumbers",
+                  {"export", "--keep-numbers"},
+                  "titlekit: export: unknown option '--keep-numbers'\n"
+                  "Try 'titlekit export --help'.\n"},
+        UsageCase{"FixUnknownOption",
+                  {"fix", "-f", "TITLESCR.BMP", "OUT.BMP"},
+                  "titlekit: fix: unknown option '-f'\nTry 'titlekit fix --help'.\n"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(TitlekitProcess, FixWritesTheBitmapAndReportsWhatItDid) {
+    Folder folder;
+    const Bytes input = true_colour_bmp(21, 3);
+    folder.put("photo.bmp", input);
+    const RunResult run = kit(folder, {"fix", "photo.bmp"});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(text(run.errors), "");
+    EXPECT_EQ(text(run.output),
+              "Read photo.bmp: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte "
+              "header, bottom row first.\n"
+              "Colours: 47 pixels kept their colour exactly, 16 were given the nearest EGA colour "
+              "(the farthest moved by 79.1).\n"
+              "Padded the width from 21 to 24 pixels with colour 0 on the right: the game needs a "
+              "multiple of 8.\n"
+              "Note: the game's title screen is 320 x 200; this picture is 24 x 3.\n"
+              "Wrote TITLESCR.BMP: 24 x 3, 4 bits per pixel in the 16 EGA colours, 154 bytes.\n");
+    EXPECT_EQ(folder.get("TITLESCR.BMP"), fixed_true_colour(21, 3));
+    EXPECT_EQ(folder.get("photo.bmp"), input);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"TITLESCR.BMP", "photo.bmp"}));
+}
+
+TEST(TitlekitProcess, FixKeepsNumbersWhenAskedAndRefusesNumbersAbove15) {
+    Folder folder;
+    testing::BmpSpec spec;
+    spec.bits = 8;
+    spec.width = 8;
+    spec.height = 1;
+    // Painted by number with a palette of greys: the numbers are what the game is to show.
+    for (int i = 0; i < 256; ++i) {
+        const auto grey = static_cast<std::uint8_t>(i);
+        spec.palette.push_back({grey, grey, grey});
+    }
+    for (std::uint32_t n : {0u, 1u, 2u, 3u, 12u, 13u, 14u, 15u}) spec.pixels.push_back({n, 0, 0});
+    folder.put("numbers.bmp", testing::make_bmp(spec));
+    const RunResult kept = kit(folder, {"fix", "--keep-numbers", "numbers.bmp", "KEPT.BMP"});
+    EXPECT_EQ(kept.exit_status, 0);
+    EXPECT_EQ(text(kept.output),
+              "Read numbers.bmp: a bitmap of 8 x 1, 8 bits per pixel (256 palette entries), "
+              "uncompressed, 40-byte header, bottom row first.\n"
+              "Colours: kept the colour numbers as they are; 7 pixels have a colour here that the "
+              "game shows differently.\n"
+              "Note: the game's title screen is 320 x 200; this picture is 8 x 1.\n"
+              "Wrote KEPT.BMP: 8 x 1, 4 bits per pixel in the 16 EGA colours, 122 bytes.\n");
+    testing::BitmapFixture expected;
+    expected.width = 8;
+    expected.height = 1;
+    expected.pixels = {0, 1, 2, 3, 12, 13, 14, 15};
+    EXPECT_EQ(folder.get("KEPT.BMP"), testing::make_bitmap(expected));
+
+    // Without the option the greys go to their nearest EGA colours: black for all of these.
+    EXPECT_EQ(kit(folder, {"fix", "numbers.bmp", "NEAREST.BMP"}).exit_status, 0);
+    expected.pixels = {0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(folder.get("NEAREST.BMP"), testing::make_bitmap(expected));
+
+    spec.pixels[3] = {16, 0, 0};
+    folder.put("sixteen.bmp", testing::make_bmp(spec));
+    const RunResult refused = kit(folder, {"fix", "--keep-numbers", "sixteen.bmp", "NO.BMP"});
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_EQ(text(refused.output), "");
+    EXPECT_EQ(text(refused.errors),
+              "titlekit: sixteen.bmp: colour number 16 is used, and the game's numbers go up to "
+              "15; without --keep-numbers each pixel gets its nearest EGA colour; nothing was "
+              "written\n");
+    EXPECT_FALSE(testing::file_exists(folder.file("NO.BMP")));
+}
+
+TEST(TitlekitProcess, ExportTakesOutWhatTheImportPutInByDefaultNames) {
+    Folder folder;
+    const Bytes bitmap = testing::make_bitmap(testing::random_bitmap(320, 200, 21));
+    folder.put("ZORIDAZ.CMP",
+               testing::reference_archive(320, 200, testing::random_bitmap(320, 200, 21).pixels));
+    const RunResult run = kit(folder, {"export"});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(text(run.errors), "");
+    EXPECT_EQ(text(run.output),
+              "Read ZORIDAZ.CMP: the game's archive, 1 entry; took TITLESCR.LBM: 320 x 200, 4 "
+              "planes, uncompressed, plane rows of 40 bytes, the game's FORM length.\n"
+              "Wrote TITLESCR.BMP: 320 x 200, 4 bits per pixel in the 16 EGA colours, 32118 "
+              "bytes.\n");
+    EXPECT_EQ(folder.get("TITLESCR.BMP"), bitmap);
+}
+
+TEST(TitlekitProcess, ForceIsNeededToReplaceAnExistingOutput) {
+    Folder folder;
+    folder.put("photo.bmp", true_colour_bmp(8, 2));
+    const Bytes old = testing::bytes_of("an old picture");
+    folder.put("TITLESCR.BMP", old);
+    const RunResult refused = kit(folder, {"fix", "photo.bmp"});
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_EQ(text(refused.output), "");
+    EXPECT_EQ(text(refused.errors),
+              "titlekit: TITLESCR.BMP exists already; give --force to replace it\n");
+    EXPECT_EQ(folder.get("TITLESCR.BMP"), old);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"TITLESCR.BMP", "photo.bmp"}));
+
+    const RunResult forced = kit(folder, {"fix", "photo.bmp", "--force"});
+    EXPECT_EQ(forced.exit_status, 0);
+    EXPECT_EQ(folder.get("TITLESCR.BMP"), fixed_true_colour(8, 2));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"TITLESCR.BMP", "photo.bmp"}));
+
+    // The same for export.
+    folder.put("ZORIDAZ.CMP", testing::reference_archive(8, 2, std::vector<std::uint8_t>(16, 3)));
+    const Bytes fixed = folder.get("TITLESCR.BMP");
+    EXPECT_EQ(kit(folder, {"export"}).exit_status, 1);
+    EXPECT_EQ(folder.get("TITLESCR.BMP"), fixed);
+    EXPECT_EQ(kit(folder, {"export", "--force"}).exit_status, 0);
+    testing::BitmapFixture threes;
+    threes.width = 8;
+    threes.height = 2;
+    threes.pixels = std::vector<std::uint8_t>(16, 3);
+    EXPECT_EQ(folder.get("TITLESCR.BMP"), testing::make_bitmap(threes));
+}
+
+TEST(TitlekitProcess, NeverWritesItsInputUnderAnyName) {
+    Folder folder;
+    const Bytes input = true_colour_bmp(8, 2);
+    folder.put("photo.bmp", input);
+    ASSERT_EQ(::link(folder.file("photo.bmp").c_str(), folder.file("hard.bmp").c_str()), 0);
+    ASSERT_EQ(::symlink("photo.bmp", folder.file("soft.bmp").c_str()), 0);
+    const std::vector<std::string> before = folder.entries();
+    for (const std::string output : {"photo.bmp", "./photo.bmp", "hard.bmp", "soft.bmp"}) {
+        SCOPED_TRACE(output);
+        const RunResult run = kit(folder, {"fix", "--force", "photo.bmp", output});
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(text(run.output), "");
+        EXPECT_EQ(text(run.errors), "titlekit: " + output +
+                                        " is photo.bmp itself; titlekit never writes over its "
+                                        "input. Name another OUTPUT.\n");
+        EXPECT_EQ(folder.get("photo.bmp"), input);
+        EXPECT_EQ(folder.entries(), before);
+    }
+    folder.put("ZORIDAZ.CMP", testing::reference_archive(8, 1, std::vector<std::uint8_t>(8, 1)));
+    const Bytes archive = folder.get("ZORIDAZ.CMP");
+    const RunResult run = kit(folder, {"export", "--force", "ZORIDAZ.CMP", "ZORIDAZ.CMP"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(folder.get("ZORIDAZ.CMP"), archive);
+}
+
+// Runs that must fail with status 1, a message on standard error, nothing on standard output,
+// and the folder as it was.
+struct RefusalCase {
+    const char* title;
+    std::vector<std::string> arguments;
+    std::function<void(const Folder&)> prepare;
+    std::string errors;
+    bool needs_permissions = false;
+    friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.title; }
+};
+
+class TitlekitRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(TitlekitRefusals, LeaveTheFolderAsItWas) {
+    const RefusalCase& c = GetParam();
+    if (c.needs_permissions && !testing::permissions_apply_to_children()) {
+        GTEST_SKIP() << "cannot run the program as an unprivileged user here";
+    }
+    Folder folder;
+    c.prepare(folder);
+    const std::vector<std::string> before = folder.entries();
+    std::vector<Bytes> contents;
+    for (const std::string& name : before) {
+        if (!std::filesystem::is_directory(folder.file(name))) contents.push_back(folder.get(name));
+    }
+    const RunResult run = kit(folder, c.arguments, c.needs_permissions);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(text(run.output), "");
+    EXPECT_EQ(text(run.errors), c.errors);
+    ::chmod(folder.path().c_str(), 0755);
+    EXPECT_EQ(folder.entries(), before) << "no file was created or removed";
+    std::vector<Bytes> after;
+    for (const std::string& name : folder.entries()) {
+        if (!std::filesystem::is_directory(folder.file(name))) after.push_back(folder.get(name));
+    }
+    EXPECT_EQ(after, contents) << "no file was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titlekit, TitlekitRefusals,
+    ::testing::Values(
+        RefusalCase{"FixMissingInput",
+                    {"fix", "none.bmp"},
+                    [](const Folder&) {},
+                    "titlekit: none.bmp: no such file\n"},
+        RefusalCase{"FixEmptyInput",
+                    {"fix", "empty.bmp"},
+                    [](const Folder& f) { f.put("empty.bmp", {}); },
+                    "titlekit: empty.bmp: the file is empty\n"},
+        RefusalCase{"FixAPng",
+                    {"fix", "picture.png"},
+                    [](const Folder& f) {
+                        f.put("picture.png", testing::bytes_of("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"));
+                    },
+                    "titlekit: picture.png: a PNG image, not a BMP bitmap; nothing was written\n"},
+        RefusalCase{"FixACutBitmap",
+                    {"fix", "cut.bmp"},
+                    [](const Folder& f) {
+                        Bytes file = true_colour_bmp(8, 8);
+                        file.resize(100);
+                        f.put("cut.bmp", file);
+                    },
+                    "titlekit: cut.bmp: cut short: its pixels need 192 bytes from byte 54, and "
+                    "the file holds 46; nothing was written\n"},
+        RefusalCase{"FixTooWideToPad",
+                    {"fix", "wide.bmp"},
+                    [](const Folder& f) {
+                        testing::BmpSpec spec;
+                        spec.bits = 1;
+                        spec.width = 65530;
+                        spec.height = 1;
+                        spec.palette = {{0, 0, 0}, {255, 255, 255}};
+                        spec.pixels.assign(65530, {0, 0, 0});
+                        f.put("wide.bmp", testing::make_bmp(spec));
+                    },
+                    "titlekit: wide.bmp: a picture 65530 pixels wide, which pads to 65536, more "
+                    "than the 65535 the game's picture holds; nothing was written\n"},
+        RefusalCase{"KeepNumbersOfTrueColour",
+                    {"fix", "--keep-numbers", "photo.bmp", "OUT.BMP"},
+                    [](const Folder& f) { f.put("photo.bmp", true_colour_bmp(8, 2)); },
+                    "titlekit: photo.bmp: --keep-numbers needs a picture with a palette, and this "
+                    "one has 24 bits per pixel; nothing was written\n"},
+        RefusalCase{"OutputIsAFolder",
+                    {"fix", "photo.bmp", "--force", "out"},
+                    [](const Folder& f) {
+                        f.put("photo.bmp", true_colour_bmp(8, 2));
+                        ::mkdir(f.file("out").c_str(), 0755);
+                    },
+                    "titlekit: cannot write out: Is a directory; the old file is left as it "
+                    "was\n"},
+        RefusalCase{"ReadOnlyFolder",
+                    {"fix", "photo.bmp"},
+                    [](const Folder& f) {
+                        f.put("photo.bmp", true_colour_bmp(8, 2));
+                        ::chmod(f.path().c_str(), 0555);
+                    },
+                    "titlekit: cannot write TITLESCR.BMP: Permission denied; nothing was "
+                    "written\n",
+                    true},
+        RefusalCase{"ExportMissingArchive",
+                    {"export"},
+                    [](const Folder&) {},
+                    "titlekit: ZORIDAZ.CMP: no such file\n"},
+        RefusalCase{"ExportABitmap",
+                    {"export", "TITLESCR.BMP", "OUT.BMP"},
+                    [](const Folder& f) {
+                        f.put("TITLESCR.BMP",
+                              testing::make_bitmap(testing::random_bitmap(8, 1, 1)));
+                    },
+                    "titlekit: TITLESCR.BMP: not the game's archive: it does not start with "
+                    "\"SLIB\"; nothing was written\n"},
+        RefusalCase{"ExportADamagedArchive",
+                    {"export"},
+                    [](const Folder& f) {
+                        Bytes archive =
+                            testing::reference_archive(8, 1, std::vector<std::uint8_t>(8, 2));
+                        archive[42] ^= 1;  // the CUNK length
+                        f.put("ZORIDAZ.CMP", archive);
+                    },
+                    "titlekit: ZORIDAZ.CMP: entry 1 (TITLESCR.LBM)'s lengths disagree: the "
+                    "directory gives 60 and the CUNK chunk 61, which fit neither the game's rule "
+                    "nor the plain one; nothing was written\n"},
+        RefusalCase{"ExportACutArchive",
+                    {"export"},
+                    [](const Folder& f) {
+                        Bytes archive =
+                            testing::reference_archive(8, 1, std::vector<std::uint8_t>(8, 2));
+                        archive.resize(archive.size() - 1);
+                        f.put("ZORIDAZ.CMP", archive);
+                    },
+                    "titlekit: ZORIDAZ.CMP: cut short: entry 1 (TITLESCR.LBM) needs 62 bytes "
+                    "from byte 38, and the file holds 61; nothing was written\n"},
+        RefusalCase{"ExportAForeignPicture",
+                    {"export"},
+                    [](const Folder& f) {
+                        Bytes form = testing::make_ilbm([] {
+                            testing::IlbmSpec spec;
+                            spec.planes = 4;
+                            spec.numbers = std::vector<std::uint8_t>(32, 1);
+                            return spec;
+                        }());
+                        form[28] = 8;  // planes
+                        f.put("ZORIDAZ.CMP", testing::make_archive({{"TITLESCR.LBM", form}}));
+                    },
+                    "titlekit: ZORIDAZ.CMP: TITLESCR.LBM is a picture of 8 bit planes, where the "
+                    "game shows at most 4 (16 colours); nothing was written\n"},
+        RefusalCase{"ExportWithoutATitle",
+                    {"export"},
+                    [](const Folder& f) {
+                        f.put("ZORIDAZ.CMP", testing::make_archive(
+                                                 {{"A.LBM", Bytes(4, 0)}, {"B.LBM", Bytes(4, 0)}}));
+                    },
+                    "titlekit: ZORIDAZ.CMP: an archive of 2 entries, none of them TITLESCR.LBM; "
+                    "nothing was written\n"},
+        RefusalCase{"CheckMissingFile",
+                    {"check"},
+                    [](const Folder&) {},
+                    "titlekit: TITLESCR.BMP: no such file\n"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+// check: what it says and its status, for the kinds of file a player has.
+struct CheckCase {
+    const char* title;
+    std::function<Bytes()> file;
+    int status;
+    std::string report;
+    friend void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.title; }
+};
+
+Bytes ega_bitmap_with_palette(const Bytes& palette, std::vector<std::uint8_t> pixels) {
+    testing::BitmapFixture fixture;
+    fixture.width = 8;
+    fixture.height = 1;
+    fixture.palette = palette;
+    fixture.pixels = std::move(pixels);
+    return testing::make_bitmap(fixture);
+}
+
+class TitlekitCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(TitlekitCheck, SaysWhatTheFileIs) {
+    const CheckCase& c = GetParam();
+    Folder folder;
+    folder.put("FILE", c.file());
+    const RunResult run = kit(folder, {"check", "FILE"});
+    EXPECT_EQ(run.exit_status, c.status);
+    EXPECT_EQ(text(run.errors), "");
+    EXPECT_EQ(text(run.output), c.report);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"FILE"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titlekit, TitlekitCheck,
+    ::testing::Values(
+        CheckCase{"EgaBitmap",
+                  [] { return testing::make_bitmap(testing::random_bitmap(320, 200, 3)); }, 0,
+                  "FILE: a bitmap of 320 x 200, 4 bits per pixel (16 palette entries), "
+                  "uncompressed, 40-byte header, bottom row first.\n"
+                  "titleimport takes it.\n"
+                  "The game shows it as painted.\n"},
+        CheckCase{"EgaColoursInAnotherOrder",
+                  [] {
+                      // ImageMagick's order: number 1 is dark grey, 8 is blue.
+                      return ega_bitmap_with_palette(
+                          testing::ega_palette_in_order(
+                              {0, 8, 4, 6, 12, 2, 10, 14, 1, 9, 5, 13, 3, 11, 7, 15}),
+                          {0, 1, 2, 3, 1, 1, 15, 8});
+                  },
+                  0,
+                  "FILE: a bitmap of 8 x 1, 4 bits per pixel (16 palette entries), uncompressed, "
+                  "40-byte header, bottom row first.\n"
+                  "titleimport takes it, and matches its palette to the EGA colours: 4 of the 6 "
+                  "colour numbers it uses would show differently without the match.\n"
+                  "The game shows it as painted.\n"},
+        CheckCase{"AColourTheGameDoesNotHave",
+                  [] {
+                      Bytes palette = testing::ega_palette(16);
+                      const Bytes tan = testing::palette_entry(0xC0, 0x80, 0x40);
+                      std::copy(tan.begin(), tan.end(), palette.begin() + 12);
+                      return ega_bitmap_with_palette(palette, {3, 3, 3, 0, 1, 2, 4, 5});
+                  },
+                  1,
+                  "FILE: a bitmap of 8 x 1, 4 bits per pixel (16 palette entries), uncompressed, "
+                  "40-byte header, bottom row first.\n"
+                  "titleimport takes it.\n"
+                  "The game does not show it as painted: 3 of its 8 pixels show in another "
+                  "colour.\n"
+                  "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
+                  "titlekit fix FILE OUTPUT gives each pixel its nearest EGA colour.\n"},
+        CheckCase{"TrueColour", [] { return true_colour_bmp(21, 3); }, 1,
+                  "FILE: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte header, "
+                  "bottom row first.\n"
+                  "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
+                  "titlekit fix makes a bitmap it takes: 47 pixels kept their colour exactly, 16 "
+                  "were given the nearest EGA colour (the farthest moved by 79.1).\n"},
+        CheckCase{"NotABitmap", [] { return testing::bytes_of("GIF89a and more"); }, 1,
+                  "FILE: a GIF image, not a BMP bitmap.\n"
+                  "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"},
+        CheckCase{"TheImportsArchive",
+                  [] {
+                      return testing::reference_archive(320, 200,
+                                                        testing::random_pixels(320, 200, 8));
+                  },
+                  0,
+                  "FILE: the game's archive, version 2, 1 entry, 32096 bytes.\n"
+                  "  TITLESCR.LBM: at offset 0, 32058 bytes, the game's lengths\n"
+                  "The title TITLESCR.LBM: 320 x 200, 4 planes, uncompressed, plane rows of 40 "
+                  "bytes, the game's FORM length.\n"
+                  "Every length checks out.\n"
+                  "It is the archive titleimport writes for this picture: the game shows it as "
+                  "painted.\n"},
+        CheckCase{"AStandardIlbmInTheArchive",
+                  [] {
+                      testing::IlbmSpec spec;
+                      spec.width = 24;
+                      spec.height = 2;
+                      spec.compression = 1;
+                      spec.even_rows = true;
+                      spec.game_form_length = false;
+                      spec.before_body = {{"CMAP", Bytes(48, 0)}};
+                      spec.numbers = testing::random_pixels(24, 2, 5);
+                      return testing::make_archive(
+                          {{"TITLESCR.LBM", testing::make_ilbm(spec), false, false}});
+                  },
+                  1,
+                  "FILE: the game's archive, version 2, 1 entry, 192 bytes.\n"
+                  "  TITLESCR.LBM: at offset 0, 154 bytes, plain directory lengths, a plain CUNK "
+                  "length\n"
+                  "The title TITLESCR.LBM: 24 x 2, 4 planes, ByteRun1, plane rows of 4 bytes, "
+                  "IFF's FORM length.\n"
+                  "Every length checks out.\n"
+                  "The game reads archives as titleimport writes them, and this one differs: plain "
+                  "lengths in the directory, not the game's (less 2); a plain CUNK length, not the "
+                  "game's (less 2); IFF's FORM length, not the game's (which counts the FORM's own "
+                  "header); ByteRun1 compression; plane rows padded to even lengths; other chunks "
+                  "(CMAP).\n"
+                  "titlekit export, then titleimport, make one the game reads.\n"},
+        CheckCase{"ADamagedArchive",
+                  [] {
+                      Bytes archive =
+                          testing::reference_archive(8, 1, std::vector<std::uint8_t>(8, 2));
+                      archive[4] = 3;
+                      return archive;
+                  },
+                  1, "FILE: an archive of version 3, where the game's have version 2.\n"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+}  // namespace
+}  // namespace titleimport
