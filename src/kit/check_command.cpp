@@ -1,5 +1,4 @@
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "bitmap/bitmap_advice.h"
@@ -7,11 +6,9 @@
 #include "bitmap/ega_colours.h"
 #include "bitmap/palette_match.h"
 #include "bitmap/title_bitmap_reader.h"
-#include "driver/import_driver.h"
-#include "formats/ilbm_builder.h"
 #include "formats/ilbm_decoder.h"
-#include "formats/title_archive.h"
 #include "formats/title_archive_reader.h"
+#include "formats/title_format.h"
 #include "kit/colour_fixer.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
@@ -175,29 +172,6 @@ std::string lengths_text(const ArchiveEntry& entry) {
     return text;
 }
 
-// The archive titleimport writes for this picture, byte for byte.
-ByteString archive_titleimport_writes(const IlbmPicture& picture) {
-    WorkArea work = muted_work_area();
-    work.image_width = static_cast<std::int32_t>(picture.width);
-    work.image_height = static_cast<std::int32_t>(picture.height);
-    const std::size_t count = picture.numbers.size();
-    std::uint8_t* rows = work.pixel_rows.append_uninitialised(count / 2);
-    for (std::size_t i = 0; i + 1 < count; i += 2) {
-        rows[i / 2] = static_cast<std::uint8_t>(picture.numbers[i] << 4 | picture.numbers[i + 1]);
-    }
-    start_directory_entry(work, derive_entry_name(ByteString(title_bitmap_name)), 0.0f);
-    convert_bitmap_to_ilbm(work);
-    wrap_in_cunk(work);
-    finish_directory_entry(work, 0.0f);
-    ByteString archive(archive_tag);
-    archive.append(encode_le16(archive_version));
-    archive.append(
-        encode_le16(static_cast<std::int64_t>(work.directory.size() / directory_entry_length)));
-    archive.append(work.directory);
-    archive.append(work.data_area);
-    return archive;
-}
-
 // What keeps the archive from being the one titleimport writes.
 std::vector<std::string> differences(const TitleArchive& archive, const ArchiveEntry& entry,
                                      const IlbmPicture& picture) {
@@ -267,7 +241,9 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
     report(kit, "Every length checks out.");
     std::vector<std::string> found = differences(archive, entry, *picture.picture);
     if (found.empty()) {
-        const ByteString written = archive_titleimport_writes(*picture.picture);
+        const IlbmPicture& title = *picture.picture;
+        const ByteString written =
+            archive_titleimport_writes(title.width, title.height, title.numbers.data());
         if (written.size() != file.size() ||
             std::memcmp(written.data(), file.data(), file.size()) != 0) {
             found.push_back("BMHD fields other than the ones titleimport writes");

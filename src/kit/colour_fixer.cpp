@@ -17,8 +17,7 @@ Rgb colour_of(const std::vector<Rgb>& palette, std::size_t number) {
 
 }  // namespace
 
-ColourFixer::ColourFixer(const BmpPicture& picture, bool keep_numbers)
-    : picture_(picture), keep_numbers_(keep_numbers) {
+ColourFixer::ColourFixer(const BmpPicture& picture, bool keep_numbers) : picture_(picture) {
     if (picture.format().indexed()) {
         // Indexed pictures need the rule once per palette entry, not once per pixel.
         const std::vector<Rgb>& palette = picture.format().palette;

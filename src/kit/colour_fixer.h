@@ -27,7 +27,6 @@ class ColourFixer {
 
   private:
     const BmpPicture& picture_;
-    bool keep_numbers_;
     std::array<std::uint8_t, 256> game_numbers_{};
     std::array<std::uint64_t, 256> uses_{};
     std::optional<EgaColourCache> cache_;  // true colour only

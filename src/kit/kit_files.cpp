@@ -5,7 +5,11 @@
 #include "bitmap/title_bitmap_reader.h"
 #include "bitmap/title_bitmap_writer.h"
 #include "bitmap/whole_file_loader.h"
+#include "driver/import_driver.h"
+#include "formats/ilbm_builder.h"
+#include "formats/title_archive.h"
 #include "util/file_system.h"
+#include "util/little_endian.h"
 
 namespace titleimport {
 
@@ -110,6 +114,32 @@ bool write_title_bitmap(const Kit& kit, const std::string& input, const std::str
                                           : "; nothing was written"));
     }
     return false;
+}
+
+ByteString archive_titleimport_writes(std::int64_t width, std::int64_t height,
+                                      const std::uint8_t* numbers) {
+    WorkArea work;
+    work.console = Console{-1, -1, -1};
+    work.image_width = static_cast<std::int32_t>(width);
+    work.image_height = static_cast<std::int32_t>(height);
+    const std::uint64_t count =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    std::uint8_t* rows = work.pixel_rows.append_uninitialised(count / 2);
+    for (std::uint64_t i = 0; i + 1 < count; i += 2) {
+        rows[i / 2] = static_cast<std::uint8_t>((numbers[i] & 15) << 4 | (numbers[i + 1] & 15));
+    }
+    start_directory_entry(work, derive_entry_name(ByteString(title_bitmap_name)), 0.0f);
+    convert_bitmap_to_ilbm(work);
+    wrap_in_cunk(work);
+    finish_directory_entry(work, 0.0f);
+    // The header as write_archive puts it in front.
+    ByteString archive(archive_tag);
+    archive.append(encode_le16(archive_version));
+    archive.append(
+        encode_le16(static_cast<std::int64_t>(work.directory.size() / directory_entry_length)));
+    archive.append(work.directory);
+    archive.append(work.data_area);
+    return archive;
 }
 
 void report_written(const Kit& kit, const std::string& output, const TitleBitmap& bitmap) {

@@ -57,6 +57,11 @@ class TitleBitmap {
 bool write_title_bitmap(const Kit& kit, const std::string& input, const std::string& output,
                         bool force, const TitleBitmap& bitmap);
 
+// The archive titleimport writes for a picture of colour numbers 0..15, one a pixel, top row
+// first, whose width is a multiple of 8: the import's own stages, in memory.
+ByteString archive_titleimport_writes(std::int64_t width, std::int64_t height,
+                                      const std::uint8_t* numbers);
+
 // The report's lines about the picture's size and the file written.
 void report_written(const Kit& kit, const std::string& output, const TitleBitmap& bitmap);
 

@@ -1,0 +1,175 @@
+#include "kit_harness.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "bitmap/bmp_decoder.h"
+#include "bitmap/ega_colours.h"
+#include "bitmap/title_bitmap_reader.h"
+#include "formats/ilbm_decoder.h"
+#include "formats/title_archive_reader.h"
+#include "kit/colour_fixer.h"
+#include "kit/kit_files.h"
+#include "util/run_end.h"
+
+namespace titleimport {
+
+namespace {
+
+Rgb rgb_of(std::uint32_t colour) {
+    return {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+            static_cast<std::uint8_t>(colour)};
+}
+
+std::string at(const char* what, std::int64_t x, std::int64_t y) {
+    return std::string(what) + " at " + std::to_string(x) + ", " + std::to_string(y);
+}
+
+// Runs the import's reader on the bitmap and compares its rows with the numbers it was made from
+// (one a pixel, top row first, the bitmap's padded width).
+std::string import_reads(const TitleBitmap& bitmap, const std::vector<std::uint8_t>& numbers) {
+    WorkArea work;
+    work.console = Console{-1, -1, -1};
+    work.input_name = ByteString("TITLESCR.BMP");
+    work.file_buffer = bitmap.header();
+    work.file_buffer.append(bitmap.pixels());
+    try {
+        decode_title_bitmap(work, 0, 0, 16);
+    } catch (const RunEnded&) {
+        return "the import refused a bitmap titlekit wrote";
+    }
+    if (work.image_width != bitmap.padded_width() || work.image_height != bitmap.height()) {
+        return "the import read another size";
+    }
+    const std::uint64_t width = static_cast<std::uint64_t>(bitmap.padded_width());
+    for (std::uint64_t i = 0; i < numbers.size(); ++i) {
+        const std::uint8_t byte = work.pixel_rows[i / 2];
+        const unsigned number = i % 2 == 0 ? byte >> 4 : byte & 15u;
+        if (number != numbers[i]) {
+            return at("the import read another number", static_cast<std::int64_t>(i % width),
+                      static_cast<std::int64_t>(i / width));
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string check_bmp_decoder(const std::uint8_t* data, std::size_t size) {
+    BmpLimits limits;
+    limits.largest_pixel_count = fuzz_largest_pixel_count;
+    const BmpDecoded decoded = decode_bmp(ByteString(std::span(data, size)), limits);
+    if (!decoded.picture) return decoded.refusal.empty() ? "a refusal without words" : "";
+    const BmpPicture& picture = *decoded.picture;
+    const BmpFormat& format = picture.format();
+    if (format.width < 1 || format.height < 1 || format.width > limits.largest_side ||
+        format.height > limits.largest_side ||
+        static_cast<std::uint64_t>(format.width * format.height) > limits.largest_pixel_count) {
+        return "a picture outside its limits";
+    }
+    if (format.indexed() && (format.palette.empty() ||
+                             format.palette.size() > (std::size_t{1} << format.bits_per_pixel))) {
+        return "a palette of a size the bits cannot number";
+    }
+    std::string why;
+    const bool fixable = TitleBitmap::fits(format.width, format.height, why);
+    std::optional<TitleBitmap> bitmap;
+    if (fixable) bitmap.emplace(format.width, format.height);
+
+    const std::size_t width = static_cast<std::size_t>(format.width);
+    std::vector<std::uint32_t> colours(width);
+    std::vector<std::uint8_t> indices(width), numbers(width), all_numbers;
+    ColourFixer fixer(picture, false);
+    for (std::int64_t y = 0; y < format.height; ++y) {
+        picture.read_colours(y, colours.data());
+        fixer.fix_row(y, numbers.data());
+        if (format.indexed()) picture.read_numbers(y, indices.data());
+        for (std::size_t x = 0; x < width; ++x) {
+            const Rgb colour = rgb_of(colours[x]);
+            if (numbers[x] != nearest_ega_colour(colour)) {
+                return at("a pixel not given its nearest EGA colour", static_cast<std::int64_t>(x),
+                          y);
+            }
+            if (format.indexed()) {
+                const Rgb expected =
+                    indices[x] < format.palette.size() ? format.palette[indices[x]] : Rgb{};
+                if (colour != expected) {
+                    return at("a colour that is not its number's", static_cast<std::int64_t>(x), y);
+                }
+            }
+        }
+        if (bitmap) {
+            bitmap->set_row(y, numbers.data());
+            all_numbers.insert(all_numbers.end(), numbers.begin(), numbers.end());
+            all_numbers.resize(
+                all_numbers.size() + static_cast<std::size_t>(bitmap->padded_width()) - width, 0);
+        }
+    }
+    const ColourMatchCounts counts = fixer.counts();
+    if (counts.exact_pixels + counts.approximated_pixels !=
+        width * static_cast<std::size_t>(format.height)) {
+        return "the colour counts do not add up to the pixels";
+    }
+    return bitmap ? import_reads(*bitmap, all_numbers) : "";
+}
+
+std::string check_archive_reader(const std::uint8_t* data, std::size_t size) {
+    const ByteString file(std::span(data, size));
+    const ArchiveRead read = read_title_archive(file);
+    if (!read.archive) return read.refusal.empty() ? "a refusal without words" : "";
+    for (const ArchiveEntry& entry : read.archive->entries) {
+        if (entry.chunk_size < 10 || entry.chunk_at > size ||
+            size - entry.chunk_at < entry.chunk_size) {
+            return "an entry outside the file";
+        }
+        if (entry.chunk_at != read.archive->data_at + entry.offset) return "an entry moved";
+    }
+    std::string refusal;
+    const std::optional<std::size_t> index = find_title_entry(*read.archive, refusal);
+    if (!index) return refusal.empty() ? "no title and no words for it" : "";
+    const ArchiveEntry& entry = read.archive->entries[*index];
+    const IlbmRead decoded =
+        decode_ilbm(file, entry.content_at(), entry.content_size(), fuzz_largest_pixel_count);
+    if (!decoded.picture) return decoded.refusal.empty() ? "a refusal without words" : "";
+    const IlbmPicture& picture = *decoded.picture;
+    const std::uint64_t count =
+        static_cast<std::uint64_t>(picture.width) * static_cast<std::uint64_t>(picture.height);
+    if (picture.numbers.size() != count) return "numbers for another size";
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (picture.numbers[i] >> picture.planes != 0) return "a number the planes cannot hold";
+    }
+    std::string why;
+    if (!TitleBitmap::fits(picture.width, picture.height, why)) return "";
+
+    // Export, import, and read the archive back: the same picture.
+    TitleBitmap bitmap(picture.width, picture.height);
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    const std::size_t padded = static_cast<std::size_t>(bitmap.padded_width());
+    std::vector<std::uint8_t> numbers;
+    for (std::int64_t y = 0; y < picture.height; ++y) {
+        const std::uint8_t* row = picture.numbers.data() + static_cast<std::size_t>(y) * width;
+        bitmap.set_row(y, row);
+        numbers.insert(numbers.end(), row, row + width);
+        numbers.resize(numbers.size() + padded - width, 0);
+    }
+    if (std::string wrong = import_reads(bitmap, numbers); !wrong.empty()) return wrong;
+    const ByteString archive =
+        archive_titleimport_writes(bitmap.padded_width(), bitmap.height(), numbers.data());
+    const ArchiveRead again = read_title_archive(archive);
+    if (!again.archive) return "titlekit cannot read the archive the import writes";
+    const ArchiveEntry& title = again.archive->entries.at(0);
+    if (title.directory_lengths != LengthStyle::game || title.cunk_lengths != LengthStyle::game) {
+        return "the import's archive does not read as the game's lengths";
+    }
+    const IlbmRead back =
+        decode_ilbm(archive, title.content_at(), title.content_size(), fuzz_largest_pixel_count);
+    if (!back.picture) return "titlekit cannot read the picture the import writes";
+    if (back.picture->numbers.size() != numbers.size() ||
+        !std::equal(numbers.begin(), numbers.end(), back.picture->numbers.data())) {
+        return "the round trip through the import changed a pixel";
+    }
+    return "";
+}
+
+}  // namespace titleimport
