@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <vector>
 
 #include "bitmap/ega_colours.h"
@@ -15,16 +14,24 @@ Rgb rgb_of(std::uint32_t colour) {
             static_cast<std::uint8_t>(colour)};
 }
 
-TEST(EgaColourCache, AgreesWithTheColourRuleOnEveryColour) {
-    // All 2^24 colours, a red value at a time, in an order that fills the cache both ways.
-    EgaColourCache cache;
+class EgaColourCachePaths : public ::testing::TestWithParam<KernelPath> {
+  protected:
+    void SetUp() override {
+        if (!kernel_path_available(GetParam())) GTEST_SKIP() << "this processor lacks the path";
+    }
+};
+
+TEST_P(EgaColourCachePaths, AgreesWithTheColourRuleOnEveryColour) {
+    // All 2^24 colours, a red value at a time; the higher byte must not matter.
+    const EgaColourCache cache;
     std::vector<std::uint32_t> colours(65536);
     std::vector<std::uint8_t> numbers(65536);
     for (std::uint32_t red = 0; red < 256; ++red) {
-        const std::uint32_t r = red % 2 == 0 ? red : 255 - red / 2;
-        for (std::uint32_t low = 0; low < 65536; ++low) colours[low] = r << 16 | low;
+        for (std::uint32_t low = 0; low < 65536; ++low) {
+            colours[low] = (low * 0x9E3779B1u & 0xFF000000u) | red << 16 | low;
+        }
         ColourMatchCounts counts;
-        cache.match(colours.data(), colours.size(), numbers.data(), counts);
+        cache.match_with(GetParam(), colours.data(), colours.size(), numbers.data(), counts);
         std::uint64_t exact = 0;
         int largest = 0;
         for (std::uint32_t low = 0; low < 65536; ++low) {
@@ -39,29 +46,37 @@ TEST(EgaColourCache, AgreesWithTheColourRuleOnEveryColour) {
                     std::max(largest, squared_distance(colour, ega_colours[std::size_t(expected)]));
             }
         }
-        ASSERT_EQ(counts.exact_pixels, exact) << "red " << r;
-        ASSERT_EQ(counts.approximated_pixels, 65536 - exact) << "red " << r;
-        ASSERT_EQ(counts.largest_squared_distance, largest) << "red " << r;
+        ASSERT_EQ(counts.exact_pixels, exact) << "red " << red;
+        ASSERT_EQ(counts.approximated_pixels, 65536 - exact) << "red " << red;
+        ASSERT_EQ(counts.largest_squared_distance, largest) << "red " << red;
     }
 }
 
-TEST(EgaColourCache, CountsPixelsNotColoursAndIgnoresTheTopByte) {
-    EgaColourCache cache;
-    // Runs of one colour take the shortcut for repeated pixels; the counts must still be per
-    // pixel. 0xC08040 is 6259 from light red; 0xA85400 is brown in 6-bit VGA values.
+TEST_P(EgaColourCachePaths, CountsPixelsAndAddsUpOverCalls) {
+    const EgaColourCache cache;
+    // 11 pixels, so a vector path also takes its tail. 0xC08040 is 6259 from light red;
+    // 0xA85400 is brown in 6-bit VGA values; 0x000055 is as far from 0 as from 1 (7225).
     const std::vector<std::uint32_t> colours = {0xFFC08040, 0x00C08040, 0x00C08040, 0x00A85400,
-                                                0x7FA85400, 0x00000055, 0x00000055, 0x00FFFFFF};
+                                                0x7FA85400, 0x00000055, 0x00000055, 0x00FFFFFF,
+                                                0x00F7F7F7, 0x00F6F6F6, 0x00080808};
     std::vector<std::uint8_t> numbers(colours.size());
     ColourMatchCounts counts;
-    cache.match(colours.data(), colours.size(), numbers.data(), counts);
-    EXPECT_EQ(numbers, (std::vector<std::uint8_t>{12, 12, 12, 6, 6, 0, 0, 15}));
-    EXPECT_EQ(counts.exact_pixels, 3u);
-    EXPECT_EQ(counts.approximated_pixels, 5u);
-    EXPECT_EQ(counts.largest_squared_distance, 7225);  // 0x000055, as far from 0 as from 1
-    // Counts add up over calls.
-    cache.match(colours.data(), 1, numbers.data(), counts);
+    cache.match_with(GetParam(), colours.data(), colours.size(), numbers.data(), counts);
+    EXPECT_EQ(numbers, (std::vector<std::uint8_t>{12, 12, 12, 6, 6, 0, 0, 15, 15, 15, 0}));
+    EXPECT_EQ(counts.exact_pixels, 5u);  // brown twice, white, F7F7F7 and 080808
     EXPECT_EQ(counts.approximated_pixels, 6u);
+    EXPECT_EQ(counts.largest_squared_distance, 7225);
+    cache.match_with(GetParam(), colours.data(), 1, numbers.data(), counts);
+    EXPECT_EQ(counts.approximated_pixels, 7u);
+    EXPECT_EQ(counts.largest_squared_distance, 7225);
 }
+
+INSTANTIATE_TEST_SUITE_P(EgaColourCache, EgaColourCachePaths,
+                         ::testing::Values(KernelPath::portable, KernelPath::avx2),
+                         [](const auto& info) {
+                             return std::string(info.param == KernelPath::avx2 ? "Avx2"
+                                                                               : "Portable");
+                         });
 
 }  // namespace
 }  // namespace titleimport

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "bitmap/ega_colours.h"
 
@@ -30,8 +35,6 @@ constexpr std::size_t level_of(int blue) {
     while (blue_levels[level] != blue) ++level;
     return level;
 }
-
-constexpr std::uint32_t not_yet_known = 0xFFFFFFFF;
 
 // Per channel value: the EGA colours whose value on that channel is within the tolerance, as a
 // mask of colour numbers. A colour is an EGA colour exactly when the three masks share a bit.
@@ -65,59 +68,150 @@ constexpr auto blue_terms = [] {
     return terms;
 }();
 
+void match_portable(const EgaColourCache::Candidates* table, const std::uint32_t* colours,
+                    std::size_t count, std::uint8_t* numbers, std::uint64_t& exact,
+                    std::uint32_t& largest) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t colour = colours[i];
+        const unsigned red = colour >> 16 & 0xFF, green = colour >> 8 & 0xFF, blue = colour & 0xFF;
+        // 0xRRGGBB: the red-green pair is the colour without its blue byte.
+        const EgaColourCache::Candidates& entry = table[colour >> 8 & 0xFFFF];
+        const auto& terms = blue_terms[blue];
+        const std::uint32_t best = std::min(std::min(entry[0] + terms[0], entry[1] + terms[1]),
+                                            std::min(entry[2] + terms[2], entry[3] + terms[3]));
+        numbers[i] = static_cast<std::uint8_t>(best & 15);
+        const bool is_ega =
+            (near_masks.red[red] & near_masks.green[green] & near_masks.blue[blue]) != 0;
+        exact += is_ega;
+        largest = std::max(largest, is_ega ? 0 : best >> 4);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+// Unsigned a <= b for each byte.
+[[gnu::target("avx2")]] inline __m256i bytes_at_most(__m256i a, __m256i b) {
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(a, b), a);
+}
+
+// Eight pixels a step: the four candidates of each pixel's red-green pair come in by gathers.
+// A channel is near an EGA level when, with 8 added (wrapping), it lies in 0..16, 85..101,
+// 170..186 or at 255 (247 + 8); a colour is an EGA colour when all three channels are near one
+// and the nearest colour is at most 3 * 8 * 8 away: three near levels that form no EGA colour
+// are at least 85 - 8 from every one of them on some channel.
+[[gnu::target("avx2")]] void match_avx2(const EgaColourCache::Candidates* table,
+                                        const std::uint32_t* colours, std::size_t count,
+                                        std::uint8_t* numbers, std::uint64_t& exact,
+                                        std::uint32_t& largest) {
+    static_assert(ega_tolerance == 8 && blue_levels[1] == 85 && blue_levels[2] == 170 &&
+                  blue_levels[3] == 255);
+    const int* flat = reinterpret_cast<const int*>(table->data());
+    const __m256i low_16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i blue_mask = _mm256_set1_epi32(0xFF);
+    const __m256i number_mask = _mm256_set1_epi32(15);
+    const __m256i rgb_mask = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i tolerance_squares = _mm256_set1_epi32(3 * 8 * 8 + 1);
+    const __m256i eight = _mm256_set1_epi8(8);
+    const __m256i span = _mm256_set1_epi8(16);
+    const __m256i level_1 = _mm256_set1_epi8(85), level_2 = _mm256_set1_epi8(-86);  // 170
+    const __m256i all_ones = _mm256_set1_epi8(-1);
+    // Byte 0 of each 32-bit lane, to the low 4 bytes of each 128-bit half.
+    const __m256i first_bytes =
+        _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
+                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    __m256i largest_lanes = _mm256_set1_epi32(static_cast<int>(largest));
+    std::uint64_t exact_here = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i colour = _mm256_and_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i)), rgb_mask);
+        const __m256i at =
+            _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(colour, 8), low_16), 2);
+        const __m256i blue = _mm256_and_si256(colour, blue_mask);
+        __m256i best = _mm256_set1_epi32(-1);
+        for (int level = 0; level < 4; ++level) {
+            const __m256i candidate = _mm256_i32gather_epi32(flat + level, at, 4);
+            const __m256i distance = _mm256_sub_epi32(blue, _mm256_set1_epi32(85 * level));
+            const __m256i term = _mm256_add_epi32(
+                candidate, _mm256_slli_epi32(_mm256_mullo_epi32(distance, distance), 4));
+            best = _mm256_min_epu32(best, term);
+        }
+        const __m256i packed =
+            _mm256_shuffle_epi8(_mm256_and_si256(best, number_mask), first_bytes);
+        const std::uint64_t eight_numbers =
+            static_cast<std::uint32_t>(_mm256_extract_epi32(packed, 0)) |
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_extract_epi32(packed, 4)))
+                << 32;
+        std::memcpy(numbers + i, &eight_numbers, 8);
+
+        const __m256i shifted = _mm256_add_epi8(colour, eight);
+        const __m256i near =
+            _mm256_or_si256(_mm256_or_si256(bytes_at_most(shifted, span),
+                                            bytes_at_most(_mm256_sub_epi8(shifted, level_1), span)),
+                            _mm256_or_si256(bytes_at_most(_mm256_sub_epi8(shifted, level_2), span),
+                                            _mm256_cmpeq_epi8(shifted, all_ones)));
+        const __m256i all_near = _mm256_cmpeq_epi32(_mm256_and_si256(near, rgb_mask), rgb_mask);
+        const __m256i squared = _mm256_srli_epi32(best, 4);
+        const __m256i is_ega =
+            _mm256_and_si256(all_near, _mm256_cmpgt_epi32(tolerance_squares, squared));
+        exact_here += static_cast<unsigned>(__builtin_popcount(
+            static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(is_ega)))));
+        largest_lanes = _mm256_max_epu32(largest_lanes, _mm256_andnot_si256(is_ega, squared));
+    }
+    alignas(32) std::uint32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), largest_lanes);
+    for (std::uint32_t lane : lanes) largest = std::max(largest, lane);
+    exact += exact_here;
+    if (i < count) match_portable(table, colours + i, count - i, numbers + i, exact, largest);
+}
+
+#endif
+
 }  // namespace
 
-EgaColourCache::EgaColourCache() : by_red_green_(65536, Candidates{not_yet_known}) {}
-
-const EgaColourCache::Candidates& EgaColourCache::candidates(unsigned red, unsigned green) {
-    Candidates& entry = by_red_green_[red << 8 | green];
-    if (entry[0] != not_yet_known) return entry;
-    Candidates best;
-    best.fill(not_yet_known);
-    for (std::size_t k = 0; k < ega_colours.size(); ++k) {
-        const Rgb ega = ega_colours[k];
-        const int dr = static_cast<int>(red) - ega.red;
-        const int dg = static_cast<int>(green) - ega.green;
-        // Distance above the number: the smaller value is the nearer colour, then the lower
-        // number.
-        const std::uint32_t value =
-            static_cast<std::uint32_t>(dr * dr + dg * dg) << 4 | static_cast<std::uint32_t>(k);
-        std::uint32_t& slot = best[level_of(ega.blue)];
-        slot = std::min(slot, value);
+EgaColourCache::EgaColourCache() : by_red_green_(65536) {
+    // Every pair at once: 16 sums each, less than a millisecond, and no test in the pixel loop.
+    for (std::uint32_t red_green = 0; red_green < by_red_green_.size(); ++red_green) {
+        const int red = static_cast<int>(red_green >> 8),
+                  green = static_cast<int>(red_green & 0xFF);
+        Candidates& entry = by_red_green_[red_green];
+        entry.fill(0xFFFFFFFF);
+        for (std::size_t k = 0; k < ega_colours.size(); ++k) {
+            const Rgb ega = ega_colours[k];
+            const int dr = red - ega.red;
+            const int dg = green - ega.green;
+            // Distance above the number: the smaller value is the nearer colour, then the lower
+            // number.
+            const std::uint32_t value =
+                static_cast<std::uint32_t>(dr * dr + dg * dg) << 4 | static_cast<std::uint32_t>(k);
+            std::uint32_t& slot = entry[level_of(ega.blue)];
+            slot = std::min(slot, value);
+        }
     }
-    entry = best;
-    return entry;
 }
 
 void EgaColourCache::match(const std::uint32_t* colours, std::size_t count, std::uint8_t* numbers,
-                           ColourMatchCounts& counts) {
+                           ColourMatchCounts& counts) const {
+    match_with(best_kernel_path(), colours, count, numbers, counts);
+}
+
+void EgaColourCache::match_with(KernelPath path, const std::uint32_t* colours, std::size_t count,
+                                std::uint8_t* numbers, ColourMatchCounts& counts) const {
     std::uint64_t exact = 0;
-    std::uint32_t largest = 0;
-    // Neighbouring pixels often share a colour.
-    std::uint32_t last_colour = not_yet_known;
-    std::uint8_t last_number = 0;
-    bool last_exact = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t colour = colours[i] & 0xFFFFFF;
-        if (colour != last_colour) {
-            const unsigned red = colour >> 16, green = colour >> 8 & 0xFF, blue = colour & 0xFF;
-            const Candidates& entry = candidates(red, green);
-            const auto& terms = blue_terms[blue];
-            const std::uint32_t best = std::min(std::min(entry[0] + terms[0], entry[1] + terms[1]),
-                                                std::min(entry[2] + terms[2], entry[3] + terms[3]));
-            last_colour = colour;
-            last_number = static_cast<std::uint8_t>(best & 15);
-            last_exact =
-                (near_masks.red[red] & near_masks.green[green] & near_masks.blue[blue]) != 0;
-            if (!last_exact) largest = std::max(largest, best >> 4);
-        }
-        numbers[i] = last_number;
-        exact += last_exact;
+    std::uint32_t largest = static_cast<std::uint32_t>(counts.largest_squared_distance);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (path == KernelPath::avx2 && kernel_path_available(KernelPath::avx2)) {
+        match_avx2(by_red_green_.data(), colours, count, numbers, exact, largest);
+    } else {
+        match_portable(by_red_green_.data(), colours, count, numbers, exact, largest);
     }
+#else
+    (void)path;
+    match_portable(by_red_green_.data(), colours, count, numbers, exact, largest);
+#endif
     counts.exact_pixels += exact;
     counts.approximated_pixels += count - exact;
-    counts.largest_squared_distance =
-        std::max(counts.largest_squared_distance, static_cast<int>(largest));
+    counts.largest_squared_distance = static_cast<int>(largest);
 }
 
 }  // namespace titleimport
