@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Times build/titleimport against a program that does only the same I/O.
+"""Times build/titleimport and `build/titlekit fix` against a program that does only the same I/O.
 
-For each picture size it writes a random 16-colour bitmap into a scratch folder, then runs the
-tool and io_floor (read the bitmap whole, write as many bytes as the archive to a temporary
-file, fsync, rename) alternately, and prints the median of tool / floor over the runs, plus the
-tool's peak resident memory against the bitmap's size.
+For each picture it writes a bitmap into a scratch folder: for the import a random 16-colour one,
+for titlekit fix a 24-bit one, photo-like or noise (made by make_true_colour_bitmap). It then runs
+the tool and io_floor (read the input whole, write as many bytes as the tool writes to a
+temporary file, fsync, rename) alternately, and prints the median of tool / floor over the runs,
+plus the tool's peak resident memory against the input's size.
 
-Usage: bench/compare_process.py [--runs N] [TOOL] [IO_FLOOR]
+Usage: bench/compare_process.py [--runs N] [--kit TITLEKIT] [TOOL] [IO_FLOOR]
 """
 import argparse
 import os
@@ -64,8 +65,56 @@ def main():
     parser.add_argument("tool", nargs="?", default=os.path.join(ROOT, "build", "titleimport"))
     parser.add_argument("io_floor", nargs="?",
                         default=os.path.join(ROOT, "build-bench", "bench", "io_floor"))
+    parser.add_argument("--kit", default=os.path.join(ROOT, "build", "titlekit"))
+    parser.add_argument("--generator", default=os.path.join(ROOT, "build-bench", "bench",
+                                                            "make_true_colour_bitmap"))
     args = parser.parse_args()
     print(f"processor: {processor()}")
+    time_import(args)
+    time_fix(args)
+
+
+def compare(tool, floor, folder, runs):
+    """The median of tool / floor over alternating runs."""
+    ratios = []
+    for _ in range(runs):
+        tool_time = run(tool, folder)
+        floor_time = run(floor, folder)
+        ratios.append(tool_time / floor_time)
+    return statistics.median(ratios)
+
+
+def memory_text(tool, folder, size, bound=None):
+    peak = peak_memory(tool, folder)
+    if peak is None:
+        return "; peak memory not measured (needs GNU time, Debian's 'time')"
+    text = (f"; peak resident memory {peak / 2**20:.1f} MiB for a {size / 2**20:.2f} MiB input "
+            f"({peak / size:.2f} x)")
+    if bound is not None:
+        text += f", bound {bound / 2**20:.1f} MiB"
+    return text
+
+
+def time_fix(args):
+    """titlekit fix on 24-bit pictures, the bitmap it writes against a floor that reads the input
+    and writes as many bytes as that bitmap."""
+    cases = [(320, 200, "photo"), (8192, 8192, "photo"), (8192, 8192, "noise")]
+    for width, height, kind in cases:
+        with tempfile.TemporaryDirectory(dir=os.path.join(ROOT, "build-bench")) as folder:
+            picture = os.path.join(folder, "picture.bmp")
+            subprocess.run([args.generator, kind, str(width), str(height), picture], check=True)
+            padded = (width + 7) // 8 * 8
+            output_bytes = 118 + padded // 2 * height
+            floor = [args.io_floor, picture, os.path.join(folder, "FLOOR.OUT"), str(output_bytes)]
+            tool = [args.kit, "fix", "--force", "picture.bmp", "TITLESCR.BMP"]
+            ratio = compare(tool, floor, folder, args.runs)
+            size = os.path.getsize(picture)
+            print(f"titlekit fix {width} x {height} 24-bit {kind}: median time ratio tool / I/O "
+                  f"floor {ratio:.2f} over {args.runs} alternating runs"
+                  + memory_text(tool, folder, size, 3 * size + 8 * 2**20))
+
+
+def time_import(args):
     cases = [(320, 200, "EGA palette", list(range(16))), (8192, 8192, "EGA palette", list(range(16))),
              (320, 200, "reordered palette", REORDERED), (8192, 8192, "reordered palette", REORDERED)]
     for width, height, palette_name, order in cases:
@@ -74,21 +123,11 @@ def main():
             write_bitmap(bitmap, width, height, order)
             archive_bytes = width // 2 * height + 96
             floor = [args.io_floor, bitmap, os.path.join(folder, "FLOOR.OUT"), str(archive_bytes)]
-            ratios = []
-            for _ in range(args.runs):
-                tool_time = run([args.tool], folder)
-                floor_time = run(floor, folder)
-                ratios.append(tool_time / floor_time)
+            ratio = compare([args.tool], floor, folder, args.runs)
             size = os.path.getsize(bitmap)
-            line = (f"{width} x {height}, {palette_name}: median time ratio tool / I/O floor "
-                    f"{statistics.median(ratios):.2f} over {args.runs} alternating runs")
-            peak = peak_memory([args.tool], folder)
-            if peak is None:
-                line += "; peak memory not measured (needs GNU time, Debian's 'time')"
-            else:
-                line += (f"; peak resident memory {peak / 2**20:.1f} MiB for a "
-                         f"{size / 2**20:.2f} MiB bitmap ({peak / size:.2f} x)")
-            print(line)
+            print(f"{width} x {height}, {palette_name}: median time ratio tool / I/O floor "
+                  f"{ratio:.2f} over {args.runs} alternating runs"
+                  + memory_text([args.tool], folder, size))
 
 
 def processor():
