@@ -50,7 +50,7 @@ void BM_ColourCache(benchmark::State& state, bool photo, KernelPath path) {
     }
     const std::vector<std::uint32_t> input = colours(photo);
     std::vector<std::uint8_t> numbers(input.size());
-    const EgaColourCache cache;
+    EgaColourCache cache;
     for (auto _ : state) {
         ColourMatchCounts counts;
         cache.match_with(path, input.data(), input.size(), numbers.data(), counts);

@@ -30,11 +30,14 @@ constexpr auto blue_levels = [] {
     return levels;
 }();
 
-constexpr std::size_t level_of(int blue) {
-    std::size_t level = 0;
-    while (blue_levels[level] != blue) ++level;
-    return level;
-}
+// The blue level of each EGA colour.
+constexpr auto level_of_colour = [] {
+    std::array<std::size_t, 16> levels{};
+    for (std::size_t k = 0; k < ega_colours.size(); ++k) {
+        while (blue_levels[levels[k]] != ega_colours[k].blue) ++levels[k];
+    }
+    return levels;
+}();
 
 // Per channel value: the EGA colours whose value on that channel is within the tolerance, as a
 // mask of colour numbers. A colour is an EGA colour exactly when the three masks share a bit.
@@ -105,8 +108,6 @@ void match_portable(const EgaColourCache::Candidates* table, const std::uint32_t
                                         std::uint32_t& largest) {
     static_assert(ega_tolerance == 8 && blue_levels[1] == 85 && blue_levels[2] == 170 &&
                   blue_levels[3] == 255);
-    const int* flat = reinterpret_cast<const int*>(table->data());
-    const __m256i low_16 = _mm256_set1_epi32(0xFFFF);
     const __m256i blue_mask = _mm256_set1_epi32(0xFF);
     const __m256i number_mask = _mm256_set1_epi32(15);
     const __m256i rgb_mask = _mm256_set1_epi32(0xFFFFFF);
@@ -122,18 +123,31 @@ void match_portable(const EgaColourCache::Candidates* table, const std::uint32_t
     __m256i largest_lanes = _mm256_set1_epi32(static_cast<int>(largest));
     std::uint64_t exact_here = 0;
     std::size_t i = 0;
+    auto entry = [&](std::size_t k) {
+        // 0xRRGGBB: the red-green pair is the colour without its blue byte.
+        return _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(table[colours[i + k] >> 8 & 0xFFFF].data()));
+    };
     for (; i + 8 <= count; i += 8) {
         const __m256i colour = _mm256_and_si256(
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i)), rgb_mask);
-        const __m256i at =
-            _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(colour, 8), low_16), 2);
+        // The pairs' candidates, 16 bytes each, loaded whole and turned so that each vector
+        // holds one blue level of all eight pixels, in pixel order.
+        const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(entry(0)), entry(4), 1);
+        const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(entry(1)), entry(5), 1);
+        const __m256i c = _mm256_inserti128_si256(_mm256_castsi128_si256(entry(2)), entry(6), 1);
+        const __m256i d = _mm256_inserti128_si256(_mm256_castsi128_si256(entry(3)), entry(7), 1);
+        const __m256i ab_low = _mm256_unpacklo_epi32(a, b), ab_high = _mm256_unpackhi_epi32(a, b);
+        const __m256i cd_low = _mm256_unpacklo_epi32(c, d), cd_high = _mm256_unpackhi_epi32(c, d);
+        const __m256i candidates[4] = {
+            _mm256_unpacklo_epi64(ab_low, cd_low), _mm256_unpackhi_epi64(ab_low, cd_low),
+            _mm256_unpacklo_epi64(ab_high, cd_high), _mm256_unpackhi_epi64(ab_high, cd_high)};
         const __m256i blue = _mm256_and_si256(colour, blue_mask);
         __m256i best = _mm256_set1_epi32(-1);
         for (int level = 0; level < 4; ++level) {
-            const __m256i candidate = _mm256_i32gather_epi32(flat + level, at, 4);
             const __m256i distance = _mm256_sub_epi32(blue, _mm256_set1_epi32(85 * level));
             const __m256i term = _mm256_add_epi32(
-                candidate, _mm256_slli_epi32(_mm256_mullo_epi32(distance, distance), 4));
+                candidates[level], _mm256_slli_epi32(_mm256_mullo_epi32(distance, distance), 4));
             best = _mm256_min_epu32(best, term);
         }
         const __m256i packed =
@@ -169,45 +183,64 @@ void match_portable(const EgaColourCache::Candidates* table, const std::uint32_t
 
 }  // namespace
 
-EgaColourCache::EgaColourCache() : by_red_green_(65536) {
-    // Every pair at once: 16 sums each, less than a millisecond, and no test in the pixel loop.
-    for (std::uint32_t red_green = 0; red_green < by_red_green_.size(); ++red_green) {
-        const int red = static_cast<int>(red_green >> 8),
-                  green = static_cast<int>(red_green & 0xFF);
-        Candidates& entry = by_red_green_[red_green];
-        entry.fill(0xFFFFFFFF);
-        for (std::size_t k = 0; k < ega_colours.size(); ++k) {
-            const Rgb ega = ega_colours[k];
-            const int dr = red - ega.red;
-            const int dg = green - ega.green;
-            // Distance above the number: the smaller value is the nearer colour, then the lower
-            // number.
+EgaColourCache::EgaColourCache(std::uint64_t pixel_count)
+    : by_red_green_(new Candidates[std::size_t{1} << 16]) {
+    if (pixel_count < large_picture) return;
+    for (unsigned red = 0; red < 256; ++red) fill_red(red);
+    all_done_ = true;
+}
+
+void EgaColourCache::fill_red(unsigned red) {
+    // Each colour's value for all 256 greens, in a loop the compiler vectorises; the nearest is
+    // kept per level. The distance sits above the number: the smaller value is the nearer
+    // colour, then the lower number.
+    std::array<std::array<std::uint32_t, 256>, blue_level_count> nearest;
+    for (auto& level : nearest) level.fill(0xFFFFFFFF);
+    for (std::size_t k = 0; k < ega_colours.size(); ++k) {
+        const int dr = static_cast<int>(red) - ega_colours[k].red;
+        const int green_of_k = ega_colours[k].green;
+        std::array<std::uint32_t, 256>& slots = nearest[level_of_colour[k]];
+        for (int green = 0; green < 256; ++green) {
+            const int dg = green - green_of_k;
             const std::uint32_t value =
                 static_cast<std::uint32_t>(dr * dr + dg * dg) << 4 | static_cast<std::uint32_t>(k);
-            std::uint32_t& slot = entry[level_of(ega.blue)];
-            slot = std::min(slot, value);
+            slots[static_cast<std::size_t>(green)] =
+                std::min(slots[static_cast<std::size_t>(green)], value);
         }
     }
+    for (std::size_t green = 0; green < 256; ++green) {
+        Candidates& entry = by_red_green_[std::size_t{red} << 8 | green];
+        for (std::size_t level = 0; level < blue_level_count; ++level) {
+            entry[level] = nearest[level][green];
+        }
+    }
+    red_done_[red] = true;
 }
 
 void EgaColourCache::match(const std::uint32_t* colours, std::size_t count, std::uint8_t* numbers,
-                           ColourMatchCounts& counts) const {
+                           ColourMatchCounts& counts) {
     match_with(best_kernel_path(), colours, count, numbers, counts);
 }
 
 void EgaColourCache::match_with(KernelPath path, const std::uint32_t* colours, std::size_t count,
-                                std::uint8_t* numbers, ColourMatchCounts& counts) const {
+                                std::uint8_t* numbers, ColourMatchCounts& counts) {
+    if (!all_done_) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const unsigned red = colours[i] >> 16 & 0xFF;
+            if (!red_done_[red]) fill_red(red);
+        }
+    }
     std::uint64_t exact = 0;
     std::uint32_t largest = static_cast<std::uint32_t>(counts.largest_squared_distance);
 #if defined(__x86_64__) && defined(__GNUC__)
     if (path == KernelPath::avx2 && kernel_path_available(KernelPath::avx2)) {
-        match_avx2(by_red_green_.data(), colours, count, numbers, exact, largest);
+        match_avx2(by_red_green_.get(), colours, count, numbers, exact, largest);
     } else {
-        match_portable(by_red_green_.data(), colours, count, numbers, exact, largest);
+        match_portable(by_red_green_.get(), colours, count, numbers, exact, largest);
     }
 #else
     (void)path;
-    match_portable(by_red_green_.data(), colours, count, numbers, exact, largest);
+    match_portable(by_red_green_.get(), colours, count, numbers, exact, largest);
 #endif
     counts.exact_pixels += exact;
     counts.approximated_pixels += count - exact;

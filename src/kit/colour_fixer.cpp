@@ -27,7 +27,8 @@ ColourFixer::ColourFixer(const BmpPicture& picture, bool keep_numbers) : picture
                              : static_cast<std::size_t>(nearest_ega_colour(colour_of(palette, n))));
         }
     } else {
-        cache_.emplace();
+        cache_.emplace(static_cast<std::uint64_t>(picture.width()) *
+                       static_cast<std::uint64_t>(picture.height()));
         colours_.resize(static_cast<std::size_t>(picture.width()));
     }
 }
