@@ -38,10 +38,12 @@ struct Folder {
     std::vector<std::string> entries() const { return testing::folder_entries(path()); }
 };
 
-RunResult kit(const Folder& folder, std::vector<std::string> arguments, bool drop = false) {
+RunResult kit(const Folder& folder, std::vector<std::string> arguments, bool drop = false,
+              rlim_t file_size_limit = RLIM_INFINITY) {
     RunOptions options;
     options.arguments = std::move(arguments);
     options.drop_privileges = drop;
+    options.file_size_limit = file_size_limit;
     return testing::run_titlekit(folder.path(), options);
 }
 
@@ -305,9 +307,12 @@ TEST(TitlekitProcess, NeverWritesItsInputUnderAnyName) {
         const RunResult run = kit(folder, {"fix", "--force", "photo.bmp", output});
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(text(run.output), "");
-        EXPECT_EQ(text(run.errors), "titlekit: " + output +
-                                        " is photo.bmp itself; titlekit never writes over its "
-                                        "input. Name another OUTPUT.\n");
+        const std::string named = output == "photo.bmp"
+                                      ? "photo.bmp is the input"
+                                      : output + " is another name for the input photo.bmp";
+        EXPECT_EQ(text(run.errors), "titlekit: " + named +
+                                        "; titlekit never writes over its input. Name another "
+                                        "OUTPUT.\n");
         EXPECT_EQ(folder.get("photo.bmp"), input);
         EXPECT_EQ(folder.entries(), before);
     }
@@ -326,6 +331,7 @@ struct RefusalCase {
     std::function<void(const Folder&)> prepare;
     std::string errors;
     bool needs_permissions = false;
+    rlim_t file_size_limit = RLIM_INFINITY;  // a full disk, for the write
     friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.title; }
 };
 
@@ -343,7 +349,7 @@ TEST_P(TitlekitRefusals, LeaveTheFolderAsItWas) {
     for (const std::string& name : before) {
         if (!std::filesystem::is_directory(folder.file(name))) contents.push_back(folder.get(name));
     }
-    const RunResult run = kit(folder, c.arguments, c.needs_permissions);
+    const RunResult run = kit(folder, c.arguments, c.needs_permissions, c.file_size_limit);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(text(run.output), "");
     EXPECT_EQ(text(run.errors), c.errors);
@@ -417,6 +423,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "titlekit: cannot write TITLESCR.BMP: Permission denied; nothing was "
                     "written\n",
                     true},
+        RefusalCase{"DiskFullWhileWriting",
+                    {"fix", "photo.bmp", "--force"},
+                    [](const Folder& f) {
+                        f.put("photo.bmp", true_colour_bmp(320, 200));
+                        f.put("TITLESCR.BMP", testing::bytes_of("the old one"));
+                    },
+                    "titlekit: cannot write TITLESCR.BMP: File too large; the old file is left "
+                    "as it was\n",
+                    false,
+                    20000},
         RefusalCase{"ExportMissingArchive",
                     {"export"},
                     [](const Folder&) {},

@@ -96,8 +96,9 @@ void TitleBitmap::set_row(std::int64_t y, const std::uint8_t* numbers) {
 bool write_title_bitmap(const Kit& kit, const std::string& input, const std::string& output,
                         bool force, const TitleBitmap& bitmap) {
     if (same_file(kit.folder, input, output)) {
-        complain(kit, output + " is " + input +
-                          " itself; titlekit never writes over its input. Name another OUTPUT.");
+        complain(kit, (output == input ? output + " is the input"
+                                       : output + " is another name for the input " + input) +
+                          "; titlekit never writes over its input. Name another OUTPUT.");
         return false;
     }
     const std::span<const std::uint8_t> pieces[] = {bitmap.header().bytes(),
