@@ -53,6 +53,11 @@ void run_import(WorkArea& work) {
     }
     console_write(work.console, "done.\r\n");
     write_archive(work);
+    // A window of its own would close at once, before the user has read that it worked.
+    if (console_window_closes_at_exit(work.console)) {
+        console_write_prompt(work.console, "? ");
+        console_read_line(work.console);
+    }
     end_run(0);
 }
 

@@ -20,8 +20,10 @@ constexpr std::string_view cunk_tag = "CUNK";
 constexpr std::int64_t game_length_adjustment = -2;
 
 [[noreturn]] void report_not_written(WorkArea& work, const ReplaceResult& result) {
+    // Only say that an old archive is left when there was one.
     report_fatal_error(work, ByteString(archive_name), FatalErrorCode::archive_not_written,
-                       result.reason);
+                       result.reason,
+                       result.had_old ? FatalDetail::none : FatalDetail::no_old_file);
 }
 
 // The archive's bytes: header, directory and data area, in that order.

@@ -28,6 +28,8 @@ constexpr std::array damaged_bitmap_lines{
 constexpr std::array out_of_memory_lines{"Not enough memory to convert this bitmap!"sv};
 constexpr std::array archive_not_written_lines{
     "Could not write the archive! An old one is left as it was."sv};
+constexpr std::array archive_not_created_lines{
+    "Could not write the archive! Nothing was written."sv};
 
 constexpr std::array message_table{
     FatalMessage{FatalErrorCode::wrong_width, wrong_width_lines},
@@ -41,6 +43,8 @@ constexpr std::array message_table{
     FatalMessage{FatalErrorCode::damaged_bitmap, damaged_bitmap_lines},
     FatalMessage{FatalErrorCode::out_of_memory, out_of_memory_lines},
     FatalMessage{FatalErrorCode::archive_not_written, archive_not_written_lines},
+    FatalMessage{FatalErrorCode::archive_not_written, archive_not_created_lines,
+                 FatalDetail::no_old_file},
 };
 
 constexpr std::string_view frame_line = "****************************************";
@@ -52,7 +56,7 @@ constexpr std::string_view line_end = "\r\n";
 const std::span<const FatalMessage> fatal_messages = message_table;
 
 void report_fatal_error(WorkArea& work, const ByteString& file_name, FatalErrorCode code,
-                        std::string_view reason) {
+                        std::string_view reason, FatalDetail detail) {
     // Every file of the run is owned by a routine that has closed it before calling here, so
     // nothing written is left in a buffer.
     const Console& console = work.console;
@@ -69,7 +73,7 @@ void report_fatal_error(WorkArea& work, const ByteString& file_name, FatalErrorC
     console_write(console, std::string_view("\0\0", 2));
     console_write(console, line_end);
     for (const FatalMessage& message : fatal_messages) {
-        if (message.code != code) continue;
+        if (message.code != code || message.detail != detail) continue;
         for (std::string_view line : message.lines) {
             console_write(console, line);
             console_write(console, line_end);
@@ -82,7 +86,7 @@ void report_fatal_error(WorkArea& work, const ByteString& file_name, FatalErrorC
     }
 
     bool asking = console_input_is_terminal(console);
-    if (asking) console_write(console, "? ");
+    if (asking) console_write_prompt(console, "? ");
     console_read_line(console);
     if (asking) console_write(console, line_end);
 

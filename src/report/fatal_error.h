@@ -24,17 +24,26 @@ enum class FatalErrorCode : std::int16_t {
     archive_not_written = 40,
 };
 
+// What a message may depend on besides its code.
+enum class FatalDetail {
+    none,
+    no_old_file,  // the file the run was to replace was not there before
+};
+
 struct FatalMessage {
     FatalErrorCode code;
     std::span<const std::string_view> lines;
+    FatalDetail detail = FatalDetail::none;
 };
 
 // The message lines of every code, in table order.
 extern const std::span<const FatalMessage> fatal_messages;
 
-// Shows the error screen for `file_name` and `code`, with the system's `reason` on a line of its
-// own when one is given, waits for one line of input and ends the run with exit status 1.
+// Shows the error screen for `file_name` and `code` (the message for `detail`), with the
+// system's `reason` on a line of its own when one is given, waits for one line of input and
+// ends the run with exit status 1.
 [[noreturn]] void report_fatal_error(WorkArea& work, const ByteString& file_name,
-                                     FatalErrorCode code, std::string_view reason = {});
+                                     FatalErrorCode code, std::string_view reason = {},
+                                     FatalDetail detail = FatalDetail::none);
 
 }  // namespace titleimport
