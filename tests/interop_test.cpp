@@ -11,6 +11,7 @@
 #include "support/bitmap_fixture.h"
 #include "support/process.h"
 #include "support/scratch.h"
+#include "support/system.h"
 
 namespace titleimport {
 namespace {
@@ -101,6 +102,7 @@ class Interoperability : public ::testing::TestWithParam<WriterCase> {};
 
 TEST_P(Interoperability, EveryPixelSurvivesTheRoundTrip) {
     const WriterCase& c = GetParam();
+    TITLEIMPORT_SKIP_WITHOUT(shell_tools);
     if (!have_netpbm()) GTEST_SKIP() << "netpbm (ppmtobmp, bmptopnm, ilbmtoppm) is not installed";
     if (c.needs_imagemagick && !have_imagemagick()) {
         GTEST_SKIP() << "ImageMagick (/usr/bin/convert) is not installed";
