@@ -177,6 +177,9 @@ RunningProgram::RunningProgram(const std::string& folder, const RunOptions& opti
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         if (options.output_to_broken_pipe) ::signal(SIGPIPE, SIG_DFL);
+        // SIGQUIT would write a core file of the run; the tests want only its folder.
+        struct rlimit no_core = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
         // The test runner's own settings must not decide how the program meets signals.
         for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
             ::signal(signal_number, SIG_DFL);

@@ -65,6 +65,23 @@ bool make_symbolic_link(const std::string& target, const std::string& link);
 std::string link_text(const std::string& path);
 bool is_symbolic_link(const std::string& path);
 
+// Watches a folder for names that appear in it (Linux: inotify; elsewhere: by looking).
+class FolderWatch {
+  public:
+    explicit FolderWatch(const std::string& folder);
+    ~FolderWatch();
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+    // Waits until a name is created in the folder after the watch began; false after
+    // `timeout_ms` without one.
+    bool wait_for_new_name(int timeout_ms);
+
+  private:
+    std::string folder_;
+    std::vector<std::string> before_;
+    int fd_ = -1;
+};
+
 // Holds a file open, sharing nothing, as the game or a virus scanner may (Windows).
 class FileHeldOpen {
   public:

@@ -1,12 +1,19 @@
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <sys/inotify.h>
+#endif
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
 #include "support/process.h"
+#include "support/scratch.h"
 #include "support/system.h"
 
 namespace titleimport::testing {
@@ -129,6 +136,39 @@ std::string link_text(const std::string& path) {
 bool is_symbolic_link(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+}
+
+FolderWatch::FolderWatch(const std::string& folder)
+    : folder_(folder), before_(folder_entries(folder)) {
+#if defined(__linux__)
+    fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+#endif
+}
+
+FolderWatch::~FolderWatch() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FolderWatch::wait_for_new_name(int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (fd_ >= 0) {
+            struct pollfd ready = {fd_, POLLIN, 0};
+            if (::poll(&ready, 1, 1) > 0) {
+                alignas(struct inotify_event) char buffer[4096];
+                if (::read(fd_, buffer, sizeof buffer) > 0) return true;
+            }
+        } else if (folder_entries(folder_) != before_) {
+            return true;
+        } else {
+            ::usleep(200);
+        }
+    }
+    return false;
 }
 
 FileHeldOpen::FileHeldOpen(const std::string&) {}
