@@ -21,12 +21,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 
-def write_bitmap(path, width, height):
+EGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+# The order ImageMagick writes: every pixel is renumbered, the slowest path of the import.
+REORDERED = [0, 8, 4, 6, 12, 2, 10, 14, 1, 9, 5, 13, 3, 11, 7, 15]
+
+
+def write_bitmap(path, width, height, order):
     row = width // 2
     offset = 14 + 40 + 64
     header = b"BM" + struct.pack("<IHHI", offset + row * height, 0, 0, offset)
     header += struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, row * height, 2835, 2835, 16, 16)
-    palette = bytes(64)
+    palette = b"".join(struct.pack("<I", EGA[number]) for number in order)
     with open(path, "wb") as out:
         out.write(header + palette + os.urandom(row * height))
 
@@ -34,7 +40,7 @@ def write_bitmap(path, width, height):
 def run(command, folder):
     start = time.perf_counter()
     process = subprocess.Popen(command, cwd=folder, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL)
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     _, status, _ = os.wait4(process.pid, 0)
     elapsed = time.perf_counter() - start
     if status != 0:
@@ -60,10 +66,12 @@ def main():
                         default=os.path.join(ROOT, "build-bench", "bench", "io_floor"))
     args = parser.parse_args()
     print(f"processor: {processor()}")
-    for width, height in [(320, 200), (8192, 8192)]:
+    cases = [(320, 200, "EGA palette", list(range(16))), (8192, 8192, "EGA palette", list(range(16))),
+             (320, 200, "reordered palette", REORDERED), (8192, 8192, "reordered palette", REORDERED)]
+    for width, height, palette_name, order in cases:
         with tempfile.TemporaryDirectory(dir=os.path.join(ROOT, "build-bench")) as folder:
             bitmap = os.path.join(folder, "TITLESCR.BMP")
-            write_bitmap(bitmap, width, height)
+            write_bitmap(bitmap, width, height, order)
             archive_bytes = width // 2 * height + 96
             floor = [args.io_floor, bitmap, os.path.join(folder, "FLOOR.OUT"), str(archive_bytes)]
             ratios = []
@@ -72,7 +80,7 @@ def main():
                 floor_time = run(floor, folder)
                 ratios.append(tool_time / floor_time)
             size = os.path.getsize(bitmap)
-            line = (f"{width} x {height}: median time ratio tool / I/O floor "
+            line = (f"{width} x {height}, {palette_name}: median time ratio tool / I/O floor "
                     f"{statistics.median(ratios):.2f} over {args.runs} alternating runs")
             peak = peak_memory([args.tool], folder)
             if peak is None:

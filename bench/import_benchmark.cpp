@@ -1,9 +1,12 @@
 // Throughput of the import's stages, in bytes of pixel input per second.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
+#include "bitmap/ega_colours.h"
+#include "bitmap/nibble_kernels.h"
 #include "bitmap/title_bitmap_reader.h"
 #include "formats/ilbm_builder.h"
 #include "formats/title_archive.h"
@@ -109,11 +112,18 @@ void BM_InMemoryImport(benchmark::State& state) {
     put32(22, static_cast<std::uint32_t>(height));
     header[26] = 1;
     header[28] = 4;
+    // The EGA palette in its usual order: the common case, which renumbers nothing.
+    for (std::size_t n = 0; n < 16; ++n) {
+        const Rgb colour = ega_colours[n];
+        header[54 + 4 * n] = colour.blue;
+        header[55 + 4 * n] = colour.green;
+        header[56 + 4 * n] = colour.red;
+    }
     file.append(std::span(header));
     file.append(random_bytes(pixel_bytes));
     for (auto _ : state) {
         WorkArea work;
-        work.console = Console{-1, -1};
+        work.console = Console{-1, -1, -1};
         work.input_name = ByteString("TITLESCR.BMP");
         work.file_buffer = file;
         start_directory_entry(work, ByteString(std::string_view("TITLESCR.LBM\0\0\0\0", 16)), 0.0f);
@@ -126,6 +136,36 @@ void BM_InMemoryImport(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pixel_bytes));
 }
 
+template <KernelPath path>
+void BM_RenumberNibbles(benchmark::State& state) {
+    if (!kernel_path_available(path)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0) * state.range(1) / 2);
+    ByteString input = random_bytes(bytes);
+    std::vector<std::uint8_t> output(bytes);
+    const std::array<std::uint8_t, 16> numbers{0, 8, 4, 6,  12, 2,  10, 14,
+                                               1, 9, 5, 13, 3,  11, 7,  15};
+    for (auto _ : state) {
+        renumber_nibbles_with(path, input.data(), output.data(), bytes, numbers);
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+template <KernelPath path>
+void BM_UsedNibbles(benchmark::State& state) {
+    if (!kernel_path_available(path)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0) * state.range(1) / 2);
+    ByteString input = random_bytes(bytes);
+    for (auto _ : state) benchmark::DoNotOptimize(used_nibbles_with(path, input.data(), bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
 #define SIZES Args({320, 200})->Args({8192, 8192})->Unit(benchmark::kMicrosecond)
 BENCHMARK_CAPTURE(BM_Kernel, best, convert_groups, true)->SIZES;
 BENCHMARK_CAPTURE(BM_Kernel, portable, kernel_path<KernelPath::portable>, true)->SIZES;
@@ -133,6 +173,10 @@ BENCHMARK_CAPTURE(BM_Kernel, avx2, kernel_path<KernelPath::avx2>,
                   kernel_path_available(KernelPath::avx2))
     ->SIZES;
 BENCHMARK_CAPTURE(BM_Kernel, bitwise_baseline, bitwise_convert, true)->SIZES;
+BENCHMARK(BM_RenumberNibbles<KernelPath::portable>)->SIZES;
+BENCHMARK(BM_RenumberNibbles<KernelPath::avx2>)->SIZES;
+BENCHMARK(BM_UsedNibbles<KernelPath::portable>)->SIZES;
+BENCHMARK(BM_UsedNibbles<KernelPath::avx2>)->SIZES;
 BENCHMARK(BM_ConvertToPlanes)->SIZES;
 BENCHMARK(BM_InterleaveBody)->SIZES;
 BENCHMARK(BM_InMemoryImport)->SIZES;

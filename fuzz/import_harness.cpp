@@ -1,5 +1,8 @@
 #include "import_harness.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <new>
 
 #include "bitmap/title_bitmap_reader.h"
@@ -37,7 +40,46 @@ unsigned stored_pixel(const std::uint8_t* file, std::uint64_t x, std::uint64_t y
     return x % 2 == 0 ? byte >> 4 : byte & 15u;
 }
 
-std::string check_accepted(const WorkArea& work, const std::uint8_t* file) {
+// The game's number for each stored number, worked out here independently of the reader: when
+// every used number has a palette entry (4 bytes each from 14 + the header size, as many as
+// the colours-used field says when that is 1 to 16, else 16, wholly before the pixel data and
+// inside the file) within 8 of an EGA colour on each channel, that colour's number; else the
+// number itself.
+std::array<unsigned, 16> game_numbers(const std::uint8_t* file, std::size_t size,
+                                      std::uint64_t width, std::uint64_t height) {
+    static const unsigned ega[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                     0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    std::array<unsigned, 16> same;
+    for (unsigned n = 0; n < 16; ++n) same[n] = n;
+    bool used[16] = {};
+    for (std::uint64_t y = 0; y < height; ++y) {
+        for (std::uint64_t x = 0; x < width; ++x) used[stored_pixel(file, x, y, height)] = true;
+    }
+    const std::uint64_t start = 14 + std::uint64_t{u32le(file + 14)};
+    const std::uint32_t colours_used = u32le(file + 46);
+    const std::uint64_t entries = colours_used >= 1 && colours_used <= 16 ? colours_used : 16;
+    const std::uint64_t end = std::min<std::uint64_t>(size, u32le(file + 10));
+    std::array<unsigned, 16> numbers = same;
+    for (unsigned n = 0; n < 16; ++n) {
+        if (!used[n]) continue;
+        const std::uint64_t at = start + 4 * n;
+        if (n >= entries || at + 4 > end) return same;
+        int found = -1;
+        for (int k = 0; k < 16 && found < 0; ++k) {
+            const int red = ega[k] >> 16, green = ega[k] >> 8 & 0xFF, blue = ega[k] & 0xFF;
+            if (std::abs(file[at + 2] - red) <= 8 && std::abs(file[at + 1] - green) <= 8 &&
+                std::abs(file[at] - blue) <= 8) {
+                found = k;
+            }
+        }
+        if (found < 0) return same;
+        numbers[n] = static_cast<unsigned>(found);
+    }
+    return numbers;
+}
+
+std::string check_accepted(const WorkArea& work, const std::uint8_t* file, std::size_t size) {
     const std::uint64_t width = static_cast<std::uint64_t>(work.image_width);
     const std::uint64_t height = static_cast<std::uint64_t>(work.image_height);
     const std::uint64_t body = width / 2 * height;
@@ -55,6 +97,7 @@ std::string check_accepted(const WorkArea& work, const std::uint8_t* file) {
     if (u32be(form + 44) != body) return "BODY length is wrong";
     const std::uint8_t* planes = form + 48;
     const std::uint64_t row_bytes = width / 8;
+    const std::array<unsigned, 16> numbers = game_numbers(file, size, width, height);
     for (std::uint64_t y = 0; y < height; ++y) {
         for (std::uint64_t x = 0; x < width; ++x) {
             unsigned colour = 0;
@@ -62,9 +105,9 @@ std::string check_accepted(const WorkArea& work, const std::uint8_t* file) {
                 std::uint8_t byte = planes[(4 * y + plane) * row_bytes + x / 8];
                 colour |= (byte >> (7 - x % 8) & 1u) << plane;
             }
-            if (colour != stored_pixel(file, x, y, height)) {
+            if (colour != numbers[stored_pixel(file, x, y, height)]) {
                 return "pixel " + std::to_string(x) + ", " + std::to_string(y) +
-                       " is not the bitmap's";
+                       " is not the bitmap's colour through the palette match";
             }
         }
     }
@@ -99,7 +142,7 @@ std::string check_import(const std::uint8_t* data, std::size_t size) {
         }
         return "";
     }
-    return check_accepted(work, data);
+    return check_accepted(work, data, size);
 }
 
 }  // namespace titleimport

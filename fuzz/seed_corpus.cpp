@@ -68,6 +68,31 @@ std::vector<std::pair<std::string, Bytes>> seed_corpus() {
             "file-of-" + std::to_string(length),
             Bytes(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(length)));
     }
+    add("palette-reordered", [](auto& f) {
+        f.palette = ega_palette_in_order({0, 8, 4, 6, 12, 2, 10, 14, 1, 9, 5, 13, 3, 11, 7, 15});
+    });
+    add("palette-vga-values", [](auto& f) {
+        Bytes palette =
+            ega_palette_in_order({0, 1, 4, 5, 8, 9, 6, 2, 12, 3, 13, 7, 10, 11, 14, 15});
+        for (auto& byte : palette) byte = static_cast<std::uint8_t>(byte / 4 * 4);
+        f.palette = palette;
+    });
+    add("palette-with-a-colour-no-ega-one", [](auto& f) {
+        Bytes palette = ega_palette(16);
+        palette[12] = 0x40;
+        f.palette = palette;
+    });
+    add("palette-of-8-with-16-used", [](auto& f) {
+        f.palette_entries = 8;
+        f.colours_used = 16;
+    });
+    for (std::uint32_t header : {12u, 39u, 56u}) {
+        add("info-header-" + std::to_string(header), [=](auto& f) { f.info_header_size = header; });
+    }
+    add("offset-inside-large-header", [](auto& f) {
+        f.info_header_size = 124;
+        f.pixel_data_offset = 60;
+    });
     add("huge-size-in-100-bytes", header_only([](auto& f) {
             f.width = 65528;
             f.height = 65535;

@@ -20,6 +20,7 @@ constexpr int accepted = 0;
 struct Decoded {
     int code = -1;  // accepted, or the code of the error screen
     WorkArea work;
+    std::string errors;  // what went to the error stream
 };
 
 Decoded decode(const Bytes& file, std::int16_t expected_width = 0,
@@ -35,6 +36,7 @@ Decoded decode(const Bytes& file, std::int16_t expected_width = 0,
         EXPECT_EQ(end.exit_status, 1);
         result.code = end.fatal_error_code;
     }
+    result.errors = console.errors();
     return result;
 }
 
@@ -188,6 +190,123 @@ INSTANTIATE_TEST_SUITE_P(
                    code(damaged)}),
     [](const auto& info) { return std::string(info.param.title); });
 
+Bytes patched_u32(Bytes file, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    return file;
+}
+
+// A refusal's error screen is the game tools' own; what was found and what to do goes to the
+// error stream, in the file's name.
+struct AdviceCase {
+    const char* title;
+    std::function<Bytes()> file;
+    int code;
+    std::string advice;
+    friend void PrintTo(const AdviceCase& c, std::ostream* out) { *out << c.title; }
+};
+
+class RefusalAdvice : public ::testing::TestWithParam<AdviceCase> {};
+
+TEST_P(RefusalAdvice, SaysWhatWasFoundAndWhatToDo) {
+    Decoded decoded = decode(GetParam().file());
+    EXPECT_EQ(decoded.code, GetParam().code);
+    EXPECT_EQ(decoded.errors, GetParam().advice);
+}
+
+const std::string needs_16_colours =
+    "The game needs 16 colours saved as 4 bits per pixel, uncompressed: reduce the picture to "
+    "16 colours and save it as a 4-bit BMP.\n";
+const std::string save_again = "The file is damaged or cut short: save it again.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Bitmaps, RefusalAdvice,
+    ::testing::Values(
+        AdviceCase{"EightBits", [] { return header_with([](auto& f) { f.bits_per_pixel = 8; }); },
+                   code(wrong_colours),
+                   "TITLESCR.BMP has 8 bits per pixel (256 colours).\n" + needs_16_colours},
+        AdviceCase{"OneBit", [] { return header_with([](auto& f) { f.bits_per_pixel = 1; }); },
+                   code(wrong_colours),
+                   "TITLESCR.BMP has 1 bit per pixel (2 colours).\n" + needs_16_colours},
+        AdviceCase{"TwentyFourBits",
+                   [] { return header_with([](auto& f) { f.bits_per_pixel = 24; }); },
+                   code(wrong_colours),
+                   "TITLESCR.BMP has 24 bits per pixel (true colour).\n" + needs_16_colours},
+        AdviceCase{"NotABitmap",
+                   [] {
+                       Bytes file = bitmap_with([](auto& f) { f.bits_per_pixel = 8; });
+                       file[0] = 0x89;
+                       file[1] = 'P';
+                       return file;
+                   },
+                   code(wrong_colours),
+                   "TITLESCR.BMP is not a Windows bitmap: it does not begin with \"BM\".\n" +
+                       needs_16_colours},
+        AdviceCase{
+            "Os2BitmapFailingTheColourCheck",
+            [] { return patched_u32(header_with([](auto& f) { f.bits_per_pixel = 1; }), 14, 12); },
+            code(wrong_colours),
+            "TITLESCR.BMP is an OS/2 bitmap (its header is 12 bytes), which the game "
+            "cannot read.\n" +
+                needs_16_colours},
+        AdviceCase{"Os2BitmapPassingTheColourCheck",
+                   [] { return patched_u32(bitmap_with([](auto&) {}), 14, 12); }, code(damaged),
+                   "TITLESCR.BMP is an OS/2 bitmap (its header is 12 bytes), which the game "
+                   "cannot read.\n" +
+                       needs_16_colours},
+        AdviceCase{"Rle4", [] { return header_with([](auto& f) { f.compression = 2; }); },
+                   code(compressed),
+                   "TITLESCR.BMP is compressed (RLE4, run-length encoding).\n"
+                   "Save it uncompressed, with 16 colours as 4 bits per pixel.\n"},
+        AdviceCase{"Rle8", [] { return header_with([](auto& f) { f.compression = 1; }); },
+                   code(compressed),
+                   "TITLESCR.BMP is compressed (RLE8, run-length encoding).\n"
+                   "Save it uncompressed, with 16 colours as 4 bits per pixel.\n"},
+        AdviceCase{"Width100", [] { return bitmap_with([](auto& f) { f.width = 100; }); },
+                   code(wrong_width),
+                   "TITLESCR.BMP is 100 pixels wide; the game needs a width that is a multiple "
+                   "of 8, such as 96 or 104.\n"},
+        AdviceCase{"Width5", [] { return bitmap_with([](auto& f) { f.width = 5; }); },
+                   code(wrong_width),
+                   "TITLESCR.BMP is 5 pixels wide; the game needs a width that is a multiple of "
+                   "8, such as 8.\n"},
+        AdviceCase{"Width65534", [] { return header_with([](auto& f) { f.width = 65534; }); },
+                   code(wrong_width),
+                   "TITLESCR.BMP is 65534 pixels wide; the game needs a width that is a "
+                   "multiple of 8, such as 65528.\n"},
+        AdviceCase{"Width70000", [] { return header_with([](auto& f) { f.width = 70000; }); },
+                   code(wrong_width),
+                   "TITLESCR.BMP is 70000 pixels wide, more than the 65535 the game can hold.\n"},
+        AdviceCase{"Height70000", [] { return header_with([](auto& f) { f.height = -70000; }); },
+                   code(wrong_height),
+                   "TITLESCR.BMP is 70000 pixels high, more than the 65535 the game can hold.\n"},
+        AdviceCase{"InfoHeaderOf39Bytes",
+                   [] { return patched_u32(bitmap_with([](auto&) {}), 14, 39); }, code(damaged),
+                   "TITLESCR.BMP has an info header of 39 bytes; a Windows bitmap's has at "
+                   "least 40.\n" +
+                       save_again},
+        AdviceCase{"PixelsInsideTheHeader",
+                   [] {
+                       return bitmap_with([](auto& f) {
+                           f.info_header_size = 124;
+                           f.pixel_data_offset = 60;
+                       });
+                   },
+                   code(damaged),
+                   "TITLESCR.BMP says its pixels start at byte 60, inside its 138 bytes of "
+                   "headers.\n" +
+                       save_again},
+        AdviceCase{"CutShort",
+                   [] {
+                       Bytes file = bitmap_with([](auto&) {});
+                       file.resize(file.size() - 10);
+                       return file;
+                   },
+                   code(damaged),
+                   "TITLESCR.BMP is 172 bytes long, but its pixels need 64 bytes from byte 118.\n" +
+                       save_again}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 TEST(HeaderChecks, ExpectedSizesAreCheckedFirstWhenAsked) {
     Bytes file = testing::make_bitmap(testing::random_bitmap(640, 350, 3));
     EXPECT_EQ(decode(file, 320, 0).code, code(wrong_width));
@@ -251,6 +370,178 @@ TEST(RowExtraction, TheTitleSizeBitmapGivesTheRowsTheGameToolsTook) {
     EXPECT_TRUE(std::equal(rows.data(), rows.data() + 160, file.begin() + 31958));
     EXPECT_TRUE(std::equal(rows.data() + 199 * 160, rows.data() + 32000, file.begin() + 118));
 }
+
+// Palettes as paint programs write them. Colour numbers become the game's numbers for the same
+// colours when every used number has an EGA colour; otherwise they stay and the user is warned.
+struct PaletteCase {
+    const char* title;
+    Bytes palette;
+    std::optional<std::uint32_t> colours_used;
+    std::vector<int> used;     // the colour numbers the pixels use
+    std::vector<int> becomes;  // what each number 0..15 becomes; empty: unchanged
+    std::string errors;        // exactly what goes to the error stream
+    friend void PrintTo(const PaletteCase& c, std::ostream* out) { *out << c.title; }
+};
+
+const std::string reordered =
+    "TITLESCR.BMP: the palette lists the EGA colours in another order; the colour numbers were "
+    "changed so the game shows the colours as painted.\n";
+
+std::vector<int> every_number() {
+    std::vector<int> numbers(16);
+    for (int n = 0; n < 16; ++n) numbers[static_cast<std::size_t>(n)] = n;
+    return numbers;
+}
+
+const std::vector<int> gimp_order{0, 1, 4, 5, 8, 9, 6, 2, 12, 3, 13, 7, 10, 11, 14, 15};
+const std::vector<int> imagemagick_order{0, 8, 4, 6, 12, 2, 10, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+const std::vector<int> graphicsmagick_order{0, 8, 1, 9, 2, 10, 3, 11, 4, 6, 12, 5, 13, 14, 7, 15};
+const std::vector<int> netpbm_order{0, 1, 12, 13, 10, 11, 4, 5, 2, 3, 14, 15, 6, 7, 8, 9};
+
+// The EGA colours as 6-bit VGA values scaled by 4: A8, 54 and FC.
+Bytes vga_palette_in_order(const std::vector<int>& numbers) {
+    Bytes palette = testing::ega_palette_in_order(numbers);
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        if (i % 4 != 3) palette[i] = static_cast<std::uint8_t>(palette[i] / 4 * 4);
+    }
+    return palette;
+}
+
+Bytes with_entry(Bytes palette, int number, Bytes entry) {
+    std::copy(entry.begin(), entry.end(), palette.begin() + 4 * number);
+    return palette;
+}
+
+Bytes duplicated_yellow() {
+    Bytes palette = testing::ega_palette_in_order(gimp_order);
+    palette = with_entry(palette, 3, testing::ega_palette_in_order({14}));
+    return with_entry(palette, 5, testing::ega_palette_in_order({14}));
+}
+
+class PaletteMatching : public ::testing::TestWithParam<PaletteCase> {};
+
+TEST_P(PaletteMatching, GivesEachPixelTheGamesNumberForItsColourOrWarns) {
+    const PaletteCase& c = GetParam();
+    BitmapFixture fixture = testing::random_bitmap(32, 6, 5);
+    for (std::uint8_t& pixel : fixture.pixels) {
+        pixel = static_cast<std::uint8_t>(c.used[pixel % c.used.size()]);
+    }
+    fixture.palette = c.palette;
+    fixture.palette_entries = static_cast<int>(c.palette.size() / 4);
+    fixture.colours_used = c.colours_used;
+    Decoded decoded = decode(testing::make_bitmap(fixture));
+    ASSERT_EQ(decoded.code, accepted);
+
+    std::vector<std::uint8_t> expected = fixture.pixels;
+    if (!c.becomes.empty()) {
+        for (std::uint8_t& pixel : expected) {
+            pixel = static_cast<std::uint8_t>(c.becomes[pixel]);
+        }
+    }
+    EXPECT_EQ(testing::bytes_of(decoded.work.pixel_rows), testing::pack_pixels(expected));
+    EXPECT_EQ(decoded.errors, c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palettes, PaletteMatching,
+    ::testing::Values(
+        PaletteCase{"EgaOrder", testing::ega_palette(16), {}, every_number(), {}, ""},
+        PaletteCase{"GimpOrder",
+                    testing::ega_palette_in_order(gimp_order),
+                    {},
+                    every_number(),
+                    gimp_order,
+                    reordered},
+        PaletteCase{"ImageMagickOrder",
+                    testing::ega_palette_in_order(imagemagick_order),
+                    {},
+                    every_number(),
+                    imagemagick_order,
+                    reordered},
+        PaletteCase{"GraphicsMagickOrder",
+                    testing::ega_palette_in_order(graphicsmagick_order),
+                    {},
+                    every_number(),
+                    graphicsmagick_order,
+                    reordered},
+        PaletteCase{"NetpbmOrder",
+                    testing::ega_palette_in_order(netpbm_order),
+                    {},
+                    every_number(),
+                    netpbm_order,
+                    reordered},
+        PaletteCase{
+            "VgaValuesInOrder", vga_palette_in_order(every_number()), {}, every_number(), {}, ""},
+        PaletteCase{"VgaValuesInAnotherOrder",
+                    vga_palette_in_order(imagemagick_order),
+                    {},
+                    every_number(),
+                    imagemagick_order,
+                    reordered},
+        PaletteCase{"OnlyNumbersTheMatchKeeps",
+                    testing::ega_palette_in_order(imagemagick_order),
+                    {},
+                    {0, 15, 9},
+                    {},
+                    ""},
+        PaletteCase{"DuplicateEntry",
+                    duplicated_yellow(),
+                    {},
+                    every_number(),
+                    {0, 1, 4, 14, 8, 14, 6, 2, 12, 3, 13, 7, 10, 11, 14, 15},
+                    reordered},
+        PaletteCase{"UnusedEntryThatIsNoEgaColour",
+                    with_entry(testing::ega_palette_in_order(gimp_order), 15,
+                               testing::palette_entry(0xC0, 0x80, 0x40)),
+                    {},
+                    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+                    gimp_order,
+                    reordered},
+        PaletteCase{
+            "UsedEntryThatIsNoEgaColour",
+            with_entry(testing::ega_palette(16), 3, testing::palette_entry(0xC0, 0x80, 0x40)),
+            {},
+            every_number(),
+            {},
+            "TITLESCR.BMP: colour 3 is #C08040 here, but the game shows colour 3 as "
+            "#00AAAA\n"},
+        PaletteCase{"UsedNoEgaColourAmongReorderedOnes",
+                    with_entry(testing::ega_palette_in_order(gimp_order), 1,
+                               testing::palette_entry(0x12, 0x34, 0x56)),
+                    {},
+                    {0, 1, 2, 3},
+                    {},
+                    "TITLESCR.BMP: colour 1 is #123456 here, but the game shows colour 1 as "
+                    "#0000AA\n"
+                    "TITLESCR.BMP: colour 2 is #AA0000 here, but the game shows colour 2 as "
+                    "#00AA00\n"
+                    "TITLESCR.BMP: colour 3 is #AA00AA here, but the game shows colour 3 as "
+                    "#00AAAA\n"},
+        PaletteCase{"UsedNumberPastColoursUsed",
+                    testing::ega_palette(8),
+                    8u,
+                    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                    {},
+                    "TITLESCR.BMP: colour 8 has no palette entry here; the game shows colour 8 as "
+                    "#555555\n"
+                    "TITLESCR.BMP: colour 9 has no palette entry here; the game shows colour 9 as "
+                    "#5555FF\n"},
+        PaletteCase{"PaletteCutOffByThePixelData",
+                    testing::ega_palette_in_order({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}),
+                    16u,
+                    every_number(),
+                    {},
+                    "TITLESCR.BMP: colour 10 has no palette entry here; the game shows colour 10 "
+                    "as #55FF55\n"
+                    "TITLESCR.BMP: colour 11 has no palette entry here; the game shows colour 11 "
+                    "as #55FFFF\n"
+                    "TITLESCR.BMP: colour 12 has no palette entry here; the game shows colour 12 "
+                    "as #FF5555\n"
+                    "TITLESCR.BMP: 3 more colours show differently in the game.\n"},
+        PaletteCase{"ColoursUsedAboveSixteenMeansSixteen",
+                    testing::ega_palette_in_order(netpbm_order), 256u, every_number(), netpbm_order,
+                    reordered}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 }  // namespace
 }  // namespace titleimport

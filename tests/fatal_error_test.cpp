@@ -35,7 +35,7 @@ ScreenOutcome show(FatalErrorCode code, const std::string& name, std::string inp
     ConsoleCapture console(work, std::move(input), kind);
     ScreenOutcome outcome{"", RunEnded{-1, 0}, "", ""};
     try {
-        report_fatal_error(work, ByteString(name), code, reason, detail);
+        report_fatal_error(work, ByteString(name), code, reason, {}, detail);
     } catch (const RunEnded& end) {
         outcome.end = end;
     }
@@ -142,11 +142,40 @@ TEST(ErrorScreenBytes, TheArchiveMessageSaysWhetherAnOldArchiveIsLeft) {
     }
 }
 
-TEST(ErrorScreenBytes, EveryCodeHasAMessage) {
-    for (const FatalMessage& message : fatal_messages) {
-        EXPECT_FALSE(message.lines.empty()) << static_cast<int>(message.code);
-        for (std::string_view line : message.lines) EXPECT_LE(line.size(), 79u) << line;
+TEST(ErrorScreenBytes, EveryCodeHasAMessageThatFitsTheScreen) {
+    // Listed here, not taken from the table: a code whose message went missing must fail.
+    const FatalErrorCode codes[] = {
+        FatalErrorCode::wrong_width,        FatalErrorCode::wrong_height,
+        FatalErrorCode::wrong_colour_count, FatalErrorCode::compressed_bitmap,
+        FatalErrorCode::file_not_found,     FatalErrorCode::file_empty,
+        FatalErrorCode::file_unreadable,    FatalErrorCode::file_too_large,
+        FatalErrorCode::damaged_bitmap,     FatalErrorCode::out_of_memory,
+        FatalErrorCode::unexpected_failure, FatalErrorCode::archive_not_written,
+    };
+    for (FatalErrorCode code : codes) {
+        const std::string output =
+            show(code, "TITLESCR.BMP", "", ConsoleCapture::Input::text).output;
+        const std::string message = output.substr(banner("TITLESCR.BMP").size());
+        EXPECT_GT(message.size(), 2u) << static_cast<int>(code);
+        for (std::size_t start = 0, end; (end = message.find("\r\n", start)) != std::string::npos;
+             start = end + 2) {
+            EXPECT_LE(end - start, 79u) << message.substr(start, end - start);
+        }
     }
+}
+
+TEST(ErrorScreenBytes, AdviceGoesToTheErrorStreamOnly) {
+    WorkArea work;
+    ConsoleCapture console(work, "", ConsoleCapture::Input::text);
+    try {
+        report_fatal_error(work, ByteString("TITLESCR.BMP"), FatalErrorCode::wrong_width, {},
+                           "TITLESCR.BMP is 100 pixels wide.\n");
+    } catch (const RunEnded&) {
+    }
+    const Bytes output = console.output();
+    EXPECT_EQ(std::string(output.begin(), output.end()),
+              banner("TITLESCR.BMP") + "Image is wrong width!\r\n");
+    EXPECT_EQ(console.errors(), "TITLESCR.BMP is 100 pixels wide.\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The tool's pictures against decoders no one here wrote: bitmaps made by netpbm and
-// ImageMagick go through the real program, and netpbm's ILBM reader must see every pixel the
-// bitmap holds.
+// The tool's pictures against decoders no one here wrote: bitmaps that netpbm, ImageMagick,
+// GraphicsMagick and GIMP make of a picture painted in the EGA colours go through the real
+// program, and every pixel netpbm's ILBM reader sees, taken as the EGA colour of its number,
+// must be the colour the bitmap shows there. Each writer lists the colours in its own order.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,6 +42,23 @@ bool have_imagemagick() {
     return ::access("/usr/bin/convert", X_OK) == 0;
 }
 
+enum class Writer { netpbm, imagemagick, graphicsmagick, gimp };
+
+// Empty when the writer can run here, else why not.
+std::string missing(Writer writer) {
+    switch (writer) {
+        case Writer::netpbm:
+            return on_path("pnmquant") ? "" : "netpbm's pnmquant is not installed";
+        case Writer::imagemagick:
+            return have_imagemagick() ? "" : "ImageMagick (/usr/bin/convert) is not installed";
+        case Writer::graphicsmagick:
+            return on_path("gm") ? "" : "GraphicsMagick (gm) is not installed";
+        case Writer::gimp:
+            return on_path("gimp") ? "" : "GIMP is not installed";
+    }
+    return "";
+}
+
 void shell(const std::string& command) {
     int status = std::system(command.c_str());
     ASSERT_EQ(status, 0) << command;
@@ -62,19 +80,14 @@ Pnm read_ppm(const Bytes& file) {
     return pnm;
 }
 
-// The bitmap's own palette, as its header places it.
-std::vector<Rgb> bitmap_palette(const Bytes& bmp) {
-    auto u32 = [&](std::size_t at) {
-        return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | std::uint32_t{bmp[at + 3]} << 24;
-    };
-    std::size_t start = 14 + u32(14);
-    std::size_t entries = std::min<std::size_t>(16, (u32(10) - start) / 4);
-    std::vector<Rgb> palette;
-    for (std::size_t i = 0; i < entries; ++i) {
-        std::size_t at = start + 4 * i;
-        palette.push_back({bmp[at + 2], bmp[at + 1], bmp[at]});
+// The colour the game shows for each colour number.
+std::vector<Rgb> game_colours() {
+    const Bytes entries = testing::ega_palette(16);
+    std::vector<Rgb> colours;
+    for (std::size_t i = 0; i < 16; ++i) {
+        colours.push_back({entries[4 * i + 2], entries[4 * i + 1], entries[4 * i]});
     }
-    return palette;
+    return colours;
 }
 
 // A picture in the 16 EGA colours: random blocks, so every colour appears in every plane row.
@@ -93,7 +106,7 @@ void write_source_ppm(const std::string& path, int width, int height) {
 struct WriterCase {
     const char* title;
     const char* command;  // makes TITLESCR.BMP from source.ppm
-    bool needs_imagemagick;
+    Writer writer;
     int width, height;
     friend void PrintTo(const WriterCase& c, std::ostream* out) { *out << c.title; }
 };
@@ -104,13 +117,12 @@ TEST_P(Interoperability, EveryPixelSurvivesTheRoundTrip) {
     const WriterCase& c = GetParam();
     TITLEIMPORT_SKIP_WITHOUT(shell_tools);
     if (!have_netpbm()) GTEST_SKIP() << "netpbm (ppmtobmp, bmptopnm, ilbmtoppm) is not installed";
-    if (c.needs_imagemagick && !have_imagemagick()) {
-        GTEST_SKIP() << "ImageMagick (/usr/bin/convert) is not installed";
-    }
+    if (const std::string reason = missing(c.writer); !reason.empty()) GTEST_SKIP() << reason;
     ScratchFolder folder;
-    const std::string in = "cd '" + folder.path() + "' && ";
+    // GIMP keeps its settings in the home folder: give it the scratch folder.
+    const std::string in = "cd '" + folder.path() + "' && HOME='" + folder.path() + "' ";
     write_source_ppm(folder / "source.ppm", c.width, c.height);
-    shell(in + c.command + " 2>/dev/null");
+    shell(in + "sh -c '" + c.command + "' >/dev/null 2>&1");
     Bytes bitmap = testing::read_file(folder / "TITLESCR.BMP");
     ASSERT_EQ(bitmap[28], 4) << "the writer did not make a 4-bit bitmap";
 
@@ -129,6 +141,8 @@ TEST_P(Interoperability, EveryPixelSurvivesTheRoundTrip) {
 
     Pnm picture = read_ppm(testing::read_file(folder / "picture.ppm"));
     Pnm expected = read_ppm(testing::read_file(folder / "expected.ppm"));
+    Pnm source = read_ppm(testing::read_file(folder / "source.ppm"));
+    ASSERT_EQ(expected.pixels, source.pixels) << "the writer changed the picture's colours";
     ASSERT_EQ(picture.width, c.width);
     ASSERT_EQ(picture.height, c.height);
     ASSERT_EQ(picture.maxval, 15) << "without a palette the colour numbers come out as greys";
@@ -137,33 +151,46 @@ TEST_P(Interoperability, EveryPixelSurvivesTheRoundTrip) {
     ASSERT_EQ(picture.pixels.size(), expected.pixels.size());
     ASSERT_EQ(picture.pixels.size(), static_cast<std::size_t>(c.width * c.height));
 
-    const std::vector<Rgb> palette = bitmap_palette(bitmap);
+    const std::vector<Rgb> game = game_colours();
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
         const Rgb grey = picture.pixels[i];
-        ASSERT_TRUE(grey.red == grey.green && grey.green == grey.blue && grey.red < palette.size())
+        ASSERT_TRUE(grey.red == grey.green && grey.green == grey.blue && grey.red < 16)
             << "pixel " << i % c.width << ", " << i / c.width;
-        ASSERT_EQ(palette[grey.red], expected.pixels[i])
+        ASSERT_EQ(game[grey.red], expected.pixels[i])
             << "first mismatch at x " << i % c.width << ", y " << i / c.width;
     }
 }
 
+// GIMP in batch mode: reduce to 16 colours and save as a BMP, which it writes as 4 bits.
+constexpr const char* gimp_to_16_colours =
+    R"gimp(gimp -i -d -f -b "(let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"source.ppm\" \"source.ppm\"))) (layer (car (gimp-image-get-active-layer image)))) (gimp-image-convert-indexed image CONVERT-DITHER-NONE CONVERT-PALETTE-GENERATE 16 FALSE FALSE \"\") (file-bmp-save RUN-NONINTERACTIVE image layer \"TITLESCR.BMP\" \"TITLESCR.BMP\"))" -b "(gimp-quit 0)")gimp";
+
 INSTANTIATE_TEST_SUITE_P(
     Writers, Interoperability,
     ::testing::Values(
-        WriterCase{"Ppmtobmp320x200", "ppmtobmp -bpp 4 source.ppm > TITLESCR.BMP", false, 320, 200},
-        WriterCase{"Ppmtobmp640x350", "ppmtobmp -bpp 4 source.ppm > TITLESCR.BMP", false, 640, 350},
-        WriterCase{"ImageMagickBmp3_320x200",
-                   "/usr/bin/convert source.ppm -colors 16 -type Palette BMP3:TITLESCR.BMP", true,
+        WriterCase{"Ppmtobmp320x200", "ppmtobmp -bpp 4 source.ppm > TITLESCR.BMP", Writer::netpbm,
+                   320, 200},
+        WriterCase{"Ppmtobmp640x350", "ppmtobmp -bpp 4 source.ppm > TITLESCR.BMP", Writer::netpbm,
+                   640, 350},
+        WriterCase{"PnmquantThenPpmtobmp320x200",
+                   "pnmquant 16 source.ppm | ppmtobmp -bpp 4 > TITLESCR.BMP", Writer::netpbm, 320,
+                   200},
+        WriterCase{"ImageMagickColours16_320x200",
+                   "/usr/bin/convert source.ppm -colors 16 BMP3:TITLESCR.BMP", Writer::imagemagick,
                    320, 200},
         WriterCase{"ImageMagickBmp3_48x10",
-                   "/usr/bin/convert source.ppm -colors 16 -type Palette BMP3:TITLESCR.BMP", true,
-                   48, 10},
+                   "/usr/bin/convert source.ppm -colors 16 -type Palette BMP3:TITLESCR.BMP",
+                   Writer::imagemagick, 48, 10},
         WriterCase{"ImageMagickBmpWithLargeHeader320x200",
-                   "/usr/bin/convert source.ppm -colors 16 -type Palette BMP:TITLESCR.BMP", true,
-                   320, 200},
+                   "/usr/bin/convert source.ppm -colors 16 -type Palette BMP:TITLESCR.BMP",
+                   Writer::imagemagick, 320, 200},
         WriterCase{"ImageMagickBmpWithLargeHeader640x350",
-                   "/usr/bin/convert source.ppm -colors 16 -type Palette BMP:TITLESCR.BMP", true,
-                   640, 350}),
+                   "/usr/bin/convert source.ppm -colors 16 -type Palette BMP:TITLESCR.BMP",
+                   Writer::imagemagick, 640, 350},
+        WriterCase{"GraphicsMagickColours16_320x200",
+                   "gm convert source.ppm -colors 16 BMP3:TITLESCR.BMP", Writer::graphicsmagick,
+                   320, 200},
+        WriterCase{"GimpIndexed16_320x200", gimp_to_16_colours, Writer::gimp, 320, 200}),
     [](const auto& info) { return std::string(info.param.title); });
 
 }  // namespace

@@ -529,9 +529,27 @@ TEST(ProcessConsole, WithOutputRedirectedThePromptStillShowsOnTheTerminal) {
         EXPECT_EQ(shown.find("? "), shown.size() - 3) << "the prompt shows once";
         if (errors_to_file) {
             EXPECT_EQ(shown, "? \n");
-            EXPECT_EQ(run.run.errors.find("? "), std::string::npos);
+            EXPECT_EQ(text(run.run.errors).find("? "), std::string::npos);
         }
     }
+}
+
+TEST(ProcessConsole, OnATerminalTheAdviceComesAfterTheMessageAndBeforeTheQuestion) {
+    TITLEIMPORT_SKIP_WITHOUT(pseudo_terminals);
+    GameFolder game;
+    testing::BitmapFixture bitmap = testing::random_bitmap(100, 2, 3);
+    game.put("TITLESCR.BMP", testing::make_bitmap(bitmap));
+    testing::TerminalRunResult run = testing::run_titleimport_in_terminal(game.path(), "\r");
+    ASSERT_FALSE(run.run.timed_out);
+    EXPECT_EQ(run.run.exit_status, 1);
+    const std::string expected =
+        std::string("Importing fullscreen ILBM graphics......") + "\x1b[H\x1b[2J" +
+        screen("TITLESCR.BMP", "Image is wrong width!\r\n") +
+        "TITLESCR.BMP is 100 pixels wide; the game needs a width that is a multiple of 8, such "
+        "as 96 or 104.\n" +
+        "? ";
+    const std::string shown = text(run.terminal);
+    EXPECT_EQ(shown.substr(0, expected.size()), expected);
 }
 
 TEST(ProcessConsole, WithInputClosedOrEmptyTheRunEndsAtOnce) {
@@ -642,6 +660,86 @@ TEST(ProcessResources, PeakMemoryStaysWithinTwoAndAHalfTimesTheBitmap) {
     const double allowed_kib = 2.5 * static_cast<double>(bitmap_bytes) / 1024 + 8 * 1024;
     EXPECT_LT(static_cast<double>(run.peak_memory_kib), allowed_kib)
         << "peak " << run.peak_memory_kib << " KiB for a " << bitmap_bytes / 1024 << " KiB bitmap";
+}
+
+}  // namespace
+}  // namespace titleimport
+
+namespace titleimport {
+namespace {
+
+// Whatever the palette does, standard output carries only the game tools' own bytes; what the
+// user should know goes to standard error.
+struct StreamCase {
+    const char* title;
+    void (*change)(testing::BitmapFixture&);
+    int exit_status;
+    std::string output;  // standard output after the progress line's start
+    std::string errors;
+    friend void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.title; }
+};
+
+const std::string progress_start = "Importing fullscreen ILBM graphics......";
+
+class Streams : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(Streams, KeepTheScreensBytesAndTellTheRestOnStandardError) {
+    const StreamCase& c = GetParam();
+    GameFolder game;
+    testing::BitmapFixture bitmap = testing::random_bitmap(32, 4, 31);
+    c.change(bitmap);
+    game.put("TITLESCR.BMP", testing::make_bitmap(bitmap));
+    RunOptions options;
+    options.input = "\n";
+    testing::RunResult run = testing::run_titleimport(game.path(), options);
+    EXPECT_EQ(run.exit_status, c.exit_status);
+    EXPECT_EQ(text(run.output), progress_start + c.output);
+    EXPECT_EQ(text(run.errors), c.errors);
+}
+
+const std::vector<int> imagemagick_order{0, 8, 4, 6, 12, 2, 10, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+
+INSTANTIATE_TEST_SUITE_P(
+    Process, Streams,
+    ::testing::Values(
+        StreamCase{"EgaOrderIsSilent", [](testing::BitmapFixture&) {}, 0, "done.\r\n", ""},
+        StreamCase{"AnotherOrderIsMatchedWithANotice",
+                   [](testing::BitmapFixture& f) {
+                       f.palette = testing::ega_palette_in_order(imagemagick_order);
+                   },
+                   0, "done.\r\n",
+                   "TITLESCR.BMP: the palette lists the EGA colours in another order; the colour "
+                   "numbers were changed so the game shows the colours as painted.\n"},
+        StreamCase{"AColourThatIsNoEgaColourIsKeptWithAWarning",
+                   [](testing::BitmapFixture& f) {
+                       Bytes palette = testing::ega_palette(16);
+                       const Bytes tan = testing::palette_entry(0xC0, 0x80, 0x40);
+                       std::copy(tan.begin(), tan.end(), palette.begin() + 12);
+                       f.palette = palette;
+                   },
+                   0, "done.\r\n",
+                   "TITLESCR.BMP: colour 3 is #C08040 here, but the game shows colour 3 as "
+                   "#00AAAA\n"},
+        StreamCase{"ARefusalGetsAdvice",
+                   [](testing::BitmapFixture& f) {
+                       f.bits_per_pixel = 8;
+                       f.pixels.clear();
+                   },
+                   1, screen("TITLESCR.BMP", "Image is wrong type (Wrong number of colors)\r\n"),
+                   "TITLESCR.BMP has 8 bits per pixel (256 colours).\nThe game needs 16 colours "
+                   "saved as 4 bits per pixel, uncompressed: reduce the picture to 16 colours and "
+                   "save it as a 4-bit BMP.\n"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(Process, AMatchedPaletteGivesTheArchiveOfThePictureAsPainted) {
+    GameFolder game;
+    testing::BitmapFixture bitmap = testing::random_bitmap(320, 200, 41);
+    bitmap.palette = testing::ega_palette_in_order(imagemagick_order);
+    game.put("TITLESCR.BMP", testing::make_bitmap(bitmap));
+    ASSERT_EQ(testing::run_titleimport(game.path()).exit_status, 0);
+    std::vector<std::uint8_t> painted = bitmap.pixels;
+    for (std::uint8_t& pixel : painted) pixel = static_cast<std::uint8_t>(imagemagick_order[pixel]);
+    EXPECT_EQ(game.get("ZORIDAZ.CMP"), testing::reference_archive(320, 200, painted));
 }
 
 }  // namespace

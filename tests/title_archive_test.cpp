@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
 #include "driver/import_driver.h"
 #include "formats/ilbm_builder.h"
 #include "report/fatal_error.h"
@@ -27,9 +31,10 @@ struct Outcome {
 };
 
 // A whole import in-process, in `folder`.
-Outcome import_in(const ScratchFolder& folder) {
+Outcome import_in(const ScratchFolder& folder, void (*fault)() = nullptr) {
     WorkArea work;
     work.folder = folder.path();
+    work.fault_for_tests = fault;
     testing::ConsoleCapture console(work);
     Outcome outcome;
     try {
@@ -188,6 +193,53 @@ TEST(TitleArchive, AFolderPathOutsideASCIIIsUsedAsItIs) {
     EXPECT_EQ(testing::folder_entries(folder),
               (std::vector<std::string>{"TITLESCR.BMP", "ZORIDAZ.CMP"}));
 }
+
+// Nothing thrown inside a run escapes it: every failure ends on the error screen, with status 1
+// and the old archive untouched.
+struct FaultCase {
+    const char* title;
+    void (*fault)();
+    FatalErrorCode code;
+    std::string message;
+    friend void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.title; }
+};
+
+class Faults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, EndOnTheErrorScreen) {
+    const FaultCase& c = GetParam();
+    ScratchFolder folder;
+    put_bitmap(folder, 16, 2);
+    testing::write_file(folder / "ZORIDAZ.CMP", testing::bytes_of("old"));
+    Outcome outcome = import_in(folder, c.fault);
+    EXPECT_EQ(outcome.end.exit_status, 1);
+    EXPECT_EQ(outcome.end.fatal_error_code, static_cast<std::int16_t>(c.code));
+    const std::string stars(40, '*');
+    EXPECT_EQ(outcome.console, "Importing fullscreen ILBM graphics......" + stars +
+                                   "\nERROR WITH FILE TITLESCR.BMP\n" + stars +
+                                   std::string("\0\0\r\n", 4) + c.message);
+    EXPECT_EQ(testing::read_file(folder / "ZORIDAZ.CMP"), testing::bytes_of("old"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, Faults,
+    ::testing::Values(
+        FaultCase{"OutOfMemory", [] { throw std::bad_alloc(); }, FatalErrorCode::out_of_memory,
+                  "Not enough memory to convert this bitmap!\r\n"},
+        FaultCase{"LengthError", [] { throw std::length_error("vector::reserve"); },
+                  FatalErrorCode::unexpected_failure,
+                  "Something went wrong that I did not expect, so I stopped!\r\n"
+                  "The system says: vector::reserve\r\n"},
+        FaultCase{
+            "SystemError",
+            [] { throw std::system_error(std::make_error_code(std::errc::io_error), "sync"); },
+            FatalErrorCode::unexpected_failure,
+            "Something went wrong that I did not expect, so I stopped!\r\n"
+            "The system says: sync: Input/output error\r\n"},
+        FaultCase{"NotAnException", [] { throw 7; }, FatalErrorCode::unexpected_failure,
+                  "Something went wrong that I did not expect, so I stopped!\r\n"
+                  "The system says: an error of an unknown kind\r\n"}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 }  // namespace
 }  // namespace titleimport

@@ -1,5 +1,6 @@
 #include "driver/import_driver.h"
 
+#include <exception>
 #include <new>
 
 #include "formats/ilbm_builder.h"
@@ -39,20 +40,33 @@ void build_title_entry(WorkArea& work, float entry_offset) {
 }
 
 void run_import(WorkArea& work) {
-    console_write(work.console, "Importing fullscreen ILBM graphics...");
-    work.data_area.clear();
-    work.input_name = ByteString(title_bitmap_name);
-    const ByteString entry_name = derive_entry_name(work.input_name);
-    const float entry_offset = static_cast<float>(work.data_area.size());
-    start_directory_entry(work, entry_name, entry_offset);
+    // The file the run is busy with, for the screen of a failure nobody foresaw.
+    ByteString working_on(title_bitmap_name);
     try {
+        console_write(work.console, "Importing fullscreen ILBM graphics...");
+        work.data_area.clear();
+        work.input_name = ByteString(title_bitmap_name);
+        const ByteString entry_name = derive_entry_name(work.input_name);
+        const float entry_offset = static_cast<float>(work.data_area.size());
+        start_directory_entry(work, entry_name, entry_offset);
         build_title_entry(work, entry_offset);
+        if (work.fault_for_tests != nullptr) work.fault_for_tests();
+        console_write(work.console, "done.\r\n");
+        working_on = ByteString(archive_name);
+        write_archive(work);
+    } catch (const RunEnded&) {
+        throw;
     } catch (const std::bad_alloc&) {
         release_picture_buffers(work);
-        report_fatal_error(work, work.input_name, FatalErrorCode::out_of_memory);
+        report_fatal_error(work, working_on, FatalErrorCode::out_of_memory);
+    } catch (const std::exception& failure) {
+        release_picture_buffers(work);
+        report_fatal_error(work, working_on, FatalErrorCode::unexpected_failure, failure.what());
+    } catch (...) {
+        release_picture_buffers(work);
+        report_fatal_error(work, working_on, FatalErrorCode::unexpected_failure,
+                           "an error of an unknown kind");
     }
-    console_write(work.console, "done.\r\n");
-    write_archive(work);
     // A window of its own would close at once, before the user has read that it worked.
     if (console_window_closes_at_exit(work.console)) {
         console_write_prompt(work.console, "? ");

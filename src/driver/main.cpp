@@ -9,5 +9,9 @@ int main() {
         titleimport::run_import(work);
     } catch (const titleimport::RunEnded& end) {
         return end.exit_status;
+    } catch (...) {
+        // The run shows every failure on its screen; this is only for one that broke the
+        // screen itself.
+        return 1;
     }
 }

@@ -32,6 +32,8 @@ struct WorkArea {
 
     // Where the run's files and console are; tests point these at a scratch folder and pipes.
     std::string folder;  // UTF-8; empty for the current folder
+    // Tests throw from here, once the picture is built, to prove that nothing escapes the run.
+    void (*fault_for_tests)() = nullptr;
     Console console;
 };
 

@@ -1,10 +1,11 @@
 #include "formats/ilbm_builder.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #include "bitmap/title_bitmap_reader.h"
+#include "bitmap/whole_file_loader.h"
 #include "planar/planar_converter.h"
 #include "util/little_endian.h"
 
@@ -17,6 +18,13 @@ constexpr std::string_view ilbm_tag = "ILBM";
 constexpr std::string_view bmhd_tag = "BMHD";
 constexpr std::string_view body_tag = "BODY";
 constexpr std::int64_t bmhd_data_length = 20;
+
+// The largest picture's BODY, with every header and the archive around it, fits the signed
+// 32-bit lengths the game reads; so does the largest file the loader takes.
+constexpr std::uint64_t largest_body =
+    4 * static_cast<std::uint64_t>(largest_picture_side) * (largest_picture_side / 8);
+static_assert(largest_body + 96 <= largest_length_le32);
+static_assert(largest_loadable_file <= largest_length_le32);
 
 // BMHD after w and h: x 0, y 0, nPlanes 4, masking none, compression none, pad, transparent
 // colour 3, aspect 5:6, page 320 x 200 whatever the picture's size: the game expects these.
@@ -61,6 +69,12 @@ void interleave_body(WorkArea& work) {
     const std::int64_t height = work.image_height;
     const std::int64_t row_bytes = width / 8;
     if (height < 1 || row_bytes < 1) return;
+    // The last row's slice ends within height * width / 8 bytes, which padded planes hold.
+    const std::uint64_t needed = static_cast<std::uint64_t>((height - 1) * width / 8 + row_bytes);
+    for (const ByteString& plane : work.planes) {
+        if (plane.size() < needed)
+            throw std::logic_error("the planes are shorter than the picture");
+    }
 
     work.data_area.reserve(picture_header_room, static_cast<std::size_t>(4 * height * row_bytes));
     for (std::int64_t y = 0; y < height; ++y) {
@@ -68,12 +82,8 @@ void interleave_body(WorkArea& work) {
         // multiple of 8, the only widths the reader accepts.
         const std::size_t start = static_cast<std::size_t>(y * width / 8);
         for (const ByteString& plane : work.planes) {
-            // Padded planes hold every slice; the bound only guards direct callers.
-            std::uint8_t* out = work.data_area.append_uninitialised(row_bytes);
-            std::size_t available = plane.size() > start ? plane.size() - start : 0;
-            std::size_t taken = std::min<std::size_t>(row_bytes, available);
-            if (taken > 0) std::memcpy(out, plane.data() + start, taken);
-            std::memset(out + taken, 0, row_bytes - taken);
+            std::memcpy(work.data_area.append_uninitialised(static_cast<std::size_t>(row_bytes)),
+                        plane.data() + start, static_cast<std::size_t>(row_bytes));
         }
     }
 }
@@ -82,7 +92,7 @@ void put_ilbm_headers(WorkArea& work) {
     ByteString& data = work.data_area;
 
     begin_header(work, body_tag);
-    append_field(work, encode_le32(static_cast<std::int64_t>(data.size())));
+    append_field(work, encode_length_le32(static_cast<std::int64_t>(data.size())));
     data.prepend(work.header_scratch);
 
     begin_header(work, bmhd_tag);
@@ -95,7 +105,7 @@ void put_ilbm_headers(WorkArea& work) {
     // The game's FORM length counts the 8 bytes of its own header too (B + 48, where IFF has
     // B + 40). The game reads it that way; do not "fix" it.
     begin_header(work, form_tag);
-    append_field(work, encode_le32(static_cast<std::int64_t>(data.size()) + 12));
+    append_field(work, encode_length_le32(static_cast<std::int64_t>(data.size()) + 12));
     work.header_scratch.append(ilbm_tag);
     data.prepend(work.header_scratch);
 }

@@ -22,7 +22,7 @@ constexpr std::int64_t game_length_adjustment = -2;
 [[noreturn]] void report_not_written(WorkArea& work, const ReplaceResult& result) {
     // Only say that an old archive is left when there was one.
     report_fatal_error(work, ByteString(archive_name), FatalErrorCode::archive_not_written,
-                       result.reason,
+                       result.reason, {},
                        result.had_old ? FatalDetail::none : FatalDetail::no_old_file);
 }
 
@@ -47,7 +47,7 @@ void start_directory_entry(WorkArea& work, const ByteString& entry_name, float e
 void wrap_in_cunk(WorkArea& work) {
     const std::int64_t form_length = static_cast<std::int64_t>(work.data_area.size());
     ByteString header(cunk_tag);
-    header.append(encode_le32(form_length + 8));  // = CUNK chunk length (F + 10) less 2
+    header.append(encode_length_le32(form_length + 8));  // = CUNK chunk length (F + 10) less 2
     header.append(encode_le16(0));
     work.data_area.prepend(header);
 }
@@ -56,8 +56,8 @@ void finish_directory_entry(WorkArea& work, float entry_offset) {
     const std::int64_t data_length = static_cast<std::int64_t>(work.data_area.size());
     // Integer arithmetic throughout: a float would round lengths above 16 MiB.
     const std::int64_t offset = std::llround(static_cast<double>(entry_offset));
-    work.directory.append(encode_le32(data_length + game_length_adjustment));
-    work.directory.append(encode_le32(data_length - offset + game_length_adjustment));
+    work.directory.append(encode_length_le32(data_length + game_length_adjustment));
+    work.directory.append(encode_length_le32(data_length - offset + game_length_adjustment));
     work.directory.append(encode_le16(0));
 }
 

@@ -87,20 +87,6 @@ std::size_t convert_group_quads_portable(const std::uint8_t* input, std::size_t 
 
 }  // namespace
 
-bool kernel_path_available(KernelPath path) {
-    switch (path) {
-        case KernelPath::portable:
-            return true;
-        case KernelPath::avx2:
-#if defined(__x86_64__) && defined(__GNUC__)
-            return __builtin_cpu_supports("avx2");
-#else
-            return false;
-#endif
-    }
-    return false;
-}
-
 void convert_groups_with(KernelPath path, const std::uint8_t* input, std::size_t group_count,
                          std::uint8_t* plane0, std::uint8_t* plane1, std::uint8_t* plane2,
                          std::uint8_t* plane3) {
@@ -129,9 +115,7 @@ void convert_groups_with(KernelPath path, const std::uint8_t* input, std::size_t
 
 void convert_groups(const std::uint8_t* input, std::size_t group_count, std::uint8_t* plane0,
                     std::uint8_t* plane1, std::uint8_t* plane2, std::uint8_t* plane3) {
-    static const KernelPath best =
-        kernel_path_available(KernelPath::avx2) ? KernelPath::avx2 : KernelPath::portable;
-    convert_groups_with(best, input, group_count, plane0, plane1, plane2, plane3);
+    convert_groups_with(best_kernel_path(), input, group_count, plane0, plane1, plane2, plane3);
 }
 
 void convert_to_planes(WorkArea& work, std::int16_t plane_count, std::int16_t flags) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "driver/work_area.h"
+#include "util/kernel_path.h"
 
 namespace titleimport {
 
@@ -17,9 +18,6 @@ inline constexpr std::int16_t pad_planes = 4;    // extend planes to `plane_size
 // planes as they are. Flag bits other than the two above are ignored.
 void convert_to_planes(WorkArea& work, std::int16_t plane_count, std::int16_t flags);
 
-// The kernel's code paths; each gives the same bytes. The fastest available one is used.
-enum class KernelPath { portable, avx2 };
-bool kernel_path_available(KernelPath path);
 void convert_groups_with(KernelPath path, const std::uint8_t* input, std::size_t group_count,
                          std::uint8_t* plane0, std::uint8_t* plane1, std::uint8_t* plane2,
                          std::uint8_t* plane3);

@@ -26,6 +26,8 @@ constexpr std::array file_too_large_lines{
 constexpr std::array damaged_bitmap_lines{
     "Bitmap is damaged or cut short! Its pixels do not fit in the file."sv};
 constexpr std::array out_of_memory_lines{"Not enough memory to convert this bitmap!"sv};
+constexpr std::array unexpected_failure_lines{
+    "Something went wrong that I did not expect, so I stopped!"sv};
 constexpr std::array archive_not_written_lines{
     "Could not write the archive! An old one is left as it was."sv};
 constexpr std::array archive_not_created_lines{
@@ -42,6 +44,7 @@ constexpr std::array message_table{
     FatalMessage{FatalErrorCode::file_too_large, file_too_large_lines},
     FatalMessage{FatalErrorCode::damaged_bitmap, damaged_bitmap_lines},
     FatalMessage{FatalErrorCode::out_of_memory, out_of_memory_lines},
+    FatalMessage{FatalErrorCode::unexpected_failure, unexpected_failure_lines},
     FatalMessage{FatalErrorCode::archive_not_written, archive_not_written_lines},
     FatalMessage{FatalErrorCode::archive_not_written, archive_not_created_lines,
                  FatalDetail::no_old_file},
@@ -56,7 +59,7 @@ constexpr std::string_view line_end = "\r\n";
 const std::span<const FatalMessage> fatal_messages = message_table;
 
 void report_fatal_error(WorkArea& work, const ByteString& file_name, FatalErrorCode code,
-                        std::string_view reason, FatalDetail detail) {
+                        std::string_view reason, std::string_view advice, FatalDetail detail) {
     // Every file of the run is owned by a routine that has closed it before calling here, so
     // nothing written is left in a buffer.
     const Console& console = work.console;
@@ -84,6 +87,7 @@ void report_fatal_error(WorkArea& work, const ByteString& file_name, FatalErrorC
         console_write(console, reason);
         console_write(console, line_end);
     }
+    if (!advice.empty()) console_write_error(console, advice);
 
     bool asking = console_input_is_terminal(console);
     if (asking) console_write_prompt(console, "? ");

@@ -21,6 +21,7 @@ enum class FatalErrorCode : std::int16_t {
     file_too_large = 33,
     damaged_bitmap = 34,
     out_of_memory = 35,
+    unexpected_failure = 36,
     archive_not_written = 40,
 };
 
@@ -41,9 +42,11 @@ extern const std::span<const FatalMessage> fatal_messages;
 
 // Shows the error screen for `file_name` and `code` (the message for `detail`), with the
 // system's `reason` on a line of its own when one is given, waits for one line of input and
-// ends the run with exit status 1.
+// ends the run with exit status 1. `advice` (whole lines) goes to the error stream after the
+// message, before the wait: the screen's own bytes stay as the game's tools printed them.
 [[noreturn]] void report_fatal_error(WorkArea& work, const ByteString& file_name,
                                      FatalErrorCode code, std::string_view reason = {},
+                                     std::string_view advice = {},
                                      FatalDetail detail = FatalDetail::none);
 
 }  // namespace titleimport

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #include "util/large_buffer.h"
 
@@ -49,9 +51,14 @@ void ByteString::make_room(std::size_t front, std::size_t back) {
     std::size_t back_room = capacity_ - front_ - size_;
     if (front <= front_ && back <= back_room) return;
     // Grow geometrically at the back so that appending byte by byte stays linear.
-    std::size_t new_back = back > back_room ? std::max(back, size_) : back_room;
-    std::size_t new_front = std::max(front, front_);
-    std::size_t new_capacity = new_front + size_ + new_back;
+    const std::size_t new_back = back > back_room ? std::max(back, size_) : back_room;
+    const std::size_t new_front = std::max(front, front_);
+    // Checked before adding: a sum that wrapped would allocate too little and be overrun.
+    constexpr std::size_t most = std::numeric_limits<std::size_t>::max();
+    if (new_back > most - size_ || new_front > most - size_ - new_back) {
+        throw std::length_error("a byte string cannot grow that large");
+    }
+    const std::size_t new_capacity = new_front + size_ + new_back;
     std::unique_ptr<std::uint8_t[], FreeStorage> grown(allocate_buffer(new_capacity));
     if (size_ > 0) std::memcpy(grown.get() + new_front, data(), size_);
     storage_ = std::move(grown);

@@ -1,6 +1,5 @@
 #include <sys/mman.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -19,8 +18,11 @@ constexpr std::size_t huge_page = std::size_t{2} << 20;
 
 std::uint8_t* allocate_buffer(std::size_t capacity) {
     void* storage = nullptr;
-    if (capacity >= 2 * huge_page && capacity <= SIZE_MAX - huge_page) {
-        const std::size_t rounded = (capacity + huge_page - 1) / huge_page * huge_page;
+    if (capacity >= 2 * huge_page) {
+        // Rounded up without an addition that could wrap.
+        const std::size_t rounded =
+            capacity / huge_page * huge_page + (capacity % huge_page != 0 ? huge_page : 0);
+        if (rounded < capacity) throw std::bad_alloc();
         storage = std::aligned_alloc(huge_page, rounded);
 #ifdef MADV_HUGEPAGE  // Linux only; elsewhere the alignment costs nothing
         if (storage != nullptr) (void)::madvise(storage, rounded, MADV_HUGEPAGE);

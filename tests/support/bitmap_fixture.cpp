@@ -34,6 +34,20 @@ Bytes ega_palette(int entries) {
     return palette;
 }
 
+Bytes ega_palette_in_order(const std::vector<int>& numbers) {
+    const Bytes all = ega_palette(16);
+    Bytes palette;
+    for (int number : numbers) {
+        const auto at = all.begin() + 4 * number;
+        palette.insert(palette.end(), at, at + 4);
+    }
+    return palette;
+}
+
+Bytes palette_entry(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return {blue, green, red, 0};
+}
+
 Bytes make_bitmap(const BitmapFixture& fixture) {
     const std::int64_t width = fixture.width;
     const std::int64_t rows = fixture.height < 0 ? -std::int64_t{fixture.height} : fixture.height;
@@ -53,7 +67,7 @@ Bytes make_bitmap(const BitmapFixture& fixture) {
         }
     }
 
-    const Bytes palette = ega_palette(fixture.palette_entries);
+    const Bytes palette = fixture.palette.value_or(ega_palette(fixture.palette_entries));
     const std::size_t header = 14 + fixture.info_header_size;
     const std::size_t real_offset = header + palette.size() + fixture.gap;
     Bytes out(real_offset, 0);
@@ -71,7 +85,8 @@ Bytes make_bitmap(const BitmapFixture& fixture) {
               fixture.image_size.value_or(static_cast<std::int32_t>(pixel_data.size()))));
     put32(out, 38, 2835);  // 72 dpi
     put32(out, 42, 2835);
-    put32(out, 46, static_cast<std::uint32_t>(fixture.palette_entries));
+    put32(out, 46,
+          fixture.colours_used.value_or(static_cast<std::uint32_t>(fixture.palette_entries)));
     std::copy(palette.begin(), palette.end(), out.begin() + static_cast<std::ptrdiff_t>(header));
     for (std::size_t i = 0; i < fixture.gap; ++i) out[header + palette.size() + i] = 0xA5;
     out.insert(out.end(), pixel_data.begin(), pixel_data.end());

@@ -21,6 +21,9 @@ struct BitmapFixture {
     std::optional<std::int32_t> image_size;  // default: the real pixel data size
     std::uint32_t info_header_size = 40;
     int palette_entries = 16;
+    // Palette entries as the file stores them (blue, green, red, 0); default: the EGA colours.
+    std::optional<Bytes> palette;
+    std::optional<std::uint32_t> colours_used;       // default: palette_entries
     std::size_t gap = 0;                             // bytes between the palette and the pixel data
     std::size_t trailing = 0;                        // bytes after the pixel data
     std::optional<std::uint32_t> pixel_data_offset;  // default: where the pixel data really is
@@ -31,6 +34,10 @@ struct BitmapFixture {
 
 // The standard EGA palette, in its usual order, as BMP palette entries (blue, green, red, 0).
 Bytes ega_palette(int entries);
+// Palette entries of the EGA colours with the given numbers, in that order.
+Bytes ega_palette_in_order(const std::vector<int>& numbers);
+// One palette entry of the given colour.
+Bytes palette_entry(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 Bytes make_bitmap(const BitmapFixture& fixture);
 

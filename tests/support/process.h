@@ -30,7 +30,7 @@ struct RunResult {
     bool timed_out = false;            // it was still running after the time limit and was killed
     long peak_memory_kib = 0;          // peak resident memory
     Bytes output;                      // everything written to standard output
-    std::string errors;                // everything written to standard error
+    Bytes errors;                      // everything written to standard error (not a terminal)
     bool waited_for_input = false;     // own_console: it was still running once "done." showed
     std::int64_t input_consumed = -1;  // bytes of `input` the program took, when it had input
 };

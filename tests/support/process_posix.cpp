@@ -238,8 +238,7 @@ RunResult RunningProgram::wait() {
     RunResult result = result_of(status, usage);
     result.timed_out = timed_out;
     result.output = read_all(state_->output);
-    const Bytes errors = read_all(state_->errors);
-    result.errors.assign(errors.begin(), errors.end());
+    result.errors = read_all(state_->errors);
     if (state_->input >= 0) result.input_consumed = ::lseek(state_->input, 0, SEEK_CUR);
     return result;
 }
@@ -331,8 +330,7 @@ TerminalRunResult run_titleimport_in_terminal(const std::string& folder, const s
         }
     }
     result.run.output = read_all(output_file);
-    const Bytes errors = read_all(error_file);
-    result.run.errors.assign(errors.begin(), errors.end());
+    result.run.errors = read_all(error_file);
     ::close(output_file);
     ::close(error_file);
     ::close(held_slave);
