@@ -97,12 +97,63 @@ BOOL WINAPI end_without_temporary(DWORD) {
     return FALSE;  // the system's own handling then ends the run
 }
 
+// A run ended outright (TerminateProcess, or a kill under Wine) while its temporary file was
+// being renamed leaves that file complete under its temporary name. A later run removes such
+// files when the process that made them is gone; one of a live process is left alone.
+// The number that `text` starts with at `at`, at most `most`, moving `at` past it; false when
+// there is none there.
+bool read_number(const std::wstring& text, std::size_t& at, std::uint64_t most,
+                 std::uint64_t& number) {
+    const std::size_t start = at;
+    number = 0;
+    while (at < text.size() && text[at] >= L'0' && text[at] <= L'9') {
+        number = number * 10 + static_cast<std::uint64_t>(text[at] - L'0');
+        if (number > most) return false;
+        ++at;
+    }
+    return at > start;
+}
+
+// The process in "<stem>.<process id>.<attempt>.tmp", the names TemporaryFile gives; 0 for any
+// other name.
+DWORD temporary_owner(const std::wstring& name, const std::wstring& stem) {
+    if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return 0;
+    std::size_t at = stem.size();
+    std::uint64_t process_id = 0, attempt = 0;
+    if (name[at++] != L'.' || !read_number(name, at, 0xFFFFFFFF, process_id)) return 0;
+    if (at >= name.size() || name[at++] != L'.' || !read_number(name, at, 999, attempt)) return 0;
+    return name.compare(at, std::wstring::npos, L".tmp") == 0 ? static_cast<DWORD>(process_id) : 0;
+}
+
+void remove_stale_temporaries(const std::wstring& target) {
+    const std::size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+    const std::wstring stem = target.substr(folder.size());
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((target + L".*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const DWORD owner = temporary_owner(found.cFileName, stem);
+        if (owner == 0 || owner == ::GetCurrentProcessId()) continue;
+        HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, owner);
+        if (process != nullptr) {
+            ::CloseHandle(process);  // a live process, perhaps still writing it
+        } else if (::GetLastError() == ERROR_INVALID_PARAMETER) {  // no such process
+            ::DeleteFileW((folder + found.cFileName).c_str());
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
 // The one owner of the temporary file. It is marked to be deleted on close from the moment it
 // exists until it is renamed, so a run that ends in any way (Ctrl-C, a closed console, being
-// killed) leaves nothing; the console handler covers the mark's absence during the rename.
+// killed) leaves nothing; the console handler covers the mark's absence during the rename, and
+// only a run ended outright in those few milliseconds leaves the complete file, which the next
+// run removes.
 class TemporaryFile {
   public:
     TemporaryFile(const std::wstring& target, DWORD attributes) {
+        remove_stale_temporaries(target);
         ::SetConsoleCtrlHandler(end_without_temporary, TRUE);
         for (int attempt = 0; attempt < 100; ++attempt) {
             name_ = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"." +
