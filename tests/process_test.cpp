@@ -88,6 +88,32 @@ TEST(Process, ALongerOldArchiveIsReplacedWhole) {
     EXPECT_EQ(game.get("ZORIDAZ.CMP"), testing::reference_archive(16, 4, bitmap.pixels));
 }
 
+TEST(Process, ARunRemovesTemporaryFilesThatRunsWhichAreGoneLeftBehind) {
+    GameFolder game;
+    testing::BitmapFixture bitmap = testing::random_bitmap(16, 4, 5);
+    game.put("TITLESCR.BMP", testing::make_bitmap(bitmap));
+    game.put("ZORIDAZ.CMP", old_archive);
+    const std::string gone = std::to_string(testing::no_process_id());
+    const std::string alive = std::to_string(testing::this_process_id());
+    game.put("ZORIDAZ.CMP." + gone + ".0.tmp", Bytes(1000, 1));   // its run was killed
+    game.put("ZORIDAZ.CMP." + gone + ".17.tmp", Bytes(1000, 2));  // likewise
+    game.put("ZORIDAZ.CMP." + alive + ".0.tmp", Bytes(1000, 3));  // a run that may be writing
+    game.put("ZORIDAZ.CMP.backup.tmp", Bytes(1000, 4));           // not a name of ours
+    game.put("ZORIDAZ.CMP." + gone + ".0.tmp.keep", Bytes(1000, 5));
+    game.put("OTHER.CMP." + gone + ".0.tmp", Bytes(1000, 6));
+    testing::RunResult run = testing::run_titleimport(game.path());
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(game.get("ZORIDAZ.CMP"), testing::reference_archive(16, 4, bitmap.pixels));
+    std::vector<std::string> expected{"OTHER.CMP." + gone + ".0.tmp",
+                                      "TITLESCR.BMP",
+                                      "ZORIDAZ.CMP",
+                                      "ZORIDAZ.CMP." + alive + ".0.tmp",
+                                      "ZORIDAZ.CMP." + gone + ".0.tmp.keep",
+                                      "ZORIDAZ.CMP.backup.tmp"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(game.entries(), expected);
+}
+
 TEST(Process, AFolderNamedOutsideASCIIWorks) {
     // The game may live in C:\Users\Zoë\Spiele\ or ~/Spiele/Zoë.
     GameFolder parent;

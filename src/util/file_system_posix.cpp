@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -5,10 +6,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "util/file_descriptor.h"
 #include "util/file_system.h"
+#include "util/temporary_names.h"
 
 namespace titleimport {
 
@@ -61,6 +64,27 @@ int follow_links(std::string& path) {
     return ELOOP;
 }
 
+// A run killed outright (SIGKILL, or with no unnamed files a kill during the write) can leave
+// its temporary file. A later run removes such files when the process that made them is gone;
+// one of a live process, or of one this run may not signal, is left alone.
+void remove_stale_temporaries(const std::string& target) {
+    const std::string folder = folder_of(target);
+    const std::string stem = target.substr(folder.empty() ? 0 : target.rfind('/') + 1);
+    DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (entries == nullptr) return;
+    while (const struct dirent* entry = ::readdir(entries)) {
+        const std::uint64_t owner = temporary_owner(entry->d_name, stem);
+        if (owner == 0 || owner > static_cast<std::uint64_t>(INT32_MAX) ||
+            owner == static_cast<std::uint64_t>(::getpid())) {
+            continue;
+        }
+        if (::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH) {
+            ::unlinkat(::dirfd(entries), entry->d_name, 0);
+        }
+    }
+    ::closedir(entries);
+}
+
 // The signals that end a run from outside: Ctrl-C, Ctrl-\, kill, and a terminal that closes.
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -107,6 +131,7 @@ class TemporaryFile {
   public:
     // Opens the file in `target`'s folder; `keep_mode_of` is the old file's mode, or 0.
     TemporaryFile(const std::string& target, mode_t keep_mode_of) : target_(target) {
+        remove_stale_temporaries(target);
         open_unnamed();
         if (!file_.is_open() && error_ == 0) open_named();
         // Keep the old file's permission bits. A folder that cannot hold them (FAT) keeps its own.
@@ -164,7 +189,7 @@ class TemporaryFile {
 
   private:
     std::string numbered_name(int attempt) const {
-        return target_ + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
+        return temporary_name(target_, static_cast<std::uint64_t>(::getpid()), attempt);
     }
 
     void open_unnamed() {

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "util/file_system.h"
+#include "util/temporary_names.h"
 #include "util/text_windows.h"
 
 namespace titleimport {
@@ -100,31 +101,6 @@ BOOL WINAPI end_without_temporary(DWORD) {
 // A run ended outright (TerminateProcess, or a kill under Wine) while its temporary file was
 // being renamed leaves that file complete under its temporary name. A later run removes such
 // files when the process that made them is gone; one of a live process is left alone.
-// The number that `text` starts with at `at`, at most `most`, moving `at` past it; false when
-// there is none there.
-bool read_number(const std::wstring& text, std::size_t& at, std::uint64_t most,
-                 std::uint64_t& number) {
-    const std::size_t start = at;
-    number = 0;
-    while (at < text.size() && text[at] >= L'0' && text[at] <= L'9') {
-        number = number * 10 + static_cast<std::uint64_t>(text[at] - L'0');
-        if (number > most) return false;
-        ++at;
-    }
-    return at > start;
-}
-
-// The process in "<stem>.<process id>.<attempt>.tmp", the names TemporaryFile gives; 0 for any
-// other name.
-DWORD temporary_owner(const std::wstring& name, const std::wstring& stem) {
-    if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return 0;
-    std::size_t at = stem.size();
-    std::uint64_t process_id = 0, attempt = 0;
-    if (name[at++] != L'.' || !read_number(name, at, 0xFFFFFFFF, process_id)) return 0;
-    if (at >= name.size() || name[at++] != L'.' || !read_number(name, at, 999, attempt)) return 0;
-    return name.compare(at, std::wstring::npos, L".tmp") == 0 ? static_cast<DWORD>(process_id) : 0;
-}
-
 void remove_stale_temporaries(const std::wstring& target) {
     const std::size_t slash = target.find_last_of(L"\\/");
     const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
@@ -133,9 +109,10 @@ void remove_stale_temporaries(const std::wstring& target) {
     HANDLE search = ::FindFirstFileW((target + L".*.tmp").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
-        const DWORD owner = temporary_owner(found.cFileName, stem);
+        const std::uint64_t owner =
+            temporary_owner(utf8_from_wide(found.cFileName), utf8_from_wide(stem));
         if (owner == 0 || owner == ::GetCurrentProcessId()) continue;
-        HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, owner);
+        HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(owner));
         if (process != nullptr) {
             ::CloseHandle(process);  // a live process, perhaps still writing it
         } else if (::GetLastError() == ERROR_INVALID_PARAMETER) {  // no such process
@@ -157,7 +134,7 @@ class TemporaryFile {
         ::SetConsoleCtrlHandler(end_without_temporary, TRUE);
         for (int attempt = 0; attempt < 100; ++attempt) {
             name_ = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"." +
-                    std::to_wstring(attempt) + L".tmp";
+                    std::to_wstring(attempt) + L".tmp";  // as temporary_name() spells it
             // DELETE access for the mark; FILE_SHARE_DELETE so that the handler can remove it.
             file_ = ::CreateFileW(name_.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, attributes, nullptr);

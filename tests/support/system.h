@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "support/bitmap_fixture.h"
@@ -81,6 +82,10 @@ class FolderWatch {
     std::vector<std::string> before_;
     int fd_ = -1;
 };
+
+// This process's id, and one that no process has (beyond the system's largest).
+std::uint64_t this_process_id();
+std::uint64_t no_process_id();
 
 // Holds a file open, sharing nothing, as the game or a virus scanner may (Windows).
 class FileHeldOpen {

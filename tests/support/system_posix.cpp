@@ -171,6 +171,14 @@ bool FolderWatch::wait_for_new_name(int timeout_ms) {
     return false;
 }
 
+std::uint64_t this_process_id() {
+    return static_cast<std::uint64_t>(::getpid());
+}
+
+std::uint64_t no_process_id() {
+    return 4194305;  // Linux's largest pid_max is 4194304; macOS stops at 99999
+}
+
 FileHeldOpen::FileHeldOpen(const std::string&) {}
 FileHeldOpen::~FileHeldOpen() = default;
 

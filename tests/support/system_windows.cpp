@@ -143,6 +143,14 @@ bool FolderWatch::wait_for_new_name(int timeout_ms) {
     return false;
 }
 
+std::uint64_t this_process_id() {
+    return ::GetCurrentProcessId();
+}
+
+std::uint64_t no_process_id() {
+    return 0xFFFFFFF0;  // process ids are multiples of 4 and come nowhere near this
+}
+
 FileHeldOpen::FileHeldOpen(const std::string& path) {
     // Shares nothing: no one else may read, write, rename or delete it meanwhile.
     HANDLE file = ::CreateFileW(native_path(path).wstring().c_str(), GENERIC_READ, 0, nullptr,
