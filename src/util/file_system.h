@@ -11,7 +11,7 @@ namespace titleimport {
 
 // Files by name inside a folder. `folder` is a path in UTF-8, empty for the current folder;
 // `name` is a file name or a path relative to it. Every platform difference of reading and
-// writing whole files lives behind these two calls.
+// writing whole files lives behind these calls.
 
 enum class ReadFailure { none, not_found, empty, unreadable, too_large };
 
@@ -44,5 +44,9 @@ struct ReplaceResult {
 ReplaceResult replace_file(const std::string& folder, std::string_view name,
                            std::span<const std::span<const std::uint8_t>> pieces,
                            ReplaceMode mode = ReplaceMode::replace_existing);
+
+// Whether two names lead to one and the same file, through links or other spellings of its path.
+// False when either name leads to no file.
+bool same_file(const std::string& folder, std::string_view first, std::string_view second);
 
 }  // namespace titleimport

@@ -361,4 +361,14 @@ ReplaceResult replace_file(const std::string& folder, std::string_view name,
     return {0, "", had_old};
 }
 
+bool same_file(const std::string& folder, std::string_view first, std::string_view second) {
+    if (first.find('\0') != std::string_view::npos || second.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    struct stat one, other;
+    if (::stat(path_in(folder, first).c_str(), &one) != 0) return false;
+    if (::stat(path_in(folder, second).c_str(), &other) != 0) return false;
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 }  // namespace titleimport

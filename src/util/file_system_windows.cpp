@@ -306,4 +306,28 @@ ReplaceResult replace_file(const std::string& folder, std::string_view name,
     return {0, "", had_old};
 }
 
+namespace {
+
+// The volume and the file's index on it, which together name a file whatever its path; false
+// when the name leads to no file.
+bool file_identity(const std::string& folder, std::string_view name,
+                   BY_HANDLE_FILE_INFORMATION& identity) {
+    std::wstring path;
+    if (name.find('\0') != std::string_view::npos || !path_in(folder, name, path)) return false;
+    // No access asked: only the file's information is read, and folders open too.
+    Handle file(::CreateFileW(path.c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file.is_open() && ::GetFileInformationByHandle(file.get(), &identity);
+}
+
+}  // namespace
+
+bool same_file(const std::string& folder, std::string_view first, std::string_view second) {
+    BY_HANDLE_FILE_INFORMATION one, other;
+    if (!file_identity(folder, first, one) || !file_identity(folder, second, other)) return false;
+    return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
 }  // namespace titleimport
