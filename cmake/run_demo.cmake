@@ -1,8 +1,9 @@
-# Runs the tool in a fresh folder on a copy of the example and says what it wrote.
+# Runs the tool in a fresh folder on a copy of the example and says what it wrote. EMULATOR,
+# when given, runs a cross-built tool.
 file(REMOVE_RECURSE "${FOLDER}")
 file(MAKE_DIRECTORY "${FOLDER}")
 file(COPY "${EXAMPLE}" DESTINATION "${FOLDER}")
-execute_process(COMMAND "${TOOL}" WORKING_DIRECTORY "${FOLDER}" RESULT_VARIABLE status
+execute_process(COMMAND ${EMULATOR} "${TOOL}" WORKING_DIRECTORY "${FOLDER}" RESULT_VARIABLE status
                 INPUT_FILE /dev/null)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "titleimport ended with status ${status}")

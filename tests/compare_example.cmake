@@ -1,4 +1,5 @@
-execute_process(COMMAND "${GENERATOR}" "${FRESH}" RESULT_VARIABLE status)
+# EMULATOR, when given, runs the generator (a cross-built program).
+execute_process(COMMAND ${EMULATOR} "${GENERATOR}" "${FRESH}" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the generator failed with status ${status}")
 endif()

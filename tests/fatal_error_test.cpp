@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/console_capture.h"
+#include "support/system.h"
 #include "util/run_end.h"
 
 namespace titleimport {
@@ -24,21 +25,24 @@ struct ScreenOutcome {
     std::string output;
     RunEnded end;
     std::string unread_input;
+    std::string terminal;  // what went to the terminal itself, for terminal input
 };
 
 ScreenOutcome show(FatalErrorCode code, const std::string& name, std::string input,
-                   ConsoleCapture::Input kind, std::string_view reason = {}) {
+                   ConsoleCapture::Input kind, std::string_view reason = {},
+                   FatalDetail detail = FatalDetail::none) {
     WorkArea work;
     ConsoleCapture console(work, std::move(input), kind);
-    ScreenOutcome outcome{"", RunEnded{-1, 0}, ""};
+    ScreenOutcome outcome{"", RunEnded{-1, 0}, "", ""};
     try {
-        report_fatal_error(work, ByteString(name), code, reason);
+        report_fatal_error(work, ByteString(name), code, reason, {}, detail);
     } catch (const RunEnded& end) {
         outcome.end = end;
     }
     Bytes output = console.output();
     outcome.output.assign(output.begin(), output.end());
     if (kind == ConsoleCapture::Input::text) outcome.unread_input = console.unread_input();
+    if (kind == ConsoleCapture::Input::terminal) outcome.terminal = console.terminal_shows();
     return outcome;
 }
 
@@ -52,9 +56,12 @@ struct ScreenCase {
 class ErrorScreen : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ErrorScreen, OnATerminalAsksAndEndsWithStatusOne) {
+    TITLEIMPORT_SKIP_WITHOUT(pseudo_terminals);
     const ScreenCase& c = GetParam();
     ScreenOutcome outcome = show(c.code, "TITLESCR.BMP", "\n", ConsoleCapture::Input::terminal);
     EXPECT_EQ(outcome.output, banner("TITLESCR.BMP") + c.message + "? " + "\r\n");
+    // Output is a file here, so the prompt also goes to the terminal that input comes from.
+    EXPECT_EQ(outcome.terminal, "? ");
     EXPECT_EQ(outcome.end.exit_status, 1);
     EXPECT_EQ(outcome.end.fatal_error_code, static_cast<std::int16_t>(c.code));
 }
@@ -85,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(ErrorScreenBytes, CountsBeforeTheQuestionMatchTheGameTools) {
+    TITLEIMPORT_SKIP_WITHOUT(pseudo_terminals);
     // 114 bytes of banner, then the message: 162 bytes in all for code 5 up to and including
     // "? ", and 318 bytes before "? " for code 20.
     ScreenOutcome colours = show(FatalErrorCode::wrong_colour_count, "TITLESCR.BMP", "\n",
@@ -115,6 +123,23 @@ TEST(ErrorScreenBytes, TheSystemsReasonFollowsTheMessage) {
     EXPECT_EQ(outcome.output, banner("ZORIDAZ.CMP") +
                                   "Could not write the archive! An old one is left as it was.\r\n"
                                   "The system says: No space left on device\r\n");
+}
+
+TEST(ErrorScreenBytes, TheArchiveMessageSaysWhetherAnOldArchiveIsLeft) {
+    struct {
+        FatalDetail detail;
+        std::string message;
+    } cases[] = {
+        {FatalDetail::none, "Could not write the archive! An old one is left as it was.\r\n"},
+        {FatalDetail::no_old_file, "Could not write the archive! Nothing was written.\r\n"},
+    };
+    for (const auto& c : cases) {
+        ScreenOutcome outcome = show(FatalErrorCode::archive_not_written, "ZORIDAZ.CMP", "",
+                                     ConsoleCapture::Input::text, "Permission denied", c.detail);
+        EXPECT_EQ(outcome.output,
+                  banner("ZORIDAZ.CMP") + c.message + "The system says: Permission denied\r\n");
+        EXPECT_EQ(outcome.end.fatal_error_code, 40);
+    }
 }
 
 TEST(ErrorScreenBytes, EveryCodeHasAMessageThatFitsTheScreen) {

@@ -15,7 +15,8 @@ TEST(FuzzCorpus, EverySeedAndEveryInputTheFuzzerBrokeKeepTheArchivesInvariants) 
     auto inputs = testing::seed_corpus();
     for (const auto& entry : std::filesystem::directory_iterator(FUZZ_REGRESSIONS_FOLDER)) {
         if (entry.path().extension() == ".md") continue;
-        inputs.emplace_back(entry.path().string(), testing::read_file(entry.path()));
+        inputs.emplace_back(entry.path().string(),
+                            testing::read_file(testing::utf8_path(entry.path())));
     }
     ASSERT_GT(inputs.size(), 40u) << "the seed corpus went missing";
     for (const auto& [name, bytes] : inputs) {

@@ -12,6 +12,7 @@
 #include "support/bitmap_fixture.h"
 #include "support/process.h"
 #include "support/scratch.h"
+#include "support/system.h"
 
 namespace titleimport {
 namespace {
@@ -114,6 +115,7 @@ class Interoperability : public ::testing::TestWithParam<WriterCase> {};
 
 TEST_P(Interoperability, EveryPixelSurvivesTheRoundTrip) {
     const WriterCase& c = GetParam();
+    TITLEIMPORT_SKIP_WITHOUT(shell_tools);
     if (!have_netpbm()) GTEST_SKIP() << "netpbm (ppmtobmp, bmptopnm, ilbmtoppm) is not installed";
     if (const std::string reason = missing(c.writer); !reason.empty()) GTEST_SKIP() << reason;
     ScratchFolder folder;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <random>
 
 #include "support/bitmap_fixture.h"
@@ -119,32 +118,35 @@ TEST(PlanarConverter, MatchesTheReferenceForRandomInputsOfEveryLength) {
 namespace titleimport {
 namespace {
 
-TEST(PlanarConverterPaths, EveryPathGivesTheReferenceBytes) {
+class PlanarConverterPaths : public ::testing::TestWithParam<KernelPath> {};
+
+TEST_P(PlanarConverterPaths, GiveTheReferenceBytes) {
+    const KernelPath path = GetParam();
+    if (!kernel_path_available(path)) GTEST_SKIP() << "this processor or system has no AVX2";
     std::mt19937 random(99);
-    for (KernelPath path : {KernelPath::portable, KernelPath::avx2}) {
-        if (!kernel_path_available(path)) {
-            std::cout << "[ SKIPPED  ] this processor has no AVX2; that path is not checked\n";
-            continue;
-        }
-        for (int trial = 0; trial < 200; ++trial) {
-            std::size_t groups = trial < 100 ? static_cast<std::size_t>(trial) : random() % 20000;
-            testing::Bytes input(4 * groups);
-            for (auto& byte : input) byte = static_cast<std::uint8_t>(random());
-            testing::Bytes planes[4], expected[4];
-            for (auto& plane : planes) plane.assign(groups + 1, 0xEE);  // one guard byte each
-            convert_groups_with(path, input.data(), groups, planes[0].data(), planes[1].data(),
-                                planes[2].data(), planes[3].data());
-            reference_convert(input, groups, expected);
-            for (int plane = 0; plane < 4; ++plane) {
-                ASSERT_EQ(planes[plane].back(), 0xEE) << "wrote past plane " << plane;
-                planes[plane].pop_back();
-                ASSERT_EQ(planes[plane], expected[plane])
-                    << "path " << static_cast<int>(path) << ", " << groups << " groups, plane "
-                    << plane;
-            }
+    for (int trial = 0; trial < 200; ++trial) {
+        std::size_t groups = trial < 100 ? static_cast<std::size_t>(trial) : random() % 20000;
+        testing::Bytes input(4 * groups);
+        for (auto& byte : input) byte = static_cast<std::uint8_t>(random());
+        testing::Bytes planes[4], expected[4];
+        for (auto& plane : planes) plane.assign(groups + 1, 0xEE);  // one guard byte each
+        convert_groups_with(path, input.data(), groups, planes[0].data(), planes[1].data(),
+                            planes[2].data(), planes[3].data());
+        reference_convert(input, groups, expected);
+        for (int plane = 0; plane < 4; ++plane) {
+            ASSERT_EQ(planes[plane].back(), 0xEE) << "wrote past plane " << plane;
+            planes[plane].pop_back();
+            ASSERT_EQ(planes[plane], expected[plane]) << groups << " groups, plane " << plane;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, PlanarConverterPaths,
+                         ::testing::Values(KernelPath::portable, KernelPath::avx2),
+                         [](const auto& info) {
+                             return std::string(info.param == KernelPath::avx2 ? "Avx2"
+                                                                               : "Portable");
+                         });
 
 }  // namespace
 }  // namespace titleimport

@@ -1,7 +1,6 @@
 #include "formats/title_archive.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <new>
 #include <stdexcept>
@@ -12,7 +11,9 @@
 #include "report/fatal_error.h"
 #include "support/bitmap_fixture.h"
 #include "support/console_capture.h"
+#include "support/reference_archive.h"
 #include "support/scratch.h"
+#include "support/system.h"
 #include "util/run_end.h"
 
 namespace titleimport {
@@ -96,47 +97,100 @@ void put_bitmap(const ScratchFolder& folder, std::int32_t width, std::int32_t he
                         testing::make_bitmap(testing::random_bitmap(width, height, 9)));
 }
 
-mode_t permissions(const std::string& path) {
-    struct stat status;
-    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-}
-
 TEST(TitleArchive, ReplacesALongerArchiveWholeAndKeepsItsPermissions) {
     ScratchFolder folder;
     put_bitmap(folder, 64, 8);
     testing::write_file(folder / "ZORIDAZ.CMP", Bytes(100000, 0xEE));
-    ASSERT_EQ(::chmod((folder / "ZORIDAZ.CMP").c_str(), 0640), 0);
+    testing::set_file_mode(folder / "ZORIDAZ.CMP", 0640);
+    testing::set_hidden(folder / "ZORIDAZ.CMP");
     ASSERT_EQ(import_in(folder).end.exit_status, 0);
 
     Bytes archive = testing::read_file(folder / "ZORIDAZ.CMP");
     EXPECT_EQ(archive.size(), 64u * 8 / 2 + 96);
     EXPECT_EQ(le32_at(archive, 28), archive.size() - 38 - 2);
-    EXPECT_EQ(permissions(folder / "ZORIDAZ.CMP"), 0640u);
+    if (testing::missing(testing::Capability::permission_bits).empty()) {
+        EXPECT_EQ(testing::file_mode(folder / "ZORIDAZ.CMP"), 0640u);
+    } else {
+        EXPECT_TRUE(testing::is_hidden(folder / "ZORIDAZ.CMP")) << "the old attributes are kept";
+    }
 }
 
 TEST(TitleArchive, NewArchiveGetsTheUsualPermissions) {
+    TITLEIMPORT_SKIP_WITHOUT(permission_bits);
     ScratchFolder folder;
     put_bitmap(folder, 16, 2);
-    mode_t old_mask = ::umask(027);
+    const unsigned old_mask = testing::set_umask(027);
     Outcome outcome = import_in(folder);
-    ::umask(old_mask);
+    testing::set_umask(old_mask);
     ASSERT_EQ(outcome.end.exit_status, 0);
-    EXPECT_EQ(permissions(folder / "ZORIDAZ.CMP"), 0640u);
+    EXPECT_EQ(testing::file_mode(folder / "ZORIDAZ.CMP"), 0640u);
 }
 
 TEST(TitleArchive, AFolderInTheArchivesPlaceIsReportedAndLeftAlone) {
     ScratchFolder folder;
     put_bitmap(folder, 16, 2);
-    ASSERT_EQ(::mkdir((folder / "ZORIDAZ.CMP").c_str(), 0755), 0);
+    testing::make_folder(folder / "ZORIDAZ.CMP");
     Outcome outcome = import_in(folder);
     EXPECT_EQ(outcome.end.exit_status, 1);
     EXPECT_EQ(outcome.end.fatal_error_code, static_cast<int>(FatalErrorCode::archive_not_written));
     EXPECT_NE(outcome.console.find("done.\r\n****"), std::string::npos)
         << "the progress line is complete before the report";
     EXPECT_NE(outcome.console.find("ERROR WITH FILE ZORIDAZ.CMP\n"), std::string::npos);
-    EXPECT_NE(outcome.console.find("The system says: Is a directory\r\n"), std::string::npos);
+    EXPECT_NE(
+        outcome.console.find("An old one is left as it was.\r\nThe system says: " +
+                             testing::system_says(testing::SystemError::is_a_directory) + "\r\n"),
+        std::string::npos)
+        << outcome.console;
     EXPECT_EQ(testing::folder_entries(folder.path()),
+              (std::vector<std::string>{"TITLESCR.BMP", "ZORIDAZ.CMP"}));
+}
+
+TEST(TitleArchive, WithoutAnOldArchiveAFailureSaysThatNothingWasWritten) {
+    ScratchFolder folder;
+    put_bitmap(folder, 16, 2);
+    // A folder name where the archive's folder should be: nothing can be created there.
+    WorkArea work;
+    work.folder = folder / "TITLESCR.BMP";
+    testing::ConsoleCapture console(work);
+    work.input_name = ByteString("TITLESCR.BMP");
+    try {
+        write_archive(work);
+    } catch (const RunEnded& end) {
+        EXPECT_EQ(end.exit_status, 1);
+        EXPECT_EQ(end.fatal_error_code, static_cast<int>(FatalErrorCode::archive_not_written));
+    }
+    const Bytes output = console.output();
+    const std::string shown(output.begin(), output.end());
+    EXPECT_NE(shown.find("ERROR WITH FILE ZORIDAZ.CMP\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r\nCould not write the archive! Nothing was written.\r\n"
+                         "The system says: "),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("An old one"), std::string::npos);
+    EXPECT_EQ(testing::folder_entries(folder.path()), (std::vector<std::string>{"TITLESCR.BMP"}));
+}
+
+TEST(TitleArchive, AFolderPathOutsideASCIIIsUsedAsItIs) {
+    ScratchFolder parent;
+    const std::string folder =
+        parent / "Zo\xC3\xAB/\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x88\xE3\x83\xAB";
+    testing::make_folder(parent / "Zo\xC3\xAB");
+    testing::make_folder(folder);
+    testing::BitmapFixture bitmap = testing::random_bitmap(64, 4, 31);
+    testing::write_file(folder + "/TITLESCR.BMP", testing::make_bitmap(bitmap));
+    WorkArea work;
+    work.folder = folder;
+    testing::ConsoleCapture console(work);
+    int status = -1;
+    try {
+        run_import(work);
+    } catch (const RunEnded& end) {
+        status = end.exit_status;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(testing::read_file(folder + "/ZORIDAZ.CMP"),
+              testing::reference_archive(64, 4, bitmap.pixels));
+    EXPECT_EQ(testing::folder_entries(folder),
               (std::vector<std::string>{"TITLESCR.BMP", "ZORIDAZ.CMP"}));
 }
 

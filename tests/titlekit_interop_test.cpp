@@ -15,6 +15,7 @@
 #include "support/ilbm_writer.h"
 #include "support/process.h"
 #include "support/scratch.h"
+#include "support/system.h"
 
 namespace titleimport {
 namespace {
@@ -162,6 +163,7 @@ class TitlekitInteroperability : public ::testing::TestWithParam<WriterCase> {};
 
 TEST_P(TitlekitInteroperability, FixGivesEveryPixelTheOraclesColoursEgaNumber) {
     const WriterCase& c = GetParam();
+    TITLEIMPORT_SKIP_WITHOUT(shell_tools);
     if (c.writer == Writer::imagemagick && !have_imagemagick()) {
         GTEST_SKIP() << "ImageMagick (/usr/bin/convert) is not installed";
     }
@@ -286,6 +288,7 @@ class TitlekitIlbmInteroperability : public ::testing::TestWithParam<IlbmWriterC
 
 TEST_P(TitlekitIlbmInteroperability, ExportReadsStandardIlbmPicturesInTheArchive) {
     const IlbmWriterCase& c = GetParam();
+    TITLEIMPORT_SKIP_WITHOUT(shell_tools);
     if (!have_netpbm()) GTEST_SKIP() << "netpbm is not installed";
     ScratchFolder folder;
     const std::string in = "cd '" + folder.path() + "' && ";

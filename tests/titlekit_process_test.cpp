@@ -1,8 +1,6 @@
 // The real titlekit, run in a scratch folder: its command line, exit statuses, reports and the
 // files it leaves.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -14,14 +12,17 @@
 #include "support/process.h"
 #include "support/reference_archive.h"
 #include "support/scratch.h"
+#include "support/system.h"
 
 namespace titleimport {
 namespace {
 
 using testing::Bytes;
+using testing::Capability;
 using testing::RunOptions;
 using testing::RunResult;
 using testing::ScratchFolder;
+using testing::SystemError;
 
 std::string text(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -39,7 +40,7 @@ struct Folder {
 };
 
 RunResult kit(const Folder& folder, std::vector<std::string> arguments, bool drop = false,
-              rlim_t file_size_limit = RLIM_INFINITY) {
+              std::uint64_t file_size_limit = 0) {
     RunOptions options;
     options.arguments = std::move(arguments);
     options.drop_privileges = drop;
@@ -299,10 +300,14 @@ TEST(TitlekitProcess, NeverWritesItsInputUnderAnyName) {
     Folder folder;
     const Bytes input = true_colour_bmp(8, 2);
     folder.put("photo.bmp", input);
-    ASSERT_EQ(::link(folder.file("photo.bmp").c_str(), folder.file("hard.bmp").c_str()), 0);
-    ASSERT_EQ(::symlink("photo.bmp", folder.file("soft.bmp").c_str()), 0);
+    std::filesystem::create_hard_link(testing::native_path(folder.file("photo.bmp")),
+                                      testing::native_path(folder.file("hard.bmp")));
+    std::vector<std::string> names = {"photo.bmp", "./photo.bmp", "hard.bmp"};
+    if (testing::make_symbolic_link("photo.bmp", folder.file("soft.bmp"))) {
+        names.push_back("soft.bmp");
+    }
     const std::vector<std::string> before = folder.entries();
-    for (const std::string output : {"photo.bmp", "./photo.bmp", "hard.bmp", "soft.bmp"}) {
+    for (const std::string& output : names) {
         SCOPED_TRACE(output);
         const RunResult run = kit(folder, {"fix", "--force", "photo.bmp", output});
         EXPECT_EQ(run.exit_status, 1);
@@ -329,35 +334,41 @@ struct RefusalCase {
     const char* title;
     std::vector<std::string> arguments;
     std::function<void(const Folder&)> prepare;
-    std::string errors;
-    bool needs_permissions = false;
-    rlim_t file_size_limit = RLIM_INFINITY;  // a full disk, for the write
+    std::function<std::string()> errors;  // worked out when run: the system's words differ
+    std::vector<Capability> needs = {};
+    std::uint64_t file_size_limit = 0;  // a full disk, for the write
     friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.title; }
 };
+
+std::function<std::string()> says(std::string text) {
+    return [text] { return text; };
+}
 
 class TitlekitRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(TitlekitRefusals, LeaveTheFolderAsItWas) {
     const RefusalCase& c = GetParam();
-    if (c.needs_permissions && !testing::permissions_apply_to_children()) {
-        GTEST_SKIP() << "cannot run the program as an unprivileged user here";
+    bool drop = false;
+    for (Capability capability : c.needs) {
+        if (const std::string why = testing::missing(capability); !why.empty()) GTEST_SKIP() << why;
+        drop |= capability == Capability::read_only_folders;
     }
     Folder folder;
     c.prepare(folder);
     const std::vector<std::string> before = folder.entries();
     std::vector<Bytes> contents;
     for (const std::string& name : before) {
-        if (!std::filesystem::is_directory(folder.file(name))) contents.push_back(folder.get(name));
+        if (!testing::is_folder(folder.file(name))) contents.push_back(folder.get(name));
     }
-    const RunResult run = kit(folder, c.arguments, c.needs_permissions, c.file_size_limit);
+    const RunResult run = kit(folder, c.arguments, drop, c.file_size_limit);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(text(run.output), "");
-    EXPECT_EQ(text(run.errors), c.errors);
-    ::chmod(folder.path().c_str(), 0755);
+    EXPECT_EQ(text(run.errors), c.errors());
+    testing::set_read_only(folder.path(), false);
     EXPECT_EQ(folder.entries(), before) << "no file was created or removed";
     std::vector<Bytes> after;
     for (const std::string& name : folder.entries()) {
-        if (!std::filesystem::is_directory(folder.file(name))) after.push_back(folder.get(name));
+        if (!testing::is_folder(folder.file(name))) after.push_back(folder.get(name));
     }
     EXPECT_EQ(after, contents) << "no file was changed";
 }
@@ -368,94 +379,107 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FixMissingInput",
                     {"fix", "none.bmp"},
                     [](const Folder&) {},
-                    "titlekit: none.bmp: no such file\n"},
+                    says("titlekit: none.bmp: no such file\n")},
         RefusalCase{"FixEmptyInput",
                     {"fix", "empty.bmp"},
                     [](const Folder& f) { f.put("empty.bmp", {}); },
-                    "titlekit: empty.bmp: the file is empty\n"},
-        RefusalCase{"FixAPng",
-                    {"fix", "picture.png"},
-                    [](const Folder& f) {
-                        f.put("picture.png", testing::bytes_of("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"));
-                    },
-                    "titlekit: picture.png: a PNG image, not a BMP bitmap; nothing was written\n"},
-        RefusalCase{"FixACutBitmap",
-                    {"fix", "cut.bmp"},
-                    [](const Folder& f) {
-                        Bytes file = true_colour_bmp(8, 8);
-                        file.resize(100);
-                        f.put("cut.bmp", file);
-                    },
-                    "titlekit: cut.bmp: cut short: its pixels need 192 bytes from byte 54, and "
-                    "the file holds 46; nothing was written\n"},
-        RefusalCase{"FixTooWideToPad",
-                    {"fix", "wide.bmp"},
-                    [](const Folder& f) {
-                        testing::BmpSpec spec;
-                        spec.bits = 1;
-                        spec.width = 65530;
-                        spec.height = 1;
-                        spec.palette = {{0, 0, 0}, {255, 255, 255}};
-                        spec.pixels.assign(65530, {0, 0, 0});
-                        f.put("wide.bmp", testing::make_bmp(spec));
-                    },
-                    "titlekit: wide.bmp: a picture 65530 pixels wide, which pads to 65536, more "
-                    "than the 65535 the game's picture holds; nothing was written\n"},
-        RefusalCase{"KeepNumbersOfTrueColour",
-                    {"fix", "--keep-numbers", "photo.bmp", "OUT.BMP"},
-                    [](const Folder& f) { f.put("photo.bmp", true_colour_bmp(8, 2)); },
-                    "titlekit: photo.bmp: --keep-numbers needs a picture with a palette, and this "
-                    "one has 24 bits per pixel; nothing was written\n"},
+                    says("titlekit: empty.bmp: the file is empty\n")},
+        RefusalCase{
+            "FixAPng",
+            {"fix", "picture.png"},
+            [](const Folder& f) {
+                f.put("picture.png", testing::bytes_of("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"));
+            },
+            says("titlekit: picture.png: a PNG image, not a BMP bitmap; nothing was written\n")},
+        RefusalCase{
+            "FixACutBitmap",
+            {"fix", "cut.bmp"},
+            [](const Folder& f) {
+                Bytes file = true_colour_bmp(8, 8);
+                file.resize(100);
+                f.put("cut.bmp", file);
+            },
+            says("titlekit: cut.bmp: cut short: its pixels need 192 bytes from byte 54, and "
+                 "the file holds 46; nothing was written\n")},
+        RefusalCase{
+            "FixTooWideToPad",
+            {"fix", "wide.bmp"},
+            [](const Folder& f) {
+                testing::BmpSpec spec;
+                spec.bits = 1;
+                spec.width = 65530;
+                spec.height = 1;
+                spec.palette = {{0, 0, 0}, {255, 255, 255}};
+                spec.pixels.assign(65530, {0, 0, 0});
+                f.put("wide.bmp", testing::make_bmp(spec));
+            },
+            says("titlekit: wide.bmp: a picture 65530 pixels wide, which pads to 65536, more "
+                 "than the 65535 the game's picture holds; nothing was written\n")},
+        RefusalCase{
+            "KeepNumbersOfTrueColour",
+            {"fix", "--keep-numbers", "photo.bmp", "OUT.BMP"},
+            [](const Folder& f) { f.put("photo.bmp", true_colour_bmp(8, 2)); },
+            says("titlekit: photo.bmp: --keep-numbers needs a picture with a palette, and this "
+                 "one has 24 bits per pixel; nothing was written\n")},
         RefusalCase{"OutputIsAFolder",
                     {"fix", "photo.bmp", "--force", "out"},
                     [](const Folder& f) {
                         f.put("photo.bmp", true_colour_bmp(8, 2));
-                        ::mkdir(f.file("out").c_str(), 0755);
+                        testing::make_folder(f.file("out"));
                     },
-                    "titlekit: cannot write out: Is a directory; the old file is left as it "
-                    "was\n"},
+                    [] {
+                        return "titlekit: cannot write out: " +
+                               testing::system_says(SystemError::is_a_directory) +
+                               "; the old file is left as it was\n";
+                    }},
         RefusalCase{"ReadOnlyFolder",
                     {"fix", "photo.bmp"},
                     [](const Folder& f) {
                         f.put("photo.bmp", true_colour_bmp(8, 2));
-                        ::chmod(f.path().c_str(), 0555);
+                        testing::set_read_only(f.path(), true);
                     },
-                    "titlekit: cannot write TITLESCR.BMP: Permission denied; nothing was "
-                    "written\n",
-                    true},
+                    [] {
+                        return "titlekit: cannot write TITLESCR.BMP: " +
+                               testing::system_says(SystemError::permission_denied) +
+                               "; nothing was written\n";
+                    },
+                    {Capability::read_only_folders}},
         RefusalCase{"DiskFullWhileWriting",
                     {"fix", "photo.bmp", "--force"},
                     [](const Folder& f) {
                         f.put("photo.bmp", true_colour_bmp(320, 200));
                         f.put("TITLESCR.BMP", testing::bytes_of("the old one"));
                     },
-                    "titlekit: cannot write TITLESCR.BMP: File too large; the old file is left "
-                    "as it was\n",
-                    false,
+                    [] {
+                        return "titlekit: cannot write TITLESCR.BMP: " +
+                               testing::system_says(SystemError::file_too_large) +
+                               "; the old file is left as it was\n";
+                    },
+                    {Capability::file_size_limit},
                     20000},
         RefusalCase{"ExportMissingArchive",
                     {"export"},
                     [](const Folder&) {},
-                    "titlekit: ZORIDAZ.CMP: no such file\n"},
+                    says("titlekit: ZORIDAZ.CMP: no such file\n")},
         RefusalCase{"ExportABitmap",
                     {"export", "TITLESCR.BMP", "OUT.BMP"},
                     [](const Folder& f) {
                         f.put("TITLESCR.BMP",
                               testing::make_bitmap(testing::random_bitmap(8, 1, 1)));
                     },
-                    "titlekit: TITLESCR.BMP: not the game's archive: it does not start with "
-                    "\"SLIB\"; nothing was written\n"},
-        RefusalCase{"ExportADamagedArchive",
-                    {"export"},
-                    [](const Folder& f) {
-                        Bytes archive =
-                            testing::reference_archive(8, 1, std::vector<std::uint8_t>(8, 2));
-                        archive[42] ^= 1;  // the CUNK length
-                        f.put("ZORIDAZ.CMP", archive);
-                    },
-                    "titlekit: ZORIDAZ.CMP: entry 1 (TITLESCR.LBM)'s lengths disagree: the "
-                    "directory gives 60 and the CUNK chunk 61, which fit neither the game's rule "
-                    "nor the plain one; nothing was written\n"},
+                    says("titlekit: TITLESCR.BMP: not the game's archive: it does not start with "
+                         "\"SLIB\"; nothing was written\n")},
+        RefusalCase{
+            "ExportADamagedArchive",
+            {"export"},
+            [](const Folder& f) {
+                Bytes archive = testing::reference_archive(8, 1, std::vector<std::uint8_t>(8, 2));
+                archive[42] ^= 1;  // the CUNK length
+                f.put("ZORIDAZ.CMP", archive);
+            },
+            says("titlekit: ZORIDAZ.CMP: entry 1 (TITLESCR.LBM)'s lengths disagree: the "
+                 "directory gives 60 and the CUNK chunk 61, which fit neither the game's rule "
+                 "nor the plain one; nothing was written\n")},
         RefusalCase{"ExportACutArchive",
                     {"export"},
                     [](const Folder& f) {
@@ -464,34 +488,36 @@ INSTANTIATE_TEST_SUITE_P(
                         archive.resize(archive.size() - 1);
                         f.put("ZORIDAZ.CMP", archive);
                     },
-                    "titlekit: ZORIDAZ.CMP: cut short: entry 1 (TITLESCR.LBM) needs 62 bytes "
-                    "from byte 38, and the file holds 61; nothing was written\n"},
-        RefusalCase{"ExportAForeignPicture",
-                    {"export"},
-                    [](const Folder& f) {
-                        Bytes form = testing::make_ilbm([] {
-                            testing::IlbmSpec spec;
-                            spec.planes = 4;
-                            spec.numbers = std::vector<std::uint8_t>(32, 1);
-                            return spec;
-                        }());
-                        form[28] = 8;  // planes
-                        f.put("ZORIDAZ.CMP", testing::make_archive({{"TITLESCR.LBM", form}}));
-                    },
-                    "titlekit: ZORIDAZ.CMP: TITLESCR.LBM is a picture of 8 bit planes, where the "
-                    "game shows at most 4 (16 colours); nothing was written\n"},
-        RefusalCase{"ExportWithoutATitle",
-                    {"export"},
-                    [](const Folder& f) {
-                        f.put("ZORIDAZ.CMP", testing::make_archive(
-                                                 {{"A.LBM", Bytes(4, 0)}, {"B.LBM", Bytes(4, 0)}}));
-                    },
-                    "titlekit: ZORIDAZ.CMP: an archive of 2 entries, none of them TITLESCR.LBM; "
-                    "nothing was written\n"},
+                    says("titlekit: ZORIDAZ.CMP: cut short: entry 1 (TITLESCR.LBM) needs 62 bytes "
+                         "from byte 38, and the file holds 61; nothing was written\n")},
+        RefusalCase{
+            "ExportAForeignPicture",
+            {"export"},
+            [](const Folder& f) {
+                Bytes form = testing::make_ilbm([] {
+                    testing::IlbmSpec spec;
+                    spec.planes = 4;
+                    spec.numbers = std::vector<std::uint8_t>(32, 1);
+                    return spec;
+                }());
+                form[28] = 8;  // planes
+                f.put("ZORIDAZ.CMP", testing::make_archive({{"TITLESCR.LBM", form}}));
+            },
+            says("titlekit: ZORIDAZ.CMP: TITLESCR.LBM is a picture of 8 bit planes, where the "
+                 "game shows at most 4 (16 colours); nothing was written\n")},
+        RefusalCase{
+            "ExportWithoutATitle",
+            {"export"},
+            [](const Folder& f) {
+                f.put("ZORIDAZ.CMP",
+                      testing::make_archive({{"A.LBM", Bytes(4, 0)}, {"B.LBM", Bytes(4, 0)}}));
+            },
+            says("titlekit: ZORIDAZ.CMP: an archive of 2 entries, none of them TITLESCR.LBM; "
+                 "nothing was written\n")},
         RefusalCase{"CheckMissingFile",
                     {"check"},
                     [](const Folder&) {},
-                    "titlekit: TITLESCR.BMP: no such file\n"}),
+                    says("titlekit: TITLESCR.BMP: no such file\n")}),
     [](const auto& info) { return std::string(info.param.title); });
 
 // check: what it says and its status, for the kinds of file a player has.

@@ -65,6 +65,11 @@ void run_import(WorkArea& work) {
         report_fatal_error(work, working_on, FatalErrorCode::unexpected_failure,
                            "an error of an unknown kind");
     }
+    // A window of its own would close at once, before the user has read that it worked.
+    if (console_window_closes_at_exit(work.console)) {
+        console_write_prompt(work.console, "? ");
+        console_read_line(work.console);
+    }
     end_run(0);
 }
 

@@ -12,8 +12,10 @@ namespace titleimport {
 namespace {
 
 [[noreturn]] void report_not_written(WorkArea& work, const ReplaceResult& result) {
+    // Only say that an old archive is left when there was one.
     report_fatal_error(work, ByteString(archive_name), FatalErrorCode::archive_not_written,
-                       result.reason);
+                       result.reason, {},
+                       result.had_old ? FatalDetail::none : FatalDetail::no_old_file);
 }
 
 // The archive's bytes: header, directory and data area, in that order.

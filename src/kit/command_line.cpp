@@ -1,3 +1,5 @@
+#include <exception>
+#include <new>
 #include <string_view>
 
 #include "kit/commands.h"
@@ -137,9 +139,7 @@ int run_command(const Kit& kit, const CommandSpec& command, const std::vector<st
     return run_export(kit, {file(0, default_archive), file(1, default_bitmap), force});
 }
 
-}  // namespace
-
-int run_titlekit(const Kit& kit, const std::vector<std::string>& arguments) {
+int run_words(const Kit& kit, const std::vector<std::string>& arguments) {
     if (arguments.empty()) return usage_error(kit, "which command? check, fix or export", "");
     const std::string& first = arguments[0];
     if (first == "-h" || first == "--help" || first == "help") {
@@ -170,6 +170,21 @@ int run_titlekit(const Kit& kit, const std::vector<std::string>& arguments) {
     }
     return usage_error(kit, "no command '" + first + "'; the commands are check, fix and export",
                        "");
+}
+
+}  // namespace
+
+int run_titlekit(const Kit& kit, const std::vector<std::string>& arguments) {
+    // Every failure a command foresees ends in its own message; these are for the rest, so that
+    // nothing ends the program without a word.
+    try {
+        return run_words(kit, arguments);
+    } catch (const std::bad_alloc&) {
+        complain(kit, "not enough memory for this picture");
+    } catch (const std::exception& error) {
+        complain(kit, std::string("stopped by an error: ") + error.what());
+    }
+    return kit_failure;
 }
 
 }  // namespace titleimport

@@ -1,9 +1,8 @@
-#include <string>
-#include <vector>
-
 #include "kit/kit.h"
+#include "util/process.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return titleimport::run_titlekit(titleimport::Kit{}, arguments);
+    titleimport::prepare_process();
+    return titleimport::run_titlekit(titleimport::Kit{},
+                                     titleimport::program_arguments(argc, argv));
 }

@@ -30,6 +30,8 @@ constexpr std::array unexpected_failure_lines{
     "Something went wrong that I did not expect, so I stopped!"sv};
 constexpr std::array archive_not_written_lines{
     "Could not write the archive! An old one is left as it was."sv};
+constexpr std::array archive_not_created_lines{
+    "Could not write the archive! Nothing was written."sv};
 
 constexpr std::array message_table{
     FatalMessage{FatalErrorCode::wrong_width, wrong_width_lines},
@@ -44,6 +46,8 @@ constexpr std::array message_table{
     FatalMessage{FatalErrorCode::out_of_memory, out_of_memory_lines},
     FatalMessage{FatalErrorCode::unexpected_failure, unexpected_failure_lines},
     FatalMessage{FatalErrorCode::archive_not_written, archive_not_written_lines},
+    FatalMessage{FatalErrorCode::archive_not_written, archive_not_created_lines,
+                 FatalDetail::no_old_file},
 };
 
 constexpr std::string_view frame_line = "****************************************";
@@ -55,7 +59,7 @@ constexpr std::string_view line_end = "\r\n";
 const std::span<const FatalMessage> fatal_messages = message_table;
 
 void report_fatal_error(WorkArea& work, const ByteString& file_name, FatalErrorCode code,
-                        std::string_view reason, std::string_view advice) {
+                        std::string_view reason, std::string_view advice, FatalDetail detail) {
     // Every file of the run is owned by a routine that has closed it before calling here, so
     // nothing written is left in a buffer.
     const Console& console = work.console;
@@ -72,7 +76,7 @@ void report_fatal_error(WorkArea& work, const ByteString& file_name, FatalErrorC
     console_write(console, std::string_view("\0\0", 2));
     console_write(console, line_end);
     for (const FatalMessage& message : fatal_messages) {
-        if (message.code != code) continue;
+        if (message.code != code || message.detail != detail) continue;
         for (std::string_view line : message.lines) {
             console_write(console, line);
             console_write(console, line_end);
@@ -86,7 +90,7 @@ void report_fatal_error(WorkArea& work, const ByteString& file_name, FatalErrorC
     if (!advice.empty()) console_write_error(console, advice);
 
     bool asking = console_input_is_terminal(console);
-    if (asking) console_write(console, "? ");
+    if (asking) console_write_prompt(console, "? ");
     console_read_line(console);
     if (asking) console_write(console, line_end);
 

@@ -25,20 +25,28 @@ enum class FatalErrorCode : std::int16_t {
     archive_not_written = 40,
 };
 
+// What a message may depend on besides its code.
+enum class FatalDetail {
+    none,
+    no_old_file,  // the file the run was to replace was not there before
+};
+
 struct FatalMessage {
     FatalErrorCode code;
     std::span<const std::string_view> lines;
+    FatalDetail detail = FatalDetail::none;
 };
 
 // The message lines of every code, in table order.
 extern const std::span<const FatalMessage> fatal_messages;
 
-// Shows the error screen for `file_name` and `code`, with the system's `reason` on a line of its
-// own when one is given, waits for one line of input and ends the run with exit status 1.
-// `advice` (whole lines) goes to the error stream after the message, before the wait: the
-// screen's own bytes stay as the game's tools printed them.
+// Shows the error screen for `file_name` and `code` (the message for `detail`), with the
+// system's `reason` on a line of its own when one is given, waits for one line of input and
+// ends the run with exit status 1. `advice` (whole lines) goes to the error stream after the
+// message, before the wait: the screen's own bytes stay as the game's tools printed them.
 [[noreturn]] void report_fatal_error(WorkArea& work, const ByteString& file_name,
                                      FatalErrorCode code, std::string_view reason = {},
-                                     std::string_view advice = {});
+                                     std::string_view advice = {},
+                                     FatalDetail detail = FatalDetail::none);
 
 }  // namespace titleimport

@@ -1,13 +1,11 @@
 #include "util/byte_string.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <stdexcept>
+
+#include "util/large_buffer.h"
 
 namespace titleimport {
 
@@ -45,32 +43,8 @@ ByteString& ByteString::operator=(ByteString&& other) noexcept {
     return *this;
 }
 
-namespace {
-
-// Picture buffers run to hundreds of megabytes, and every 4 KiB page of a fresh one costs a
-// fault when first touched. Large buffers are aligned for transparent huge pages, which take
-// one fault per 2 MiB.
-constexpr std::size_t huge_page = std::size_t{2} << 20;
-
-std::uint8_t* allocate(std::size_t capacity) {
-    void* storage = nullptr;
-    if (capacity >= 2 * huge_page) {
-        const std::size_t rounded =
-            capacity / huge_page * huge_page + (capacity % huge_page != 0 ? huge_page : 0);
-        if (rounded < capacity) throw std::bad_alloc();
-        storage = std::aligned_alloc(huge_page, rounded);
-        if (storage != nullptr) (void)::madvise(storage, rounded, MADV_HUGEPAGE);
-    } else {
-        storage = std::malloc(capacity);
-    }
-    if (storage == nullptr) throw std::bad_alloc();
-    return static_cast<std::uint8_t*>(storage);
-}
-
-}  // namespace
-
 void ByteString::FreeStorage::operator()(std::uint8_t* storage) const {
-    std::free(storage);
+    free_buffer(storage);
 }
 
 void ByteString::make_room(std::size_t front, std::size_t back) {
@@ -85,7 +59,7 @@ void ByteString::make_room(std::size_t front, std::size_t back) {
         throw std::length_error("a byte string cannot grow that large");
     }
     const std::size_t new_capacity = new_front + size_ + new_back;
-    std::unique_ptr<std::uint8_t[], FreeStorage> grown(allocate(new_capacity));
+    std::unique_ptr<std::uint8_t[], FreeStorage> grown(allocate_buffer(new_capacity));
     if (size_ > 0) std::memcpy(grown.get() + new_front, data(), size_);
     storage_ = std::move(grown);
     capacity_ = new_capacity;

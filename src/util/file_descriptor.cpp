@@ -25,53 +25,44 @@ int FileDescriptor::close() {
 }
 
 int write_all(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (written == 0) return EIO;
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return 0;
+    const std::span<const std::uint8_t> pieces[] = {bytes};
+    return write_all(fd, pieces);
 }
 
 int write_all(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
-    constexpr std::size_t most_pieces = 8;
-    if (pieces.size() > most_pieces) {
-        for (auto piece : pieces) {
-            if (int error = write_all(fd, piece); error != 0) return error;
+    // Up to this many pieces go to one writev; any more wait for the next call.
+    constexpr std::size_t most_vectors = 8;
+    std::size_t piece = 0;    // the first piece not yet written whole
+    std::size_t written = 0;  // bytes of it already written
+    for (;;) {
+        iovec vectors[most_vectors];
+        int count = 0;
+        for (std::size_t next = piece; next < pieces.size() && count < int{most_vectors}; ++next) {
+            const std::size_t skip = next == piece ? written : 0;
+            if (pieces[next].size() == skip) continue;
+            vectors[count++] = {const_cast<std::uint8_t*>(pieces[next].data()) + skip,
+                                pieces[next].size() - skip};
         }
-        return 0;
-    }
-    iovec vectors[most_pieces];
-    std::size_t count = 0;
-    for (auto piece : pieces) {
-        if (piece.empty()) continue;
-        vectors[count++] = {const_cast<std::uint8_t*>(piece.data()), piece.size()};
-    }
-    iovec* next = vectors;
-    while (count > 0) {
-        ssize_t written = ::writev(fd, next, static_cast<int>(count));
-        if (written < 0) {
+        if (count == 0) return 0;
+        ssize_t done = ::writev(fd, vectors, count);
+        if (done < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
-        if (written == 0) return EIO;
+        if (done == 0) return EIO;
         // Skip what was written, which may end inside a piece.
-        auto left = static_cast<std::size_t>(written);
-        while (count > 0 && left >= next->iov_len) {
-            left -= next->iov_len;
-            ++next;
-            --count;
-        }
-        if (count > 0) {
-            next->iov_base = static_cast<std::uint8_t*>(next->iov_base) + left;
-            next->iov_len -= left;
+        auto left = static_cast<std::size_t>(done);
+        while (left > 0) {
+            const std::size_t rest = pieces[piece].size() - written;
+            if (left < rest) {
+                written += left;
+                break;
+            }
+            left -= rest;
+            ++piece;
+            written = 0;
         }
     }
-    return 0;
 }
 
 }  // namespace titleimport

@@ -5,7 +5,7 @@
 
 namespace titleimport {
 
-// Owns one open file descriptor and closes it when it goes.
+// POSIX only: owns one open file descriptor and closes it when it goes.
 class FileDescriptor {
   public:
     FileDescriptor() = default;

@@ -1,13 +1,17 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "util/file_descriptor.h"
 #include "util/file_system.h"
+#include "util/temporary_names.h"
 
 namespace titleimport {
 
@@ -21,6 +25,13 @@ std::string path_in(const std::string& folder, std::string_view name) {
     return path;
 }
 
+// The folder part of a path: "" (the current folder) for a bare name, "/" for a name in the root.
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 ReadResult unreadable(int error_number) {
     return {ReadFailure::unreadable, std::strerror(error_number)};
 }
@@ -29,15 +40,249 @@ ReplaceResult failed(int error_number, bool had_old) {
     return {error_number, std::strerror(error_number), had_old};
 }
 
-// A temporary file beside `path`, named after it and this process.
-FileDescriptor create_temporary(const std::string& path, std::string& name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = path + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd >= 0 || errno != EEXIST) return FileDescriptor(fd);
+// Follows symbolic links from `path` to the file they finally name, which need not exist: a
+// dangling link names the file it would create. Returns 0 or the errno of the failure.
+int follow_links(std::string& path) {
+    constexpr int most_links = 40;  // as many as the kernel follows before ELOOP
+    for (int followed = 0; followed < most_links; ++followed) {
+        struct stat status;
+        if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(status.st_mode)) return 0;
+        std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) return errno;
+        // A link that grew since lstat is read again.
+        if (static_cast<std::size_t>(length) >= target.size()) continue;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.empty()) return ENOENT;
+        if (target.front() != '/') {
+            const std::string folder = folder_of(path);
+            if (!folder.empty()) target = (folder == "/" ? folder : folder + "/") + target;
+        }
+        path = std::move(target);
     }
-    errno = EEXIST;
-    return FileDescriptor();
+    return ELOOP;
+}
+
+// A run killed outright (SIGKILL, or with no unnamed files a kill during the write) can leave
+// its temporary file. A later run removes such files when the process that made them is gone;
+// one of a live process, or of one this run may not signal, is left alone.
+void remove_stale_temporaries(const std::string& target) {
+    const std::string folder = folder_of(target);
+    const std::string stem = target.substr(folder.empty() ? 0 : target.rfind('/') + 1);
+    DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (entries == nullptr) return;
+    while (const struct dirent* entry = ::readdir(entries)) {
+        const std::uint64_t owner = temporary_owner(entry->d_name, stem);
+        if (owner == 0 || owner > static_cast<std::uint64_t>(INT32_MAX) ||
+            owner == static_cast<std::uint64_t>(::getpid())) {
+            continue;
+        }
+        if (::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH) {
+            ::unlinkat(::dirfd(entries), entry->d_name, 0);
+        }
+    }
+    ::closedir(entries);
+}
+
+// The signals that end a run from outside: Ctrl-C, Ctrl-\, kill, and a terminal that closes.
+constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// While a temporary file has a name, the handler of the ending signals removes it. The name is
+// set and cleared only while those signals are blocked, so the handler sees it whole or not at
+// all. It is global because a signal handler has no other way to find it.
+std::atomic<const char*> named_temporary{nullptr};
+
+extern "C" void remove_temporary_and_end(int signal_number) {
+    if (const char* name = named_temporary.load(); name != nullptr) ::unlink(name);
+    // Then the run ends as the signal would have ended it: with the default action, as soon as
+    // the handler returns and the signal is no longer blocked.
+    struct sigaction default_action = {};
+    default_action.sa_handler = SIG_DFL;
+    ::sigaction(signal_number, &default_action, nullptr);
+    ::raise(signal_number);
+}
+
+// Blocks the ending signals for its lifetime; one that arrives meanwhile is delivered after.
+class EndingSignalsBlocked {
+  public:
+    EndingSignalsBlocked() {
+        sigset_t ending;
+        ::sigemptyset(&ending);
+        for (int signal_number : ending_signals) ::sigaddset(&ending, signal_number);
+        ::pthread_sigmask(SIG_BLOCK, &ending, &before_);
+    }
+    ~EndingSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    EndingSignalsBlocked(const EndingSignalsBlocked&) = delete;
+    EndingSignalsBlocked& operator=(const EndingSignalsBlocked&) = delete;
+
+  private:
+    sigset_t before_;
+};
+
+// A new file for the replacement, beside the file it replaces. This is the one owner of the
+// temporary file: on every way out that the program sees, it leaves no file behind but the
+// finished one under its final name.
+//
+// Where the system can (Linux, on most file systems), the file has no name at all until it is
+// complete, so even a run killed outright leaves nothing. Elsewhere it is named after its
+// target and this process, and the ending signals remove it before they end the run.
+class TemporaryFile {
+  public:
+    // Opens the file in `target`'s folder; `keep_mode_of` is the old file's mode, or 0.
+    TemporaryFile(const std::string& target, mode_t keep_mode_of) : target_(target) {
+        remove_stale_temporaries(target);
+        open_unnamed();
+        if (!file_.is_open() && error_ == 0) open_named();
+        // Keep the old file's permission bits. A folder that cannot hold them (FAT) keeps its own.
+        if (file_.is_open() && keep_mode_of != 0) (void)::fchmod(file_.get(), keep_mode_of & 07777);
+    }
+
+    ~TemporaryFile() {
+        EndingSignalsBlocked blocked;
+        forget_name();
+        if (!name_.empty()) ::unlink(name_.c_str());
+    }
+
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // 0, or the errno that kept the file from opening.
+    int error() const { return error_; }
+    int fd() const { return file_.get(); }
+    int close() { return file_.close(); }
+
+    // Gives the finished, closed file its final name: renamed over an old file, or for
+    // keep_existing linked, which refuses a name that exists. Returns 0 or the errno.
+    int place(ReplaceMode mode) {
+        EndingSignalsBlocked blocked;
+        int error = 0;
+        if (unnamed_.is_open()) {
+            if (mode == ReplaceMode::keep_existing) return link_unnamed(target_);
+            // A link cannot replace a name, so the file is linked under a temporary name for
+            // the rename. The ending signals stay blocked until it is gone.
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                name_ = numbered_name(attempt);
+                error = link_unnamed(name_);
+                if (error != EEXIST) break;
+            }
+            if (error != 0) {
+                name_.clear();
+                return error;
+            }
+        }
+        const int placed = mode == ReplaceMode::keep_existing
+                               ? ::link(name_.c_str(), target_.c_str())
+                               : ::rename(name_.c_str(), target_.c_str());
+        error = placed == 0 ? 0 : errno;
+        if (placed == 0 && mode == ReplaceMode::replace_existing) {
+            forget_name();
+            name_.clear();
+        }
+        // The name given for the rename goes before the signals are let through.
+        if (placed != 0 && unnamed_.is_open()) {
+            ::unlink(name_.c_str());
+            name_.clear();
+        }
+        return error;
+    }
+
+  private:
+    std::string numbered_name(int attempt) const {
+        return temporary_name(target_, static_cast<std::uint64_t>(::getpid()), attempt);
+    }
+
+    void open_unnamed() {
+#ifdef O_TMPFILE
+        const std::string folder = folder_of(target_);
+        int fd =
+            ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            // The file system cannot make a file without a name: fall back to a named one.
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) error_ = errno;
+            return;
+        }
+        file_ = FileDescriptor(fd);
+        // The file is given its name through /proc; without /proc it could never get one.
+        std::string proc_name = "/proc/self/fd/" + std::to_string(fd);
+        if (::access(proc_name.c_str(), F_OK) != 0) {
+            file_.close();
+            return;
+        }
+        // A second descriptor to link from once the writing one is closed.
+        unnamed_ = FileDescriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+        if (!unnamed_.is_open()) file_.close();
+#endif
+    }
+
+    int link_unnamed([[maybe_unused]] const std::string& name) {
+#ifdef O_TMPFILE
+        const std::string proc_name = "/proc/self/fd/" + std::to_string(unnamed_.get());
+        if (::linkat(AT_FDCWD, proc_name.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            return errno;
+        }
+        return 0;
+#else
+        return ENOTSUP;
+#endif
+    }
+
+    void open_named() {
+        // The handler goes in, and the name is made and published, as one step for the signals.
+        EndingSignalsBlocked blocked;
+        for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+            struct sigaction removing = {};
+            removing.sa_handler = remove_temporary_and_end;
+            ::sigemptyset(&removing.sa_mask);
+            for (int other : ending_signals) ::sigaddset(&removing.sa_mask, other);
+            ::sigaction(ending_signals[i], nullptr, &previous_[i]);
+            // A signal the run was told to ignore (nohup, a background job) stays ignored.
+            if (previous_[i].sa_handler != SIG_IGN) {
+                ::sigaction(ending_signals[i], &removing, nullptr);
+                handled_[i] = true;
+            }
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            name_ = numbered_name(attempt);
+            int fd =
+                ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            if (fd >= 0) {
+                file_ = FileDescriptor(fd);
+                named_temporary.store(name_.c_str());
+                return;
+            }
+            if (errno != EEXIST) break;
+        }
+        error_ = errno;
+        name_.clear();
+        forget_name();
+    }
+
+    // Called with the ending signals blocked.
+    void forget_name() {
+        named_temporary.store(nullptr);
+        for (std::size_t i = 0; i < std::size(ending_signals); ++i) {
+            if (handled_[i]) ::sigaction(ending_signals[i], &previous_[i], nullptr);
+            handled_[i] = false;
+        }
+    }
+
+    std::string target_;
+    std::string name_;        // the file's name while it has one that is not the target's
+    FileDescriptor file_;     // open for writing until closed
+    FileDescriptor unnamed_;  // the file without a name, kept open to link it
+    int error_ = 0;
+    struct sigaction previous_[std::size(ending_signals)] = {};
+    bool handled_[std::size(ending_signals)] = {};
+};
+
+int flush_to_disk(int fd) {
+#ifdef F_FULLFSYNC
+    // macOS: fsync leaves the data in the drive's cache; this asks the drive to write it.
+    if (::fcntl(fd, F_FULLFSYNC) == 0) return 0;
+#endif
+    // EINVAL: the file cannot be flushed (a special file system); nothing more can be done.
+    return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 }  // namespace
@@ -80,42 +325,39 @@ ReadResult read_whole_file(const std::string& folder, std::string_view name, std
 ReplaceResult replace_file(const std::string& folder, std::string_view name,
                            std::span<const std::span<const std::uint8_t>> pieces,
                            ReplaceMode mode) {
-    const std::string path = path_in(folder, name);
+    std::string path = path_in(folder, name);
+    if (name.empty() || name.find('\0') != std::string_view::npos) return failed(ENOENT, false);
+
+    if (mode == ReplaceMode::keep_existing) {
+        // Anything of that name is kept, a link included, even one that leads nowhere.
+        struct stat existing;
+        if (::lstat(path.c_str(), &existing) == 0) return failed(EEXIST, true);
+        if (errno != ENOENT) return failed(errno, false);
+    } else if (const int error = follow_links(path); error != 0) {
+        // A linked file is replaced where it is, so the link keeps leading to it.
+        return failed(error, false);
+    }
 
     // Renaming would replace even a file the user may not write; refuse that one, as writing
     // into it would fail.
     struct stat old_file;
     const bool had_old = ::stat(path.c_str(), &old_file) == 0;
     if (!had_old && errno != ENOENT) return failed(errno, false);
-    if (had_old && mode == ReplaceMode::keep_existing) return failed(EEXIST, true);
     if (had_old && S_ISDIR(old_file.st_mode)) return failed(EISDIR, true);
     if (had_old && ::access(path.c_str(), W_OK) != 0) return failed(errno, true);
 
-    std::string temporary;
-    FileDescriptor file = create_temporary(path, temporary);
-    if (!file.is_open()) return failed(errno, had_old);
-    // Keep the old file's permission bits. A folder that cannot hold them (FAT) keeps its own.
-    if (had_old) (void)::fchmod(file.get(), old_file.st_mode & 07777);
+    TemporaryFile file(path, had_old ? old_file.st_mode : 0);
+    if (file.error() != 0) return failed(file.error(), had_old);
 
-    int error = write_all(file.get(), pieces);
+    int error = write_all(file.fd(), pieces);
     // Flushed before the rename, so the name never points at a partial file. The rename itself
     // is not flushed: a power cut right after it can bring back the old file, whole, but never
     // a broken one.
-    if (error == 0 && ::fsync(file.get()) != 0 && errno != EINVAL) error = errno;
+    if (error == 0) error = flush_to_disk(file.fd());
     const int close_error = file.close();
     if (error == 0) error = close_error;
-    if (error == 0) {
-        // link() refuses an existing name, so a file that appeared meanwhile is not replaced.
-        const int placed = mode == ReplaceMode::keep_existing
-                               ? ::link(temporary.c_str(), path.c_str())
-                               : ::rename(temporary.c_str(), path.c_str());
-        if (placed != 0) error = errno;
-        if (placed == 0 && mode == ReplaceMode::keep_existing) ::unlink(temporary.c_str());
-    }
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return failed(error, had_old);
-    }
+    if (error == 0) error = file.place(mode);
+    if (error != 0) return failed(error, had_old);
     return {0, "", had_old};
 }
 

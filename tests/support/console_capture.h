@@ -7,7 +7,7 @@
 
 namespace titleimport::testing {
 
-// Points a work area's console at a memory file, and its input at prepared text or at a
+// Points a work area's console at files, and its input at prepared text or (POSIX) at a
 // pseudo-terminal with a line already typed.
 class ConsoleCapture {
   public:
@@ -23,6 +23,8 @@ class ConsoleCapture {
     std::string errors() const;
     // Input left unread, for text input.
     std::string unread_input() const;
+    // What the program wrote to the terminal itself, for terminal input (echo is off).
+    std::string terminal_shows() const;
 
   private:
     int output_fd_ = -1;

@@ -1,12 +1,13 @@
-#include "support/console_capture.h"
-
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <stdexcept>
+
+#include "support/console_capture.h"
 
 namespace titleimport::testing {
 
@@ -26,6 +27,11 @@ ConsoleCapture::ConsoleCapture(WorkArea& work, std::string input, Input kind) {
             throw std::runtime_error("no pseudo-terminal");
         }
         input_fd_ = ::open(::ptsname(terminal_master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        struct termios settings;
+        if (input_fd_ >= 0 && ::tcgetattr(input_fd_, &settings) == 0) {
+            settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            ::tcsetattr(input_fd_, TCSANOW, &settings);
+        }
         // What the user types arrives at the terminal's input side.
         if (::write(terminal_master_, input.data(), input.size()) !=
             static_cast<ssize_t>(input.size())) {
@@ -77,6 +83,19 @@ std::string ConsoleCapture::unread_input() const {
         rest.append(buffer, static_cast<std::size_t>(got));
     }
     return rest;
+}
+
+std::string ConsoleCapture::terminal_shows() const {
+    std::string shown;
+    if (terminal_master_ < 0) return shown;
+    char buffer[256];
+    struct pollfd ready = {terminal_master_, POLLIN, 0};
+    while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
+        ssize_t got = ::read(terminal_master_, buffer, sizeof buffer);
+        if (got <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    return shown;
 }
 
 }  // namespace titleimport::testing
