@@ -14,9 +14,10 @@ namespace {
 using Inputs = std::vector<std::pair<std::string, testing::Bytes>>;
 
 Inputs with_regressions(Inputs inputs, const std::string& folder) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    for (const auto& entry : std::filesystem::directory_iterator(testing::native_path(folder))) {
         if (entry.path().extension() == ".md") continue;
-        inputs.emplace_back(entry.path().string(), testing::read_file(entry.path()));
+        const std::string path = testing::utf8_path(entry.path());
+        inputs.emplace_back(path, testing::read_file(path));
     }
     return inputs;
 }

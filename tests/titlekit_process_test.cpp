@@ -265,6 +265,17 @@ TEST(TitlekitProcess, ExportTakesOutWhatTheImportPutInByDefaultNames) {
     EXPECT_EQ(folder.get("TITLESCR.BMP"), bitmap);
 }
 
+TEST(TitlekitProcess, FileNamesInAnyLanguageReachTheFiles) {
+    Folder folder;
+    const Bytes input = true_colour_bmp(8, 2);
+    folder.put("Zoë's Bild.bmp", input);
+    const RunResult run = kit(folder, {"fix", "Zoë's Bild.bmp", "Titel für Ζωή.bmp"});
+    EXPECT_EQ(run.exit_status, 0) << text(run.errors);
+    EXPECT_EQ(text(run.output).substr(0, 22), "Read Zoë's Bild.bmp: ");
+    EXPECT_EQ(folder.get("Titel für Ζωή.bmp"), fixed_true_colour(8, 2));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"Titel für Ζωή.bmp", "Zoë's Bild.bmp"}));
+}
+
 TEST(TitlekitProcess, ForceIsNeededToReplaceAnExistingOutput) {
     Folder folder;
     folder.put("photo.bmp", true_colour_bmp(8, 2));
@@ -342,6 +353,13 @@ struct RefusalCase {
 
 std::function<std::string()> says(std::string text) {
     return [text] { return text; };
+}
+
+// The system's words for an error, as titlekit puts them inside its own sentence.
+std::string words_for(SystemError error) {
+    std::string words = testing::system_says(error);
+    if (!words.empty() && words.back() == '.') words.pop_back();
+    return words;
 }
 
 class TitlekitRefusals : public ::testing::TestWithParam<RefusalCase> {};
@@ -429,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [] {
                         return "titlekit: cannot write out: " +
-                               testing::system_says(SystemError::is_a_directory) +
+                               words_for(SystemError::is_a_directory) +
                                "; the old file is left as it was\n";
                     }},
         RefusalCase{"ReadOnlyFolder",
@@ -440,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [] {
                         return "titlekit: cannot write TITLESCR.BMP: " +
-                               testing::system_says(SystemError::permission_denied) +
+                               words_for(SystemError::permission_denied) +
                                "; nothing was written\n";
                     },
                     {Capability::read_only_folders}},
@@ -452,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [] {
                         return "titlekit: cannot write TITLESCR.BMP: " +
-                               testing::system_says(SystemError::file_too_large) +
+                               words_for(SystemError::file_too_large) +
                                "; the old file is left as it was\n";
                     },
                     {Capability::file_size_limit},

@@ -1,7 +1,5 @@
 #include "kit/kit_files.h"
 
-#include <cerrno>
-
 #include "bitmap/title_bitmap_reader.h"
 #include "bitmap/title_bitmap_writer.h"
 #include "bitmap/whole_file_loader.h"
@@ -20,6 +18,12 @@ constexpr std::int64_t game_height = 200;
 
 std::int64_t padded(std::int64_t width) {
     return (width + 7) / 8 * 8;
+}
+
+// The system's words inside a sentence of ours: without the full stop some systems end them with.
+std::string sentence_part(std::string words) {
+    if (!words.empty() && words.back() == '.') words.pop_back();
+    return words;
 }
 
 }  // namespace
@@ -52,7 +56,7 @@ bool load_input(const Kit& kit, const std::string& name, ByteString& into) {
                               std::to_string(largest_input_file()) + " bytes)");
             break;
         case ReadFailure::unreadable:
-            complain(kit, name + ": cannot read it: " + read.reason);
+            complain(kit, name + ": cannot read it: " + sentence_part(read.reason));
             break;
     }
     return false;
@@ -107,10 +111,11 @@ bool write_title_bitmap(const Kit& kit, const std::string& input, const std::str
         replace_file(kit.folder, output, pieces,
                      force ? ReplaceMode::replace_existing : ReplaceMode::keep_existing);
     if (result.error == 0) return true;
-    if (result.error == EEXIST && !force) {
+    // Without --force an old file is refused before anything is written.
+    if (result.had_old && !force) {
         complain(kit, output + " exists already; give --force to replace it");
     } else {
-        complain(kit, "cannot write " + output + ": " + result.reason +
+        complain(kit, "cannot write " + output + ": " + sentence_part(result.reason) +
                           (result.had_old ? "; the old file is left as it was"
                                           : "; nothing was written"));
     }

@@ -1,4 +1,5 @@
 #include "kit/kit.h"
+#include "util/arguments.h"
 #include "util/process.h"
 
 int main(int argc, char** argv) {

@@ -23,8 +23,4 @@ void prepare_process() {
     ::signal(SIGPIPE, SIG_IGN);
 }
 
-std::vector<std::string> program_arguments(int argc, char** argv) {
-    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
-}
-
 }  // namespace titleimport
