@@ -10,6 +10,7 @@
 namespace titleimport::testing {
 
 struct RunOptions {
+    std::string program;  // the program to run; empty: titleimport
     std::vector<std::string> arguments;
     std::optional<std::string> input = "";  // standard input's content; nullopt: closed
     bool close_output = false;              // run with standard output closed
@@ -35,8 +36,9 @@ struct RunResult {
     std::int64_t input_consumed = -1;  // bytes of `input` the program took, when it had input
 };
 
-// The program under test, as the build made it.
+// The program under test, as the build made it, and a helper that echoes its arguments.
 std::string titleimport_binary();
+std::string echo_arguments_binary();
 
 // A run of the program that goes on while the test acts on it.
 class RunningProgram {

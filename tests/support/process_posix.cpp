@@ -117,6 +117,10 @@ std::string titleimport_binary() {
     return TITLEIMPORT_BINARY;
 }
 
+std::string echo_arguments_binary() {
+    return ECHO_ARGUMENTS_BINARY;
+}
+
 bool permissions_apply_to_children() {
     if (::geteuid() != 0) return true;
     static const bool can_drop = [] {
@@ -149,7 +153,9 @@ RunningProgram::RunningProgram(const std::string& folder, const RunOptions& opti
         ::close(pipe_ends[0]);
     }
     const bool dropping = options.drop_privileges && ::geteuid() == 0;
-    std::vector<std::string> words{dropping ? binary_for_anyone() : titleimport_binary()};
+    std::vector<std::string> words{!options.program.empty() ? options.program
+                                   : dropping               ? binary_for_anyone()
+                                                            : titleimport_binary()};
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());

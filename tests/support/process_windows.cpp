@@ -89,6 +89,10 @@ std::string titleimport_binary() {
     return TITLEIMPORT_BINARY;
 }
 
+std::string echo_arguments_binary() {
+    return ECHO_ARGUMENTS_BINARY;
+}
+
 bool permissions_apply_to_children() {
     return false;
 }
@@ -128,7 +132,8 @@ RunningProgram::RunningProgram(const std::string& folder, const RunOptions& opti
         child_input = state.input_file.inherited;
     }
 
-    const std::wstring binary = std::filesystem::absolute(native_path(titleimport_binary()));
+    const std::wstring binary = std::filesystem::absolute(
+        native_path(options.program.empty() ? titleimport_binary() : options.program));
     std::wstring command_line = L"\"" + binary + L"\"";
     for (const std::string& argument : options.arguments) {
         command_line += L" \"" + wide(argument) + L"\"";
