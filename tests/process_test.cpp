@@ -114,6 +114,20 @@ TEST(Process, ARunRemovesTemporaryFilesThatRunsWhichAreGoneLeftBehind) {
     EXPECT_EQ(game.entries(), expected);
 }
 
+TEST(Process, ArgumentsOutsideASCIIArriveAsUTF8) {
+    // What a program that takes file names (the companion tool) gets from its command line.
+    GameFolder game;
+    RunOptions options;
+    options.program = testing::echo_arguments_binary();
+    options.arguments = {"TITLESCR.BMP", "C:\\Users\\Zo\xC3\xAB\\Spiele",
+                         "\xE3\x82\xBF\xE3\x82\xA4 tr\xC3\xA8s", "\xF0\x9F\x8E\xAE"};
+    testing::RunResult run = testing::run_titleimport(game.path(), options);
+    EXPECT_EQ(run.exit_status, 0);
+    std::string expected;
+    for (const std::string& argument : options.arguments) expected += argument + "\n";
+    EXPECT_EQ(text(run.output), expected);
+}
+
 TEST(Process, AFolderNamedOutsideASCIIWorks) {
     // The game may live in C:\Users\Zoë\Spiele\ or ~/Spiele/Zoë.
     GameFolder parent;

@@ -5,8 +5,9 @@
 
 namespace titleimport {
 
-// The words the program was started with, after its own name, in UTF-8 (on Windows from the
-// wide command line, so that any file name survives).
+// The program's arguments after its name, in UTF-8 whatever the system: Windows hands `argv`
+// over in the ANSI code page, which cannot hold every file name, so there they come from the
+// wide command line.
 std::vector<std::string> program_arguments(int argc, char** argv);
 
 }  // namespace titleimport

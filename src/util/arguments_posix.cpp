@@ -3,7 +3,8 @@
 namespace titleimport {
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
-    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+    if (argc < 1 || argv == nullptr) return {};
+    return std::vector<std::string>(argv + 1, argv + argc);
 }
 
 }  // namespace titleimport

@@ -8,10 +8,9 @@
 namespace titleimport {
 
 std::vector<std::string> program_arguments(int, char**) {
-    // The narrow argv is in the ANSI code page and loses characters outside it.
     std::vector<std::string> arguments;
     int count = 0;
-    LPWSTR* words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (words == nullptr) return arguments;
     for (int i = 1; i < count; ++i) arguments.push_back(utf8_from_wide(words[i]));
     ::LocalFree(words);

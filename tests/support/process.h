@@ -36,9 +36,10 @@ struct RunResult {
     std::int64_t input_consumed = -1;  // bytes of `input` the program took, when it had input
 };
 
-// The programs under test, as the build made them.
+// The programs under test, as the build made them, and a helper that echoes its arguments.
 std::string titleimport_binary();
 std::string titlekit_binary();
+std::string echo_arguments_binary();
 
 // A run of the program that goes on while the test acts on it.
 class RunningProgram {

@@ -121,6 +121,10 @@ std::string titlekit_binary() {
     return TITLEKIT_BINARY;
 }
 
+std::string echo_arguments_binary() {
+    return ECHO_ARGUMENTS_BINARY;
+}
+
 bool permissions_apply_to_children() {
     if (::geteuid() != 0) return true;
     static const bool can_drop = [] {

@@ -93,6 +93,10 @@ std::string titlekit_binary() {
     return TITLEKIT_BINARY;
 }
 
+std::string echo_arguments_binary() {
+    return ECHO_ARGUMENTS_BINARY;
+}
+
 bool permissions_apply_to_children() {
     return false;
 }
