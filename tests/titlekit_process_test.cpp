@@ -2,9 +2,13 @@
 // files it leaves.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "support/bitmap_fixture.h"
 #include "support/bmp_writer.h"
@@ -19,6 +23,7 @@ namespace {
 
 using testing::Bytes;
 using testing::Capability;
+using testing::Ending;
 using testing::RunOptions;
 using testing::RunResult;
 using testing::ScratchFolder;
@@ -337,6 +342,79 @@ TEST(TitlekitProcess, NeverWritesItsInputUnderAnyName) {
     const RunResult run = kit(folder, {"export", "--force", "ZORIDAZ.CMP", "ZORIDAZ.CMP"});
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(folder.get("ZORIDAZ.CMP"), archive);
+}
+
+// A 24-bit picture of random bytes, written straight out: large enough that fix's write and
+// flush of 8 MiB take a good part of its run.
+Bytes raw_true_colour_bmp(std::uint32_t width, std::uint32_t height) {
+    Bytes file(54, 0);
+    auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    const std::uint32_t pixel_bytes = width * 3 * height;  // rows of a width divisible by 4
+    file[0] = 'B', file[1] = 'M';
+    put(2, 54 + pixel_bytes);
+    put(10, 54);
+    put(14, 40);
+    put(18, width);
+    put(22, height);
+    file[26] = 1;
+    file[28] = 24;
+    std::mt19937 random(8);
+    file.resize(54 + pixel_bytes);
+    for (std::size_t i = 54; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(random());
+    return file;
+}
+
+TEST(TitlekitInterrupted, FixEndedFromOutsideLeavesTheOldOutputOrTheCompleteNewOne) {
+    TITLEIMPORT_SKIP_WITHOUT(signals);
+    Folder folder;
+    folder.put("photo.bmp", raw_true_colour_bmp(8192, 2048));
+    const Bytes old_output = testing::bytes_of("the old picture, which an interrupted fix keeps");
+    ASSERT_EQ(kit(folder, {"fix", "photo.bmp", "NEW.BMP"}).exit_status, 0);
+    const Bytes new_output = folder.get("NEW.BMP");
+    std::filesystem::remove(testing::native_path(folder.file("NEW.BMP")));
+    const std::vector<std::string> entries{"TITLESCR.BMP", "photo.bmp"};
+    std::mt19937 random(31);
+    std::uniform_int_distribution<long> delay_us(0, 150000);
+    for (Ending ending : {Ending::interrupt, Ending::terminate, Ending::hang_up, Ending::quit}) {
+        int old_kept = 0, new_complete = 0;
+        for (int trial = 0; trial < 4; ++trial) {
+            const long delay = trial == 0 ? -1 : delay_us(random);
+            SCOPED_TRACE(testing::signal_name(ending) +
+                         (trial == 0 ? " as the temporary file appears"
+                                     : " after " + std::to_string(delay) + " us"));
+            folder.put("TITLESCR.BMP", old_output);
+            testing::FolderWatch watch(folder.path());
+            RunOptions options;
+            options.program = testing::titlekit_binary();
+            options.arguments = {"fix", "--force", "photo.bmp"};
+            testing::RunningProgram program(folder.path(), options);
+            if (trial == 0) {
+                ASSERT_TRUE(watch.wait_for_new_name(10000)) << "no file appeared";
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(delay));
+            }
+            program.send(testing::signal_number(ending));
+            const RunResult run = program.wait();
+            ASSERT_FALSE(run.timed_out);
+            if (run.signal != testing::signal_number(ending)) {
+                ASSERT_EQ(run.exit_status, 0) << "signal " << run.signal;
+            }
+            ASSERT_EQ(folder.entries(), entries) << "nothing but the input and the output";
+            const Bytes output = folder.get("TITLESCR.BMP");
+            if (output != old_output) {
+                ASSERT_TRUE(output == new_output) << "a partial output";
+            }
+            if (run.exit_status == 0) {
+                ASSERT_TRUE(output == new_output);
+            }
+            ++(output == old_output ? old_kept : new_complete);
+        }
+        std::cout << "[          ] " << testing::signal_name(ending) << ": old output kept "
+                  << old_kept << ", new output complete " << new_complete << "\n";
+    }
 }
 
 // Runs that must fail with status 1, a message on standard error, nothing on standard output,
