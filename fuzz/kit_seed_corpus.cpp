@@ -11,32 +11,32 @@ namespace titleimport::testing {
 
 namespace {
 
-using Compression = BmpSpec::Compression;
+using Compression = BmpPlan::Compression;
 
-void fill(BmpSpec& spec, std::uint32_t seed) {
+void fill(BmpPlan& plan, std::uint32_t seed) {
     std::mt19937 random(seed);
-    const std::size_t count = static_cast<std::size_t>(spec.width * spec.height);
-    if (spec.bits <= 8 && spec.palette.empty()) {
-        for (std::size_t i = 0; i < (std::size_t{1} << spec.bits); ++i) {
-            spec.palette.push_back({static_cast<std::uint8_t>(random()),
+    const std::size_t count = static_cast<std::size_t>(plan.width * plan.height);
+    if (plan.bits <= 8 && plan.palette.empty()) {
+        for (std::size_t i = 0; i < (std::size_t{1} << plan.bits); ++i) {
+            plan.palette.push_back({static_cast<std::uint8_t>(random()),
                                     static_cast<std::uint8_t>(random()),
                                     static_cast<std::uint8_t>(random())});
         }
     }
-    spec.pixels.clear();
+    plan.pixels.clear();
     std::uint32_t run = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (spec.bits <= 8) {
-            if (random() % 3 == 0) run = static_cast<std::uint32_t>(random() % (1u << spec.bits));
-            spec.pixels.push_back({run, 0, 0});
+        if (plan.bits <= 8) {
+            if (random() % 3 == 0) run = static_cast<std::uint32_t>(random() % (1u << plan.bits));
+            plan.pixels.push_back({run, 0, 0});
         } else {
             std::array<std::uint32_t, 3> pixel{};
             for (std::size_t c = 0; c < 3; ++c) {
-                std::uint32_t mask = spec.bits == 24 ? 0xFF : spec.masks[c];
+                std::uint32_t mask = plan.bits == 24 ? 0xFF : plan.masks[c];
                 while (mask != 0 && (mask & 1) == 0) mask >>= 1;
                 pixel[c] = static_cast<std::uint32_t>(random()) & mask;
             }
-            spec.pixels.push_back(pixel);
+            plan.pixels.push_back(pixel);
         }
     }
 }
@@ -54,33 +54,33 @@ Bytes with_field(Bytes file, std::size_t at, std::uint32_t value, int bytes = 4)
 
 std::vector<std::pair<std::string, Bytes>> bmp_seed_corpus() {
     std::vector<std::pair<std::string, Bytes>> seeds;
-    auto add = [&](std::string name, BmpSpec spec) {
-        fill(spec, static_cast<std::uint32_t>(seeds.size()));
-        seeds.emplace_back(std::move(name), make_bmp(spec));
+    auto add = [&](std::string name, BmpPlan plan) {
+        fill(plan, static_cast<std::uint32_t>(seeds.size()));
+        seeds.emplace_back(std::move(name), make_bmp(plan));
     };
     for (std::uint32_t header : {12u, 40u, 52u, 56u, 108u, 124u}) {
         for (int bits : {1, 4, 8, 16, 24, 32}) {
             if (header == 12 && (bits == 16 || bits == 32)) continue;
-            BmpSpec spec;
-            spec.info_header_size = header;
-            spec.bits = bits;
-            spec.width = 13;
-            spec.height = 4;
-            spec.top_down = header != 12 && bits % 3 == 0;
-            if (bits == 16) spec.masks = {0x7C00, 0x03E0, 0x001F};
-            add("header-" + std::to_string(header) + "-bits-" + std::to_string(bits), spec);
+            BmpPlan plan;
+            plan.info_header_size = header;
+            plan.bits = bits;
+            plan.width = 13;
+            plan.height = 4;
+            plan.top_down = header != 12 && bits % 3 == 0;
+            if (bits == 16) plan.masks = {0x7C00, 0x03E0, 0x001F};
+            add("header-" + std::to_string(header) + "-bits-" + std::to_string(bits), plan);
         }
     }
     for (bool four : {false, true}) {
         for (bool top_down : {false, true}) {
-            BmpSpec spec;
-            spec.bits = four ? 4 : 8;
-            spec.compression = four ? Compression::rle4 : Compression::rle8;
-            spec.width = 37;
-            spec.height = 5;
-            spec.top_down = top_down;
+            BmpPlan plan;
+            plan.bits = four ? 4 : 8;
+            plan.compression = four ? Compression::rle4 : Compression::rle8;
+            plan.width = 37;
+            plan.height = 5;
+            plan.top_down = top_down;
             add(std::string(four ? "rle4" : "rle8") + (top_down ? "-top-down" : "-bottom-up"),
-                spec);
+                plan);
         }
     }
     // Hand-made streams with every escape, and hostile ones.
@@ -94,13 +94,13 @@ std::vector<std::pair<std::string, Bytes>> bmp_seed_corpus() {
     };
     for (const auto& [name, stream] : streams) {
         for (bool four : {false, true}) {
-            BmpSpec spec;
-            spec.bits = four ? 4 : 8;
-            spec.compression = four ? Compression::rle4 : Compression::rle8;
-            spec.width = 6;
-            spec.height = 4;
-            spec.rle_data = stream;
-            add(std::string(four ? "rle4-" : "rle8-") + name, spec);
+            BmpPlan plan;
+            plan.bits = four ? 4 : 8;
+            plan.compression = four ? Compression::rle4 : Compression::rle8;
+            plan.width = 6;
+            plan.height = 4;
+            plan.rle_data = stream;
+            add(std::string(four ? "rle4-" : "rle8-") + name, plan);
         }
     }
     struct Fields {
@@ -113,35 +113,35 @@ std::vector<std::pair<std::string, Bytes>> bmp_seed_corpus() {
           Fields{"bgr", 32, {0x000000FF, 0x0000FF00, 0x00FF0000}},
           Fields{"ten-bits", 32, {0x3FF00000, 0x000FFC00, 0x000003FF}}}) {
         for (std::uint32_t header : {40u, 56u}) {
-            BmpSpec spec;
-            spec.info_header_size = header;
-            spec.bits = fields.bits;
-            spec.compression = Compression::bit_fields;
-            spec.masks = fields.masks;
-            spec.width = 7;
-            spec.height = 3;
-            add(std::string("bit-fields-") + fields.name + "-" + std::to_string(header), spec);
+            BmpPlan plan;
+            plan.info_header_size = header;
+            plan.bits = fields.bits;
+            plan.compression = Compression::bit_fields;
+            plan.masks = fields.masks;
+            plan.width = 7;
+            plan.height = 3;
+            add(std::string("bit-fields-") + fields.name + "-" + std::to_string(header), plan);
         }
     }
     {
-        BmpSpec spec;
-        spec.bits = 4;
-        spec.palette = {{1, 2, 3}, {200, 100, 50}};
-        spec.colours_used = 2;
-        add("short-palette", spec);
-        spec.palette.assign(40, {9, 9, 9});
-        spec.colours_used = 40;
-        add("long-palette", spec);
+        BmpPlan plan;
+        plan.bits = 4;
+        plan.palette = {{1, 2, 3}, {200, 100, 50}};
+        plan.colours_used = 2;
+        add("short-palette", plan);
+        plan.palette.assign(40, {9, 9, 9});
+        plan.colours_used = 40;
+        add("long-palette", plan);
     }
     {
-        BmpSpec spec;
-        spec.width = 320;
-        spec.height = 200;
-        spec.bits = 4;
-        add("title-320x200", spec);
+        BmpPlan plan;
+        plan.width = 320;
+        plan.height = 200;
+        plan.bits = 4;
+        add("title-320x200", plan);
     }
     // Headers that have broken decoders before, on a plain 8-bit picture.
-    BmpSpec plain;
+    BmpPlan plain;
     plain.bits = 8;
     plain.width = 8;
     plain.height = 2;
@@ -171,21 +171,21 @@ std::vector<std::pair<std::string, Bytes>> archive_seed_corpus() {
         seeds.emplace_back("import-" + std::to_string(width) + "x" + std::to_string(height),
                            reference_archive(width, height, random_pixels(width, height, 7)));
     }
-    auto ilbm = [](std::function<void(IlbmSpec&)> change) {
-        IlbmSpec spec;
-        spec.width = 21;
-        spec.height = 3;
-        change(spec);
-        spec.numbers = random_pixels(spec.width, spec.height, 5);
-        for (auto& n : spec.numbers) n = static_cast<std::uint8_t>(n & ((1 << spec.planes) - 1));
-        return make_ilbm(spec);
+    auto ilbm = [](std::function<void(IlbmPlan&)> change) {
+        IlbmPlan plan;
+        plan.width = 21;
+        plan.height = 3;
+        change(plan);
+        plan.numbers = random_pixels(plan.width, plan.height, 5);
+        for (auto& n : plan.numbers) n = static_cast<std::uint8_t>(n & ((1 << plan.planes) - 1));
+        return make_ilbm(plan);
     };
     const std::pair<const char*, Bytes> pictures[] = {
-        {"one-plane", ilbm([](IlbmSpec& s) { s.planes = 1; })},
-        {"two-planes-even-rows", ilbm([](IlbmSpec& s) { s.planes = 2, s.even_rows = true; })},
-        {"three-planes-byte-run", ilbm([](IlbmSpec& s) { s.planes = 3, s.compression = 1; })},
-        {"mask-plane", ilbm([](IlbmSpec& s) { s.masking = 1; })},
-        {"iff-length-and-chunks", ilbm([](IlbmSpec& s) {
+        {"one-plane", ilbm([](IlbmPlan& s) { s.planes = 1; })},
+        {"two-planes-even-rows", ilbm([](IlbmPlan& s) { s.planes = 2, s.even_rows = true; })},
+        {"three-planes-byte-run", ilbm([](IlbmPlan& s) { s.planes = 3, s.compression = 1; })},
+        {"mask-plane", ilbm([](IlbmPlan& s) { s.masking = 1; })},
+        {"iff-length-and-chunks", ilbm([](IlbmPlan& s) {
              s.game_form_length = false;
              s.even_rows = true;
              s.compression = 1;
@@ -199,7 +199,7 @@ std::vector<std::pair<std::string, Bytes>> archive_seed_corpus() {
                            make_archive({{"TITLESCR.LBM", form, false, false}}));
     }
     seeds.emplace_back("three-entries", make_archive({{"A.LBM", Bytes(5, 1)},
-                                                      {"TITLESCR.LBM", ilbm([](IlbmSpec&) {})},
+                                                      {"TITLESCR.LBM", ilbm([](IlbmPlan&) {})},
                                                       {"C.PAL", Bytes(48, 2)}},
                                                      3));
     Bytes base = reference_archive(16, 2, random_pixels(16, 2, 3));

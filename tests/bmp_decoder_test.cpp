@@ -12,9 +12,9 @@
 namespace titleimport {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpPlan;
 using testing::Bytes;
-using Compression = BmpSpec::Compression;
+using Compression = BmpPlan::Compression;
 
 BmpDecoded decode(const Bytes& file, const BmpLimits& limits = {}) {
     return decode_bmp(ByteString(std::span<const std::uint8_t>(file)), limits);
@@ -38,41 +38,41 @@ std::uint32_t widened(std::uint32_t value, int bits) {
     return static_cast<std::uint32_t>((value * std::uint64_t{255} + largest / 2) / largest);
 }
 
-// Fills a spec's pixels at random, and gives back the colour each should decode to.
-std::vector<std::uint32_t> fill(BmpSpec& spec, std::uint32_t seed, int numbers_used = 0) {
+// Fills a plan's pixels at random, and gives back the colour each should decode to.
+std::vector<std::uint32_t> fill(BmpPlan& plan, std::uint32_t seed, int numbers_used = 0) {
     std::mt19937 random(seed);
     const std::size_t count =
-        static_cast<std::size_t>(spec.width) * static_cast<std::size_t>(spec.height);
-    spec.pixels.clear();
+        static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(plan.height);
+    plan.pixels.clear();
     std::vector<std::uint32_t> expected;
     for (std::size_t i = 0; i < count; ++i) {
-        if (spec.bits <= 8) {
-            const int range = numbers_used > 0 ? numbers_used : 1 << spec.bits;
+        if (plan.bits <= 8) {
+            const int range = numbers_used > 0 ? numbers_used : 1 << plan.bits;
             const std::uint32_t n =
                 static_cast<std::uint32_t>(random() % static_cast<unsigned>(range));
-            spec.pixels.push_back({n, 0, 0});
+            plan.pixels.push_back({n, 0, 0});
             // Numbers past the palette the file holds are black.
             const std::size_t held = std::min<std::size_t>(
-                spec.palette.size(),
-                spec.colours_used == 0 ? std::size_t{1} << spec.bits : spec.colours_used);
-            const auto colour = n < held ? spec.palette[n] : std::array<std::uint8_t, 3>{};
+                plan.palette.size(),
+                plan.colours_used == 0 ? std::size_t{1} << plan.bits : plan.colours_used);
+            const auto colour = n < held ? plan.palette[n] : std::array<std::uint8_t, 3>{};
             expected.push_back(std::uint32_t{colour[0]} << 16 | std::uint32_t{colour[1]} << 8 |
                                colour[2]);
-        } else if (spec.bits == 24) {
+        } else if (plan.bits == 24) {
             const auto c = random_colour(random);
-            spec.pixels.push_back({c[0], c[1], c[2]});
+            plan.pixels.push_back({c[0], c[1], c[2]});
             expected.push_back(std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2]);
         } else {
             std::array<std::uint32_t, 3> fields{};
             std::uint32_t colour = 0;
             for (std::size_t c = 0; c < 3; ++c) {
-                const int bits = bits_of(spec.masks[c]);
+                const int bits = bits_of(plan.masks[c]);
                 fields[c] = bits == 0
                                 ? 0
                                 : static_cast<std::uint32_t>(random() % (std::uint64_t{1} << bits));
                 colour |= widened(fields[c], bits) << (16 - 8 * c);
             }
-            spec.pixels.push_back(fields);
+            plan.pixels.push_back(fields);
             expected.push_back(colour);
         }
     }
@@ -88,7 +88,7 @@ std::vector<std::array<std::uint8_t, 3>> random_palette(std::size_t entries, std
 
 struct LayoutCase {
     std::string title;
-    BmpSpec spec;
+    BmpPlan plan;
     std::vector<std::uint32_t> expected;  // colours, top row first
     std::string description;
     friend void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.title; }
@@ -97,9 +97,9 @@ struct LayoutCase {
 std::vector<LayoutCase> layout_cases() {
     std::vector<LayoutCase> cases;
     std::uint32_t seed = 1;
-    auto add = [&](std::string title, BmpSpec spec, std::string description, int numbers_used = 0) {
-        LayoutCase c{std::move(title), std::move(spec), {}, std::move(description)};
-        c.expected = fill(c.spec, seed++, numbers_used);
+    auto add = [&](std::string title, BmpPlan plan, std::string description, int numbers_used = 0) {
+        LayoutCase c{std::move(title), std::move(plan), {}, std::move(description)};
+        c.expected = fill(c.plan, seed++, numbers_used);
         cases.push_back(std::move(c));
     };
     for (std::uint32_t header : {12u, 40u, 52u, 56u, 108u, 124u}) {
@@ -107,14 +107,14 @@ std::vector<LayoutCase> layout_cases() {
             if (header == 12 && (bits == 16 || bits == 32)) continue;
             for (bool top_down : {false, true}) {
                 if (header == 12 && top_down) continue;  // OS/2 heights have no sign
-                BmpSpec spec;
-                spec.info_header_size = header;
-                spec.bits = bits;
-                spec.width = 13;  // every row needs padding
-                spec.height = 5;
-                spec.top_down = top_down;
-                if (bits <= 8) spec.palette = random_palette(std::size_t{1} << bits, seed);
-                if (bits == 16) spec.masks = {0x7C00, 0x03E0, 0x001F};
+                BmpPlan plan;
+                plan.info_header_size = header;
+                plan.bits = bits;
+                plan.width = 13;  // every row needs padding
+                plan.height = 5;
+                plan.top_down = top_down;
+                if (bits <= 8) plan.palette = random_palette(std::size_t{1} << bits, seed);
+                if (bits == 16) plan.masks = {0x7C00, 0x03E0, 0x001F};
                 std::string title = "Header" + std::to_string(header) + "Bits" +
                                     std::to_string(bits) + (top_down ? "TopDown" : "BottomUp");
                 std::string description =
@@ -127,25 +127,25 @@ std::vector<LayoutCase> layout_cases() {
                     (header == 12 ? ", OS/2 header (12 bytes)"
                                   : ", " + std::to_string(header) + "-byte header") +
                     (top_down ? ", top row first" : ", bottom row first");
-                add(title, spec, description);
+                add(title, plan, description);
             }
         }
         if (header == 12) continue;
         // Run-length pictures, both ways up.
         for (bool four : {false, true}) {
             for (bool top_down : {false, true}) {
-                BmpSpec spec;
-                spec.info_header_size = header;
-                spec.bits = four ? 4 : 8;
-                spec.compression = four ? Compression::rle4 : Compression::rle8;
-                spec.width = 37;
-                spec.height = 6;
-                spec.top_down = top_down;
-                spec.palette = random_palette(four ? 16 : 256, seed);
+                BmpPlan plan;
+                plan.info_header_size = header;
+                plan.bits = four ? 4 : 8;
+                plan.compression = four ? Compression::rle4 : Compression::rle8;
+                plan.width = 37;
+                plan.height = 6;
+                plan.top_down = top_down;
+                plan.palette = random_palette(four ? 16 : 256, seed);
                 // Few numbers, so the encoder makes runs as well as absolute runs.
                 add(std::string(four ? "Rle4" : "Rle8") + "Header" + std::to_string(header) +
                         (top_down ? "TopDown" : "BottomUp"),
-                    spec,
+                    plan,
                     std::string(four ? "4 bits per pixel (16 palette entries), RLE4 compressed"
                                      : "8 bits per pixel (256 palette entries), RLE8 compressed") +
                         ", " + std::to_string(header) + "-byte header" +
@@ -168,70 +168,70 @@ std::vector<LayoutCase> layout_cases() {
               Fields{"Alpha8888", 32, {0x0000FF00, 0x00FF0000, 0xFF000000}, "8-8-8"},
               Fields{"Ten", 32, {0x3FF00000, 0x000FFC00, 0x000003FF}, "10-10-10"},
               Fields{"NoGreen", 16, {0xF800, 0, 0x001F}, "5-0-5"}}) {
-            BmpSpec spec;
-            spec.info_header_size = header;
-            spec.bits = fields.bits;
-            spec.compression = Compression::bit_fields;
-            spec.masks = fields.masks;
-            spec.width = 7;
-            spec.height = 3;
-            add(std::string("BitFields") + fields.name + "Header" + std::to_string(header), spec,
+            BmpPlan plan;
+            plan.info_header_size = header;
+            plan.bits = fields.bits;
+            plan.compression = Compression::bit_fields;
+            plan.masks = fields.masks;
+            plan.width = 7;
+            plan.height = 3;
+            add(std::string("BitFields") + fields.name + "Header" + std::to_string(header), plan,
                 std::to_string(fields.bits) + " bits per pixel, bit fields " + fields.sizes + ", " +
                     std::to_string(header) + "-byte header, bottom row first");
         }
     }
     // Palettes shorter and longer than the bits can number.
     {
-        BmpSpec spec;
-        spec.bits = 4;
-        spec.palette = random_palette(3, 99);
-        spec.colours_used = 3;
-        add("ShortPaletteNumbersPastItAreBlack", spec,
+        BmpPlan plan;
+        plan.bits = 4;
+        plan.palette = random_palette(3, 99);
+        plan.colours_used = 3;
+        add("ShortPaletteNumbersPastItAreBlack", plan,
             "4 bits per pixel (3 palette entries), uncompressed, 40-byte header, bottom row first");
     }
     {
-        BmpSpec spec;
-        spec.bits = 4;
-        spec.palette = random_palette(16, 98);
-        spec.colours_used = 0;
-        spec.gap = 5;  // and the pixel data does not follow the palette at once
-        add("FullPaletteWithGap", spec,
+        BmpPlan plan;
+        plan.bits = 4;
+        plan.palette = random_palette(16, 98);
+        plan.colours_used = 0;
+        plan.gap = 5;  // and the pixel data does not follow the palette at once
+        add("FullPaletteWithGap", plan,
             "4 bits per pixel (16 palette entries), uncompressed, 40-byte header, bottom row "
             "first");
     }
     {
-        BmpSpec spec;
-        spec.bits = 1;
-        spec.palette = random_palette(20, 97);
-        spec.colours_used = 20;
-        add("LongPaletteTakesTwoEntries", spec,
+        BmpPlan plan;
+        plan.bits = 1;
+        plan.palette = random_palette(20, 97);
+        plan.colours_used = 20;
+        add("LongPaletteTakesTwoEntries", plan,
             "1 bits per pixel (2 palette entries), uncompressed, 40-byte header, bottom row first");
     }
     {
-        BmpSpec spec;
-        spec.bits = 8;
-        spec.palette = random_palette(256, 96);
-        spec.colours_used = 5;
-        add("ColoursUsedBelowTheEntriesWritten", spec,
+        BmpPlan plan;
+        plan.bits = 8;
+        plan.palette = random_palette(256, 96);
+        plan.colours_used = 5;
+        add("ColoursUsedBelowTheEntriesWritten", plan,
             "8 bits per pixel (5 palette entries), uncompressed, 40-byte header, bottom row first",
             9);
     }
     {
-        BmpSpec spec;
-        spec.bits = 8;
-        spec.palette = random_palette(40, 95);
-        spec.colours_used = 0;  // claims 256, but the pixel data starts after 40
-        add("PaletteCutByThePixelData", spec,
+        BmpPlan plan;
+        plan.bits = 8;
+        plan.palette = random_palette(40, 95);
+        plan.colours_used = 0;  // claims 256, but the pixel data starts after 40
+        add("PaletteCutByThePixelData", plan,
             "8 bits per pixel (40 palette entries), uncompressed, 40-byte header, bottom row first",
             60);
     }
     {
-        BmpSpec spec;
-        spec.bits = 24;
-        spec.width = 1;
-        spec.height = 1;
-        spec.trailing = 1000;
-        add("TrailingDataIgnored", spec,
+        BmpPlan plan;
+        plan.bits = 24;
+        plan.width = 1;
+        plan.height = 1;
+        plan.trailing = 1000;
+        add("TrailingDataIgnored", plan,
             "24 bits per pixel, uncompressed, 40-byte header, bottom row first");
     }
     return cases;
@@ -241,14 +241,14 @@ class BmpLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(BmpLayouts, EveryPixelDecodesToItsColour) {
     const LayoutCase& c = GetParam();
-    const Bytes file = testing::make_bmp(c.spec);
+    const Bytes file = testing::make_bmp(c.plan);
     const BmpDecoded decoded = decode(file);
     ASSERT_TRUE(decoded.picture) << decoded.refusal;
     const BmpPicture& picture = *decoded.picture;
-    ASSERT_EQ(picture.width(), c.spec.width);
-    ASSERT_EQ(picture.height(), c.spec.height);
+    ASSERT_EQ(picture.width(), c.plan.width);
+    ASSERT_EQ(picture.height(), c.plan.height);
     EXPECT_EQ(describe_bmp_format(picture.format()), c.description);
-    const std::size_t width = static_cast<std::size_t>(c.spec.width);
+    const std::size_t width = static_cast<std::size_t>(c.plan.width);
     std::vector<std::uint32_t> colours(width);
     std::vector<std::uint8_t> numbers(width);
     for (std::int64_t y = 0; y < picture.height(); ++y) {
@@ -258,7 +258,7 @@ TEST_P(BmpLayouts, EveryPixelDecodesToItsColour) {
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
             ASSERT_EQ(colours[x], c.expected[i]) << "first mismatch at x " << x << ", y " << y;
             if (picture.format().indexed()) {
-                ASSERT_EQ(numbers[x], c.spec.pixels[i][0]) << "x " << x << ", y " << y;
+                ASSERT_EQ(numbers[x], c.plan.pixels[i][0]) << "x " << x << ", y " << y;
             }
         }
     }
@@ -268,15 +268,15 @@ INSTANTIATE_TEST_SUITE_P(Bmp, BmpLayouts, ::testing::ValuesIn(layout_cases()),
                          [](const auto& info) { return info.param.title; });
 
 TEST(BmpDecoder, BitFieldsWidenToEightBitsRoundedToNearest) {
-    BmpSpec spec;
-    spec.bits = 16;
-    spec.compression = Compression::bit_fields;
-    spec.masks = {0xF800, 0x07E0, 0x001F};
-    spec.width = 4;
-    spec.height = 1;
+    BmpPlan plan;
+    plan.bits = 16;
+    plan.compression = Compression::bit_fields;
+    plan.masks = {0xF800, 0x07E0, 0x001F};
+    plan.width = 4;
+    plan.height = 1;
     // 1 of 31 is 8.2, 1 of 63 is 4.05, 16 of 31 is 131.6, 31 of 63 is 125.48, 30 of 31 is 246.8.
-    spec.pixels = {{31, 63, 31}, {31, 0, 0}, {1, 1, 1}, {16, 31, 30}};
-    const BmpDecoded decoded = decode(testing::make_bmp(spec));
+    plan.pixels = {{31, 63, 31}, {31, 0, 0}, {1, 1, 1}, {16, 31, 30}};
+    const BmpDecoded decoded = decode(testing::make_bmp(plan));
     ASSERT_TRUE(decoded.picture) << decoded.refusal;
     std::vector<std::uint32_t> colours(4);
     decoded.picture->read_colours(0, colours.data());
@@ -297,14 +297,14 @@ class RunLengths : public ::testing::TestWithParam<RleCase> {};
 
 TEST_P(RunLengths, DecodeWithinThePicture) {
     const RleCase& c = GetParam();
-    BmpSpec spec;
-    spec.bits = c.four_bits ? 4 : 8;
-    spec.compression = c.four_bits ? Compression::rle4 : Compression::rle8;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.palette = std::vector<std::array<std::uint8_t, 3>>(16);
-    spec.rle_data = c.stream;
-    const BmpDecoded decoded = decode(testing::make_bmp(spec));
+    BmpPlan plan;
+    plan.bits = c.four_bits ? 4 : 8;
+    plan.compression = c.four_bits ? Compression::rle4 : Compression::rle8;
+    plan.width = c.width;
+    plan.height = c.height;
+    plan.palette = std::vector<std::array<std::uint8_t, 3>>(16);
+    plan.rle_data = c.stream;
+    const BmpDecoded decoded = decode(testing::make_bmp(plan));
     ASSERT_TRUE(decoded.picture) << decoded.refusal;
     std::vector<std::uint8_t> numbers;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(c.width));
@@ -406,15 +406,15 @@ struct BmpRefusalCase {
     friend void PrintTo(const BmpRefusalCase& c, std::ostream* out) { *out << c.title; }
 };
 
-Bytes plain_bmp(std::function<void(BmpSpec&)> change = {}) {
-    BmpSpec spec;
-    spec.bits = 8;
-    spec.width = 4;
-    spec.height = 3;
-    spec.palette = random_palette(16, 5);
-    if (change) change(spec);
-    fill(spec, 6, spec.bits <= 8 ? 2 : 0);
-    return testing::make_bmp(spec);
+Bytes plain_bmp(std::function<void(BmpPlan&)> change = {}) {
+    BmpPlan plan;
+    plan.bits = 8;
+    plan.width = 4;
+    plan.height = 3;
+    plan.palette = random_palette(16, 5);
+    if (change) change(plan);
+    fill(plan, 6, plan.bits <= 8 ? 2 : 0);
+    return testing::make_bmp(plan);
 }
 
 Bytes with_field(Bytes file, std::size_t at, std::uint32_t value, int bytes = 4) {
@@ -466,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "a bitmap with an info header of 200 bytes, which no bitmap version has"},
         BmpRefusalCase{"CutInsideTheHeader",
                        [] {
-                           Bytes file = plain_bmp([](BmpSpec& s) { s.info_header_size = 124; });
+                           Bytes file = plain_bmp([](BmpPlan& s) { s.info_header_size = 124; });
                            file.resize(100);
                            return file;
                        },
@@ -495,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "a bitmap with 7 bits per pixel, which no bitmap has"},
         BmpRefusalCase{"Os2SixteenBits",
                        [] {
-                           return with_field(plain_bmp([](BmpSpec& s) { s.info_header_size = 12; }),
+                           return with_field(plain_bmp([](BmpPlan& s) { s.info_header_size = 12; }),
                                              24, 16, 2);
                        },
                        "an OS/2 bitmap with 16 bits per pixel, which OS/2 bitmaps do not have"},
@@ -506,7 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
             "Rle4WithEightBits", [] { return with_field(plain_bmp(), 30, 2); },
             "a bitmap with RLE4 compression and 8 bits per pixel, which do not go together"},
         BmpRefusalCase{"BitFieldsWith24Bits",
-                       [] { return with_field(plain_bmp([](BmpSpec& s) { s.bits = 24; }), 30, 3); },
+                       [] { return with_field(plain_bmp([](BmpPlan& s) { s.bits = 24; }), 30, 3); },
                        "a bitmap with bit field compression and 24 bits per pixel, which do not go "
                        "together"},
         BmpRefusalCase{"WidthZero", [] { return with_field(plain_bmp(), 18, 0); },
@@ -534,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
         BmpRefusalCase{
             "PixelsOverTheMasks",
             [] {
-                return with_field(plain_bmp([](BmpSpec& s) {
+                return with_field(plain_bmp([](BmpPlan& s) {
                                       s.bits = 16;
                                       s.compression = Compression::bit_fields;
                                       s.masks = {0xF800, 0x07E0, 0x001F};
@@ -545,7 +545,7 @@ INSTANTIATE_TEST_SUITE_P(
             "end at 66)"},
         BmpRefusalCase{"CutInsideTheMasks",
                        [] {
-                           Bytes file = plain_bmp([](BmpSpec& s) {
+                           Bytes file = plain_bmp([](BmpPlan& s) {
                                s.bits = 16;
                                s.compression = Compression::bit_fields;
                                s.masks = {0xF800, 0x07E0, 0x001F};
@@ -558,7 +558,7 @@ INSTANTIATE_TEST_SUITE_P(
             "PixelsPastTheEnd", [] { return with_field(plain_bmp(), 10, 5000); },
             "cut short: its pixel data would start at byte 5000, past the end of the file "
             "(130 bytes)"},
-        BmpRefusalCase{"NoPalette", [] { return plain_bmp([](BmpSpec& s) { s.palette.clear(); }); },
+        BmpRefusalCase{"NoPalette", [] { return plain_bmp([](BmpPlan& s) { s.palette.clear(); }); },
                        "a bitmap with 8 bits per pixel and no palette"},
         BmpRefusalCase{"PixelsCutShort",
                        [] {
@@ -569,7 +569,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "cut short: its pixels need 12 bytes from byte 118, and the file holds 7"},
         BmpRefusalCase{"BitFieldsOverlap",
                        [] {
-                           return plain_bmp([](BmpSpec& s) {
+                           return plain_bmp([](BmpPlan& s) {
                                s.bits = 16;
                                s.compression = Compression::bit_fields;
                                s.masks = {0xF800, 0x0FE0, 0x001F};
@@ -578,7 +578,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "a bitmap whose bit fields overlap"},
         BmpRefusalCase{"BitFieldsNotContiguous",
                        [] {
-                           return plain_bmp([](BmpSpec& s) {
+                           return plain_bmp([](BmpPlan& s) {
                                s.bits = 32;
                                s.compression = Compression::bit_fields;
                                s.masks = {0xFF0000, 0xF00F, 0x00F0};
@@ -587,7 +587,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "a bitmap with bit fields that are not contiguous"},
         BmpRefusalCase{"BitFieldsOutsideThePixel",
                        [] {
-                           return plain_bmp([](BmpSpec& s) {
+                           return plain_bmp([](BmpPlan& s) {
                                s.bits = 16;
                                s.compression = Compression::bit_fields;
                                s.masks = {0x1F0000, 0x07E0, 0x001F};
@@ -596,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "a bitmap with bit fields outside its 16-bit pixels"},
         BmpRefusalCase{"BitFieldsEmpty",
                        [] {
-                           return plain_bmp([](BmpSpec& s) {
+                           return plain_bmp([](BmpPlan& s) {
                                s.bits = 32;
                                s.compression = Compression::bit_fields;
                                s.masks = {0, 0, 0};
@@ -607,14 +607,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BmpDecoder, RunLengthPicturesAreBoundedByTheirSizeNotTheirData) {
     // Four bytes of data describe 4096 x 4096 pixels: decoded within the limit, refused past it.
-    BmpSpec spec;
-    spec.bits = 8;
-    spec.compression = Compression::rle8;
-    spec.width = 4096;
-    spec.height = 4096;
-    spec.palette = random_palette(2, 1);
-    spec.rle_data = Bytes{255, 1, 0, 1};
-    const Bytes file = testing::make_bmp(spec);
+    BmpPlan plan;
+    plan.bits = 8;
+    plan.compression = Compression::rle8;
+    plan.width = 4096;
+    plan.height = 4096;
+    plan.palette = random_palette(2, 1);
+    plan.rle_data = Bytes{255, 1, 0, 1};
+    const Bytes file = testing::make_bmp(plan);
     const BmpDecoded decoded = decode(file);
     ASSERT_TRUE(decoded.picture) << decoded.refusal;
     std::vector<std::uint8_t> row(4096);
@@ -630,12 +630,12 @@ TEST(BmpDecoder, RunLengthPicturesAreBoundedByTheirSizeNotTheirData) {
 }
 
 TEST(BmpDecoder, TheLastRowNeedsNoPadding) {
-    BmpSpec spec;
-    spec.bits = 24;
-    spec.width = 3;  // 9 bytes a row, padded to 12
-    spec.height = 2;
-    const std::vector<std::uint32_t> expected = fill(spec, 3);
-    Bytes file = testing::make_bmp(spec);
+    BmpPlan plan;
+    plan.bits = 24;
+    plan.width = 3;  // 9 bytes a row, padded to 12
+    plan.height = 2;
+    const std::vector<std::uint32_t> expected = fill(plan, 3);
+    Bytes file = testing::make_bmp(plan);
     file.resize(file.size() - 3);
     const BmpDecoded decoded = decode(file);
     ASSERT_TRUE(decoded.picture) << decoded.refusal;

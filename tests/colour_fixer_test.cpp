@@ -7,7 +7,7 @@
 namespace titleimport {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpPlan;
 
 // The colour rule as fix applies it, for a picture with a palette and for true colour alike.
 struct RuleCase {
@@ -28,27 +28,27 @@ constexpr RuleCase rule[] = {
     {{0xFF, 0x80, 0x80}, 12, false},
 };
 
-BmpSpec spec_of(bool indexed) {
-    BmpSpec spec;
-    spec.width = static_cast<std::int32_t>(std::size(rule));
-    spec.height = 1;
-    spec.bits = indexed ? 8 : 24;
+BmpPlan plan_of(bool indexed) {
+    BmpPlan plan;
+    plan.width = static_cast<std::int32_t>(std::size(rule));
+    plan.height = 1;
+    plan.bits = indexed ? 8 : 24;
     for (std::uint32_t i = 0; i < std::size(rule); ++i) {
         const auto& c = rule[i].colour;
         if (indexed) {
-            spec.palette.push_back(c);
-            spec.pixels.push_back({i, 0, 0});
+            plan.palette.push_back(c);
+            plan.pixels.push_back({i, 0, 0});
         } else {
-            spec.pixels.push_back({c[0], c[1], c[2]});
+            plan.pixels.push_back({c[0], c[1], c[2]});
         }
     }
-    return spec;
+    return plan;
 }
 
 TEST(ColourFixer, AppliesTheColourRuleToPalettesAndTrueColourAlike) {
     for (bool indexed : {true, false}) {
         SCOPED_TRACE(indexed ? "palette" : "true colour");
-        const BmpDecoded decoded = decode_bmp(ByteString(testing::make_bmp(spec_of(indexed))));
+        const BmpDecoded decoded = decode_bmp(ByteString(testing::make_bmp(plan_of(indexed))));
         ASSERT_TRUE(decoded.picture) << decoded.refusal;
         ColourFixer fixer(*decoded.picture, false);
         std::vector<std::uint8_t> numbers(std::size(rule));
@@ -67,10 +67,10 @@ TEST(ColourFixer, AppliesTheColourRuleToPalettesAndTrueColourAlike) {
 }
 
 TEST(ColourFixer, KeepsNumbersWhenAskedAndMakesNumbersPastThePaletteBlack) {
-    BmpSpec spec = spec_of(true);
-    spec.palette.resize(4);  // numbers 4 to 9 have no entry
-    spec.colours_used = 4;
-    const BmpDecoded decoded = decode_bmp(ByteString(testing::make_bmp(spec)));
+    BmpPlan plan = plan_of(true);
+    plan.palette.resize(4);  // numbers 4 to 9 have no entry
+    plan.colours_used = 4;
+    const BmpDecoded decoded = decode_bmp(ByteString(testing::make_bmp(plan)));
     ASSERT_TRUE(decoded.picture) << decoded.refusal;
     std::vector<std::uint8_t> numbers(std::size(rule));
 

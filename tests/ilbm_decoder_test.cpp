@@ -12,7 +12,7 @@ namespace titleimport {
 namespace {
 
 using testing::Bytes;
-using testing::IlbmSpec;
+using testing::IlbmPlan;
 
 constexpr std::uint64_t default_limit = std::uint64_t{1} << 28;
 
@@ -50,73 +50,73 @@ TEST(IlbmDecoder, ReadsThePictureTitleimportWrites) {
 
 struct LayoutCase {
     const char* title;
-    IlbmSpec spec;
+    IlbmPlan plan;
     std::uint64_t row_bytes;
     friend void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.title; }
 };
 
-IlbmSpec spec_of(std::int32_t width, std::int32_t height, std::function<void(IlbmSpec&)> change) {
-    IlbmSpec spec;
-    spec.width = width;
-    spec.height = height;
-    change(spec);
-    spec.numbers =
-        random_numbers(width, height, spec.planes, static_cast<std::uint32_t>(width * 31 + height));
-    return spec;
+IlbmPlan plan_of(std::int32_t width, std::int32_t height, std::function<void(IlbmPlan&)> change) {
+    IlbmPlan plan;
+    plan.width = width;
+    plan.height = height;
+    change(plan);
+    plan.numbers =
+        random_numbers(width, height, plan.planes, static_cast<std::uint32_t>(width * 31 + height));
+    return plan;
 }
 
 class IlbmLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(IlbmLayouts, EveryPixelDecodesToItsNumber) {
     const LayoutCase& c = GetParam();
-    const IlbmRead read = decode(testing::make_ilbm(c.spec));
+    const IlbmRead read = decode(testing::make_ilbm(c.plan));
     ASSERT_TRUE(read.picture) << read.refusal;
-    EXPECT_EQ(read.picture->width, c.spec.width);
-    EXPECT_EQ(read.picture->height, c.spec.height);
-    EXPECT_EQ(read.picture->planes, c.spec.planes);
+    EXPECT_EQ(read.picture->width, c.plan.width);
+    EXPECT_EQ(read.picture->height, c.plan.height);
+    EXPECT_EQ(read.picture->planes, c.plan.planes);
     EXPECT_EQ(read.picture->row_bytes, c.row_bytes);
     EXPECT_EQ(read.picture->form_length,
-              c.spec.game_form_length ? LengthStyle::game : LengthStyle::standard);
-    EXPECT_EQ(numbers_of(*read.picture), c.spec.numbers);
+              c.plan.game_form_length ? LengthStyle::game : LengthStyle::standard);
+    EXPECT_EQ(numbers_of(*read.picture), c.plan.numbers);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ilbm, IlbmLayouts,
     ::testing::Values(
-        LayoutCase{"OddRowsAsTitleimportWritesThem", spec_of(24, 3, [](IlbmSpec&) {}), 3},
+        LayoutCase{"OddRowsAsTitleimportWritesThem", plan_of(24, 3, [](IlbmPlan&) {}), 3},
         LayoutCase{"EvenRowsAsIffWritersPadThem",
-                   spec_of(24, 3, [](IlbmSpec& s) { s.even_rows = true; }), 4},
-        LayoutCase{"WidthNotAMultipleOf8", spec_of(21, 2, [](IlbmSpec&) {}), 3},
+                   plan_of(24, 3, [](IlbmPlan& s) { s.even_rows = true; }), 4},
+        LayoutCase{"WidthNotAMultipleOf8", plan_of(21, 2, [](IlbmPlan&) {}), 3},
         LayoutCase{"WidthNotAMultipleOf8EvenRows",
-                   spec_of(21, 2, [](IlbmSpec& s) { s.even_rows = true; }), 4},
-        LayoutCase{"OnePlane", spec_of(40, 3, [](IlbmSpec& s) { s.planes = 1; }), 5},
-        LayoutCase{"TwoPlanes", spec_of(16, 3, [](IlbmSpec& s) { s.planes = 2; }), 2},
+                   plan_of(21, 2, [](IlbmPlan& s) { s.even_rows = true; }), 4},
+        LayoutCase{"OnePlane", plan_of(40, 3, [](IlbmPlan& s) { s.planes = 1; }), 5},
+        LayoutCase{"TwoPlanes", plan_of(16, 3, [](IlbmPlan& s) { s.planes = 2; }), 2},
         LayoutCase{"ThreePlanesEvenRows",
-                   spec_of(8, 5, [](IlbmSpec& s) { s.planes = 3, s.even_rows = true; }), 2},
-        LayoutCase{"MaskPlaneIsSkipped", spec_of(16, 4, [](IlbmSpec& s) { s.masking = 1; }), 2},
-        LayoutCase{"TransparentColourMasking", spec_of(16, 4, [](IlbmSpec& s) { s.masking = 2; }),
+                   plan_of(8, 5, [](IlbmPlan& s) { s.planes = 3, s.even_rows = true; }), 2},
+        LayoutCase{"MaskPlaneIsSkipped", plan_of(16, 4, [](IlbmPlan& s) { s.masking = 1; }), 2},
+        LayoutCase{"TransparentColourMasking", plan_of(16, 4, [](IlbmPlan& s) { s.masking = 2; }),
                    2},
         LayoutCase{"ByteRun1EvenRows",
-                   spec_of(40, 6, [](IlbmSpec& s) { s.compression = 1, s.even_rows = true; }), 6},
-        LayoutCase{"ByteRun1OddRows", spec_of(40, 6, [](IlbmSpec& s) { s.compression = 1; }), 5},
+                   plan_of(40, 6, [](IlbmPlan& s) { s.compression = 1, s.even_rows = true; }), 6},
+        LayoutCase{"ByteRun1OddRows", plan_of(40, 6, [](IlbmPlan& s) { s.compression = 1; }), 5},
         LayoutCase{"ByteRun1WithMask",
-                   spec_of(32, 3, [](IlbmSpec& s) { s.compression = 1, s.masking = 1; }), 4},
-        LayoutCase{"IffFormLength", spec_of(16, 2, [](IlbmSpec& s) { s.game_form_length = false; }),
+                   plan_of(32, 3, [](IlbmPlan& s) { s.compression = 1, s.masking = 1; }), 4},
+        LayoutCase{"IffFormLength", plan_of(16, 2, [](IlbmPlan& s) { s.game_form_length = false; }),
                    2},
         LayoutCase{"OtherChunksSkippedWithTheirPadBytes",
-                   spec_of(16, 2,
-                           [](IlbmSpec& s) {
+                   plan_of(16, 2,
+                           [](IlbmPlan& s) {
                                s.game_form_length = false;
                                s.before_bmhd = {{"ANNO", Bytes{'h', 'i', '!'}}};
                                s.before_body = {{"CMAP", Bytes(48, 0x55)}, {"CAMG", Bytes(4, 0)}};
                                s.after_body = {{"DPI ", Bytes{1}}};
                            }),
                    2},
-        LayoutCase{"ALargePicture", spec_of(640, 480, [](IlbmSpec& s) { s.compression = 1; }), 80}),
+        LayoutCase{"ALargePicture", plan_of(640, 480, [](IlbmPlan& s) { s.compression = 1; }), 80}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(IlbmDecoder, NamesTheChunksItSkips) {
-    const IlbmRead read = decode(testing::make_ilbm(spec_of(16, 2, [](IlbmSpec& s) {
+    const IlbmRead read = decode(testing::make_ilbm(plan_of(16, 2, [](IlbmPlan& s) {
         s.before_bmhd = {{"ANNO", Bytes{'x'}}};
         s.after_body = {{"CRNG", Bytes(8, 0)}};
     })));
@@ -132,8 +132,8 @@ struct IlbmRefusal {
     friend void PrintTo(const IlbmRefusal& c, std::ostream* out) { *out << c.title; }
 };
 
-Bytes plain_form(std::function<void(IlbmSpec&)> change = [](IlbmSpec&) {}) {
-    return testing::make_ilbm(spec_of(16, 2, change));
+Bytes plain_form(std::function<void(IlbmPlan&)> change = [](IlbmPlan&) {}) {
+    return testing::make_ilbm(plan_of(16, 2, change));
 }
 
 Bytes patched(Bytes form, std::size_t at, std::vector<std::uint8_t> bytes) {
@@ -186,20 +186,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "a BMHD chunk of 12 bytes, where it has 20"},
         IlbmRefusal{"TwoBmhds",
                     [] {
-                        return plain_form([](IlbmSpec& s) {
+                        return plain_form([](IlbmPlan& s) {
                             s.before_body = {{"BMHD", Bytes(20, 0)}};
                         });
                     },
                     "a second BMHD chunk"},
         IlbmRefusal{
             "TwoBodies",
-            [] { return plain_form([](IlbmSpec& s) {
+            [] { return plain_form([](IlbmPlan& s) {
                      s.after_body = {{"BODY", Bytes(16, 0)}};
                  }); },
             "a second BODY chunk"},
         IlbmRefusal{"BodyBeforeBmhd",
                     [] {
-                        return plain_form([](IlbmSpec& s) {
+                        return plain_form([](IlbmPlan& s) {
                             s.before_bmhd = {{"BODY", Bytes(16, 0)}};
                         });
                     },
@@ -244,12 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "a picture of 65535 x 65535 = 4294836225 pixels, more than titlekit takes "
                     "(268435456)"},
         IlbmRefusal{"BodyOfTheWrongSize",
-                    [] { return patched(plain_form([](IlbmSpec& s) { s.planes = 3; }), 28, {4}); },
+                    [] { return patched(plain_form([](IlbmPlan& s) { s.planes = 3; }), 28, {4}); },
                     "a BODY of 12 bytes, where a 16 x 2 picture of 4 planes takes 16"},
         IlbmRefusal{"BodyOfTheWrongSizeOddWidth",
                     [] {
                         return patched(
-                            testing::make_ilbm(spec_of(24, 2, [](IlbmSpec& s) { s.planes = 3; })),
+                            testing::make_ilbm(plan_of(24, 2, [](IlbmPlan& s) { s.planes = 3; })),
                             28, {4});
                     },
                     "a BODY of 18 bytes, where a 24 x 2 picture of 4 planes takes 24 (or 32 with "
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         IlbmRefusal{"CompressedBodyCutShort",
                     [] {
                         // The last plane row's literal run lacks a byte.
-                        Bytes form = plain_form([](IlbmSpec& s) { s.compression = 1; });
+                        Bytes form = plain_form([](IlbmPlan& s) { s.compression = 1; });
                         const std::size_t body = form.size() - 1;
                         form.resize(body);
                         form[47] = static_cast<std::uint8_t>(form[47] - 1);
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         IlbmRefusal{
             "CompressedBodyFarTooShort",
             [] {
-                Bytes form = plain_form([](IlbmSpec& s) { s.compression = 1; });
+                Bytes form = plain_form([](IlbmPlan& s) { s.compression = 1; });
                 return patched(form, 20, {0x10, 0, 0x10, 0});
             },
             "a compressed BODY of 24 bytes, too short for the 8388608 bytes its rows take"}),
@@ -285,8 +285,8 @@ class ByteRuns : public ::testing::TestWithParam<ByteRunCase> {};
 
 TEST_P(ByteRuns, UnpackWithinTheRows) {
     const ByteRunCase& c = GetParam();
-    IlbmSpec spec = spec_of(16, 1, [](IlbmSpec& s) { s.planes = 1, s.compression = 1; });
-    Bytes form = testing::make_ilbm(spec);
+    IlbmPlan plan = plan_of(16, 1, [](IlbmPlan& s) { s.planes = 1, s.compression = 1; });
+    Bytes form = testing::make_ilbm(plan);
     // Replace the BODY with the stream.
     form.resize(48);
     form.insert(form.end(), c.stream.begin(), c.stream.end());
@@ -313,8 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IlbmDecoder, AStreamThatEndsInsideARunIsCutShort) {
     // A repeat without its byte, and a literal run with none of its bytes.
     for (const Bytes& stream : {Bytes{0, 0x12, 0xFF}, Bytes{0, 0x12, 5}}) {
-        IlbmSpec spec = spec_of(16, 1, [](IlbmSpec& s) { s.planes = 1, s.compression = 1; });
-        Bytes form = testing::make_ilbm(spec);
+        IlbmPlan plan = plan_of(16, 1, [](IlbmPlan& s) { s.planes = 1, s.compression = 1; });
+        Bytes form = testing::make_ilbm(plan);
         form.resize(48);
         form.insert(form.end(), stream.begin(), stream.end());
         if (stream.size() % 2 == 1) form.push_back(0);

@@ -11,7 +11,7 @@
 namespace titleimport {
 namespace {
 
-using testing::ArchiveEntrySpec;
+using testing::ArchiveEntryPlan;
 using testing::Bytes;
 
 ArchiveRead read(const Bytes& file) {
@@ -68,7 +68,7 @@ TEST(TitleArchiveReader, TakesTheGamesLengthsAndPlainOnesInEveryMix) {
 TEST(TitleArchiveReader, FindsTheTitleByNameOrAsTheOnlyEntry) {
     std::string refusal;
     const auto archive_of = [](std::vector<std::string> names) {
-        std::vector<ArchiveEntrySpec> entries;
+        std::vector<ArchiveEntryPlan> entries;
         for (const std::string& name : names) entries.push_back({name, Bytes(4, 0), true, true});
         return *read(testing::make_archive(entries)).archive;
     };

@@ -55,14 +55,14 @@ RunResult kit(const Folder& folder, std::vector<std::string> arguments, bool dro
 
 // A 24-bit picture: EGA colours, VGA 6-bit values of them, and colours far from any.
 Bytes true_colour_bmp(std::int32_t width, std::int32_t height) {
-    testing::BmpSpec spec;
-    spec.bits = 24;
-    spec.width = width;
-    spec.height = height;
+    testing::BmpPlan plan;
+    plan.bits = 24;
+    plan.width = width;
+    plan.height = height;
     const std::array<std::uint32_t, 3> colours[] = {
         {0x00, 0x00, 0xAA}, {0xA8, 0x54, 0x00}, {0xC0, 0x80, 0x40}, {0xFF, 0xFF, 0xFF}};
-    for (std::int32_t i = 0; i < width * height; ++i) spec.pixels.push_back(colours[i % 4]);
-    return testing::make_bmp(spec);
+    for (std::int32_t i = 0; i < width * height; ++i) plan.pixels.push_back(colours[i % 4]);
+    return testing::make_bmp(plan);
 }
 
 // What `fix` must write for true_colour_bmp: blue, brown, light red, white.
@@ -211,17 +211,17 @@ TEST(TitlekitProcess, FixWritesTheBitmapAndReportsWhatItDid) {
 
 TEST(TitlekitProcess, FixKeepsNumbersWhenAskedAndRefusesNumbersAbove15) {
     Folder folder;
-    testing::BmpSpec spec;
-    spec.bits = 8;
-    spec.width = 8;
-    spec.height = 1;
+    testing::BmpPlan plan;
+    plan.bits = 8;
+    plan.width = 8;
+    plan.height = 1;
     // Painted by number with a palette of greys: the numbers are what the game is to show.
     for (int i = 0; i < 256; ++i) {
         const auto grey = static_cast<std::uint8_t>(i);
-        spec.palette.push_back({grey, grey, grey});
+        plan.palette.push_back({grey, grey, grey});
     }
-    for (std::uint32_t n : {0u, 1u, 2u, 3u, 12u, 13u, 14u, 15u}) spec.pixels.push_back({n, 0, 0});
-    folder.put("numbers.bmp", testing::make_bmp(spec));
+    for (std::uint32_t n : {0u, 1u, 2u, 3u, 12u, 13u, 14u, 15u}) plan.pixels.push_back({n, 0, 0});
+    folder.put("numbers.bmp", testing::make_bmp(plan));
     const RunResult kept = kit(folder, {"fix", "--keep-numbers", "numbers.bmp", "KEPT.BMP"});
     EXPECT_EQ(kept.exit_status, 0);
     EXPECT_EQ(text(kept.output),
@@ -242,8 +242,8 @@ TEST(TitlekitProcess, FixKeepsNumbersWhenAskedAndRefusesNumbersAbove15) {
     expected.pixels = {0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(folder.get("NEAREST.BMP"), testing::make_bitmap(expected));
 
-    spec.pixels[3] = {16, 0, 0};
-    folder.put("sixteen.bmp", testing::make_bmp(spec));
+    plan.pixels[3] = {16, 0, 0};
+    folder.put("sixteen.bmp", testing::make_bmp(plan));
     const RunResult refused = kit(folder, {"fix", "--keep-numbers", "sixteen.bmp", "NO.BMP"});
     EXPECT_EQ(refused.exit_status, 1);
     EXPECT_EQ(text(refused.output), "");
@@ -501,13 +501,13 @@ INSTANTIATE_TEST_SUITE_P(
             "FixTooWideToPad",
             {"fix", "wide.bmp"},
             [](const Folder& f) {
-                testing::BmpSpec spec;
-                spec.bits = 1;
-                spec.width = 65530;
-                spec.height = 1;
-                spec.palette = {{0, 0, 0}, {255, 255, 255}};
-                spec.pixels.assign(65530, {0, 0, 0});
-                f.put("wide.bmp", testing::make_bmp(spec));
+                testing::BmpPlan plan;
+                plan.bits = 1;
+                plan.width = 65530;
+                plan.height = 1;
+                plan.palette = {{0, 0, 0}, {255, 255, 255}};
+                plan.pixels.assign(65530, {0, 0, 0});
+                f.put("wide.bmp", testing::make_bmp(plan));
             },
             says("titlekit: wide.bmp: a picture 65530 pixels wide, which pads to 65536, more "
                  "than the 65535 the game's picture holds; nothing was written\n")},
@@ -591,10 +591,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"export"},
             [](const Folder& f) {
                 Bytes form = testing::make_ilbm([] {
-                    testing::IlbmSpec spec;
-                    spec.planes = 4;
-                    spec.numbers = std::vector<std::uint8_t>(32, 1);
-                    return spec;
+                    testing::IlbmPlan plan;
+                    plan.planes = 4;
+                    plan.numbers = std::vector<std::uint8_t>(32, 1);
+                    return plan;
                 }());
                 form[28] = 8;  // planes
                 f.put("ZORIDAZ.CMP", testing::make_archive({{"TITLESCR.LBM", form}}));
@@ -709,16 +709,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "painted.\n"},
         CheckCase{"AStandardIlbmInTheArchive",
                   [] {
-                      testing::IlbmSpec spec;
-                      spec.width = 24;
-                      spec.height = 2;
-                      spec.compression = 1;
-                      spec.even_rows = true;
-                      spec.game_form_length = false;
-                      spec.before_body = {{"CMAP", Bytes(48, 0)}};
-                      spec.numbers = testing::random_pixels(24, 2, 5);
+                      testing::IlbmPlan plan;
+                      plan.width = 24;
+                      plan.height = 2;
+                      plan.compression = 1;
+                      plan.even_rows = true;
+                      plan.game_form_length = false;
+                      plan.before_body = {{"CMAP", Bytes(48, 0)}};
+                      plan.numbers = testing::random_pixels(24, 2, 5);
                       return testing::make_archive(
-                          {{"TITLESCR.LBM", testing::make_ilbm(spec), false, false}});
+                          {{"TITLESCR.LBM", testing::make_ilbm(plan), false, false}});
                   },
                   1,
                   "FILE: the game's archive, version 2, 1 entry, 192 bytes.\n"

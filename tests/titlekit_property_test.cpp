@@ -16,7 +16,7 @@
 namespace titleimport {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpPlan;
 using testing::Bytes;
 
 int titlekit(const testing::ScratchFolder& folder, const std::vector<std::string>& arguments) {
@@ -59,15 +59,15 @@ struct RandomBitmap {
 };
 
 RandomBitmap random_bitmap(std::mt19937& random) {
-    BmpSpec spec;
+    BmpPlan plan;
     static const std::uint32_t headers[] = {12, 40, 52, 56, 108, 124};
-    spec.info_header_size = headers[random() % 6];
+    plan.info_header_size = headers[random() % 6];
     static const int all_bits[] = {1, 4, 8, 16, 24, 32};
-    spec.bits = all_bits[random() % (spec.info_header_size == 12 ? 3 : 6)];
-    if (spec.info_header_size == 12 && random() % 4 == 0) spec.bits = 24;
-    spec.width = static_cast<std::int32_t>(1 + random() % 90);
-    spec.height = static_cast<std::int32_t>(1 + random() % 30);
-    spec.top_down = spec.info_header_size != 12 && random() % 2 == 0;
+    plan.bits = all_bits[random() % (plan.info_header_size == 12 ? 3 : 6)];
+    if (plan.info_header_size == 12 && random() % 4 == 0) plan.bits = 24;
+    plan.width = static_cast<std::int32_t>(1 + random() % 90);
+    plan.height = static_cast<std::int32_t>(1 + random() % 30);
+    plan.top_down = plan.info_header_size != 12 && random() % 2 == 0;
     // Colours: EGA ones, their 6-bit VGA values, and any at all.
     auto colour = [&]() -> Rgb {
         const Rgb ega = ega_colours[random() % 16];
@@ -84,57 +84,57 @@ RandomBitmap random_bitmap(std::mt19937& random) {
         }
     };
     RandomBitmap result;
-    result.width = spec.width;
-    result.height = spec.height;
-    const std::size_t count = static_cast<std::size_t>(spec.width * spec.height);
-    if (spec.bits <= 8) {
-        const std::size_t entries = std::size_t{1} << spec.bits;
+    result.width = plan.width;
+    result.height = plan.height;
+    const std::size_t count = static_cast<std::size_t>(plan.width * plan.height);
+    if (plan.bits <= 8) {
+        const std::size_t entries = std::size_t{1} << plan.bits;
         for (std::size_t i = 0; i < entries; ++i) {
             const Rgb c = colour();
-            spec.palette.push_back({c.red, c.green, c.blue});
+            plan.palette.push_back({c.red, c.green, c.blue});
         }
-        const bool rle = spec.info_header_size != 12 && spec.bits >= 4 && random() % 2 == 0;
+        const bool rle = plan.info_header_size != 12 && plan.bits >= 4 && random() % 2 == 0;
         if (rle)
-            spec.compression =
-                spec.bits == 8 ? BmpSpec::Compression::rle8 : BmpSpec::Compression::rle4;
+            plan.compression =
+                plan.bits == 8 ? BmpPlan::Compression::rle8 : BmpPlan::Compression::rle4;
         // Few numbers in runs, so run-length pictures have runs.
         std::uint32_t number = 0;
         for (std::size_t i = 0; i < count; ++i) {
             if (random() % 4 == 0) number = static_cast<std::uint32_t>(random() % entries);
-            spec.pixels.push_back({number, 0, 0});
-            const auto& entry = spec.palette[number];
+            plan.pixels.push_back({number, 0, 0});
+            const auto& entry = plan.palette[number];
             result.colours.push_back({entry[0], entry[1], entry[2]});
         }
-    } else if (spec.bits == 24) {
+    } else if (plan.bits == 24) {
         for (std::size_t i = 0; i < count; ++i) {
             const Rgb c = colour();
-            spec.pixels.push_back({c.red, c.green, c.blue});
+            plan.pixels.push_back({c.red, c.green, c.blue});
             result.colours.push_back(c);
         }
     } else {
         // Masks of 8 bits a channel keep the colours exact; 16-bit pixels use 5-6-5 and are
         // widened as the decoder does.
-        spec.compression = BmpSpec::Compression::bit_fields;
-        if (spec.bits == 32) {
-            spec.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
+        plan.compression = BmpPlan::Compression::bit_fields;
+        if (plan.bits == 32) {
+            plan.masks = {0x00FF0000, 0x0000FF00, 0x000000FF};
         } else {
-            spec.masks = {0xF800, 0x07E0, 0x001F};
+            plan.masks = {0xF800, 0x07E0, 0x001F};
         }
         for (std::size_t i = 0; i < count; ++i) {
             const Rgb c = colour();
-            if (spec.bits == 32) {
-                spec.pixels.push_back({c.red, c.green, c.blue});
+            if (plan.bits == 32) {
+                plan.pixels.push_back({c.red, c.green, c.blue});
                 result.colours.push_back(c);
             } else {
                 const std::uint32_t r = c.red >> 3, g = c.green >> 2, b = c.blue >> 3;
-                spec.pixels.push_back({r, g, b});
+                plan.pixels.push_back({r, g, b});
                 result.colours.push_back({static_cast<std::uint8_t>((r * 255 + 15) / 31),
                                           static_cast<std::uint8_t>((g * 255 + 31) / 63),
                                           static_cast<std::uint8_t>((b * 255 + 15) / 31)});
             }
         }
     }
-    result.file = testing::make_bmp(spec);
+    result.file = testing::make_bmp(plan);
     return result;
 }
 

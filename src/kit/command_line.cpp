@@ -78,7 +78,7 @@ constexpr std::string_view export_help =
     "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
     "is not understood.\n";
 
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;
     std::string_view help;
     std::size_t most_files;
@@ -87,7 +87,7 @@ struct CommandSpec {
     bool takes_keep_numbers;
 };
 
-constexpr CommandSpec commands[] = {
+constexpr CommandEntry commands[] = {
     {"check", check_help, 1, 0, false, false},
     {"fix", fix_help, 2, 1, true, true},
     {"export", export_help, 2, 0, true, false},
@@ -100,7 +100,8 @@ int usage_error(const Kit& kit, std::string_view problem, std::string_view help_
     return kit_usage_error;
 }
 
-int run_command(const Kit& kit, const CommandSpec& command, const std::vector<std::string>& words) {
+int run_command(const Kit& kit, const CommandEntry& command,
+                const std::vector<std::string>& words) {
     std::vector<std::string> files;
     bool force = false, keep_numbers = false, options_ended = false;
     const std::string name(command.name);
@@ -144,7 +145,7 @@ int run_words(const Kit& kit, const std::vector<std::string>& arguments) {
     const std::string& first = arguments[0];
     if (first == "-h" || first == "--help" || first == "help") {
         if (first == "help" && arguments.size() > 1) {
-            for (const CommandSpec& command : commands) {
+            for (const CommandEntry& command : commands) {
                 if (arguments[1] == command.name) {
                     console_write(kit.console, command.help);
                     return kit_success;
@@ -160,7 +161,7 @@ int run_words(const Kit& kit, const std::vector<std::string>& arguments) {
         console_write(kit.console, "titlekit " TITLEKIT_VERSION "\n");
         return kit_success;
     }
-    for (const CommandSpec& command : commands) {
+    for (const CommandEntry& command : commands) {
         if (first == command.name) {
             return run_command(kit, command, {arguments.begin() + 1, arguments.end()});
         }

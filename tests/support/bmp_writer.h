@@ -11,7 +11,7 @@ namespace titleimport::testing {
 
 // Any bitmap layout, written field by field for the decoder's tests: the writer knows nothing of
 // the product's code.
-struct BmpSpec {
+struct BmpPlan {
     enum class Compression { rgb, rle8, rle4, bit_fields };
 
     std::uint32_t info_header_size = 40;  // 12 writes the OS/2 1.x header
@@ -35,7 +35,7 @@ struct BmpSpec {
     std::optional<std::uint32_t> pixel_data_offset;  // default: where the pixel data really is
 };
 
-Bytes make_bmp(const BmpSpec& spec);
+Bytes make_bmp(const BmpPlan& plan);
 
 // A plain RLE8 or RLE4 stream of `numbers` (top row first): runs of one number where they
 // repeat, absolute runs elsewhere, an end of line after every row and the end code.

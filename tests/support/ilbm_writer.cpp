@@ -51,32 +51,32 @@ Bytes byte_run_1(const Bytes& bytes) {
     return out;
 }
 
-Bytes make_ilbm(const IlbmSpec& spec) {
-    const std::size_t width = static_cast<std::size_t>(spec.width);
+Bytes make_ilbm(const IlbmPlan& plan) {
+    const std::size_t width = static_cast<std::size_t>(plan.width);
     std::size_t row_bytes = (width + 7) / 8;
-    if (spec.even_rows) row_bytes += row_bytes % 2;
+    if (plan.even_rows) row_bytes += row_bytes % 2;
     Bytes body;
-    for (std::size_t y = 0; y < static_cast<std::size_t>(spec.height); ++y) {
-        const int stored_planes = spec.planes + (spec.masking == 1 ? 1 : 0);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(plan.height); ++y) {
+        const int stored_planes = plan.planes + (plan.masking == 1 ? 1 : 0);
         for (int plane = 0; plane < stored_planes; ++plane) {
             Bytes row(row_bytes, 0);
             for (std::size_t x = 0; x < width; ++x) {
-                const std::uint8_t number = spec.numbers.at(y * width + x);
+                const std::uint8_t number = plan.numbers.at(y * width + x);
                 // The mask plane marks every pixel but colour 0 as solid.
-                const bool set = plane < spec.planes ? (number >> plane & 1) != 0 : number != 0;
+                const bool set = plane < plan.planes ? (number >> plane & 1) != 0 : number != 0;
                 if (set) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
             }
-            if (spec.compression == 1) row = byte_run_1(row);
+            if (plan.compression == 1) row = byte_run_1(row);
             body.insert(body.end(), row.begin(), row.end());
         }
     }
     Bytes bmhd;
-    be(bmhd, static_cast<std::uint32_t>(spec.width), 2);
-    be(bmhd, static_cast<std::uint32_t>(spec.height), 2);
+    be(bmhd, static_cast<std::uint32_t>(plan.width), 2);
+    be(bmhd, static_cast<std::uint32_t>(plan.height), 2);
     be(bmhd, 0, 4);  // x, y
-    bmhd.push_back(static_cast<std::uint8_t>(spec.planes));
-    bmhd.push_back(static_cast<std::uint8_t>(spec.masking));
-    bmhd.push_back(static_cast<std::uint8_t>(spec.compression));
+    bmhd.push_back(static_cast<std::uint8_t>(plan.planes));
+    bmhd.push_back(static_cast<std::uint8_t>(plan.masking));
+    bmhd.push_back(static_cast<std::uint8_t>(plan.compression));
     bmhd.push_back(0);
     be(bmhd, 0, 2);  // transparent colour
     bmhd.insert(bmhd.end(), {10, 11});
@@ -85,21 +85,21 @@ Bytes make_ilbm(const IlbmSpec& spec) {
 
     Bytes content;
     tag(content, "ILBM");
-    for (const auto& [name, data] : spec.before_bmhd) chunk(content, name, data);
+    for (const auto& [name, data] : plan.before_bmhd) chunk(content, name, data);
     chunk(content, "BMHD", bmhd);
-    for (const auto& [name, data] : spec.before_body) chunk(content, name, data);
+    for (const auto& [name, data] : plan.before_body) chunk(content, name, data);
     chunk(content, "BODY", body);
-    for (const auto& [name, data] : spec.after_body) chunk(content, name, data);
+    for (const auto& [name, data] : plan.after_body) chunk(content, name, data);
     Bytes form;
     tag(form, "FORM");
-    be(form, static_cast<std::uint32_t>(content.size() + (spec.game_form_length ? 8 : 0)), 4);
+    be(form, static_cast<std::uint32_t>(content.size() + (plan.game_form_length ? 8 : 0)), 4);
     form.insert(form.end(), content.begin(), content.end());
     return form;
 }
 
-Bytes make_archive(const std::vector<ArchiveEntrySpec>& entries, std::size_t trailing) {
+Bytes make_archive(const std::vector<ArchiveEntryPlan>& entries, std::size_t trailing) {
     Bytes directory, data;
-    for (const ArchiveEntrySpec& entry : entries) {
+    for (const ArchiveEntryPlan& entry : entries) {
         const std::uint32_t offset = static_cast<std::uint32_t>(data.size());
         const std::uint32_t chunk_size = static_cast<std::uint32_t>(entry.content.size() + 10);
         const std::uint32_t length = entry.game_directory ? chunk_size - 2 : chunk_size;

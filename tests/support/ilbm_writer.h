@@ -11,7 +11,7 @@ namespace titleimport::testing {
 
 // ILBM pictures and archives of every layout the readers take, written field by field for the
 // tests, independently of the product's code.
-struct IlbmSpec {
+struct IlbmPlan {
     std::int32_t width = 16;
     std::int32_t height = 2;
     int planes = 4;
@@ -24,12 +24,12 @@ struct IlbmSpec {
 };
 
 // The FORM chunk, with every odd chunk padded to an even length.
-Bytes make_ilbm(const IlbmSpec& spec);
+Bytes make_ilbm(const IlbmPlan& plan);
 
 // The ByteRun1 form of `bytes`: repeats of 3 or more as runs, the rest as literals.
 Bytes byte_run_1(const Bytes& bytes);
 
-struct ArchiveEntrySpec {
+struct ArchiveEntryPlan {
     std::string name = "TITLESCR.LBM";
     Bytes content;               // what the CUNK chunk holds after its header
     bool game_directory = true;  // directory lengths less 2, else the chunk's size
@@ -37,6 +37,6 @@ struct ArchiveEntrySpec {
 };
 
 // A SLIB archive, version 2, with the entries' chunks in order in the data area.
-Bytes make_archive(const std::vector<ArchiveEntrySpec>& entries, std::size_t trailing = 0);
+Bytes make_archive(const std::vector<ArchiveEntryPlan>& entries, std::size_t trailing = 0);
 
 }  // namespace titleimport::testing
