@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bitmap/bmp_layout.h"
 #include "util/little_endian.h"
 
 namespace titleimport {
@@ -28,7 +29,7 @@ std::string number(std::int64_t value) {
 }
 
 bool is_os2_header(std::uint32_t header_size) {
-    return header_size == 12;
+    return header_size == bmp_layout::os2_info_header_size;
 }
 
 std::string os2_advice(std::string_view name) {
@@ -43,13 +44,13 @@ std::string colour_count_advice(std::string_view name, const ByteString& file) {
         return line(name, "is not a Windows bitmap: it does not begin with \"BM\".") +
                std::string(needs);
     }
-    const std::uint32_t header_size = read_u32le_or_zero(file, 14);
+    const std::uint32_t header_size = read_u32le_or_zero(file, bmp_layout::info_header_size_at);
     if (is_os2_header(header_size)) return os2_advice(name);
-    if (file.size() < 29) {
+    if (file.size() <= bmp_layout::bits_per_pixel_at) {
         return line(name, "is too short to be a bitmap (" + number(file.size()) + " bytes).") +
                std::string(save_again);
     }
-    const int bits = file[28];
+    const int bits = file[bmp_layout::bits_per_pixel_at];
     std::string found = "has " + number(bits) + (bits == 1 ? " bit" : " bits") + " per pixel";
     if (bits == 1) found += " (2 colours)";
     if (bits == 2) found += " (4 colours)";

@@ -5,34 +5,26 @@
 #include <cstring>
 #include <string_view>
 
+#include "bitmap/bmp_layout.h"
 #include "util/little_endian.h"
 
 namespace titleimport {
 
 namespace {
 
-// Byte offsets from the start of the file.
-constexpr std::uint64_t pixel_data_offset_at = 10;
-constexpr std::uint64_t info_header_size_at = 14;
-constexpr std::uint64_t file_header_length = 14;
+using namespace bmp_layout;
+
 // The OS/2 1.x header: 16-bit width, height, planes and bits.
 constexpr std::uint64_t core_width_at = 18;
 constexpr std::uint64_t core_height_at = 20;
 constexpr std::uint64_t core_planes_at = 22;
 constexpr std::uint64_t core_bits_at = 24;
-// The Windows headers, 40 bytes and more.
-constexpr std::uint64_t width_at = 18;
-constexpr std::uint64_t height_at = 22;
-constexpr std::uint64_t planes_at = 26;
-constexpr std::uint64_t bits_at = 28;
-constexpr std::uint64_t compression_at = 30;
-constexpr std::uint64_t colours_used_at = 46;
 // Red, green and blue masks: inside the header from 52 bytes on, right after a 40-byte one.
 constexpr std::uint64_t masks_at = 54;
 constexpr std::uint64_t mask_bytes = 12;
 
-constexpr std::uint32_t core_header = 12;
-constexpr std::uint32_t info_header = 40;
+constexpr std::uint32_t core_header = os2_info_header_size;
+constexpr std::uint32_t info_header = windows_info_header_size;
 
 // Compression values of the Windows headers.
 constexpr std::uint32_t bi_rgb = 0;
@@ -169,7 +161,7 @@ struct BmpDecoding {
 
 bool BmpDecoding::read_headers() {
     if (!starts_with(file, "BM")) return fail(not_a_bitmap(file));
-    if (file.size() < file_header_length + 4) {
+    if (file.size() < file_header_size + 4) {
         return fail("cut short: " + number(file.size()) +
                     " bytes, too few to hold a bitmap's headers");
     }
@@ -191,7 +183,7 @@ bool BmpDecoding::read_headers() {
                         " bytes, which no bitmap version has");
     }
     format.info_header_size = header_size;
-    const std::uint64_t header_end = file_header_length + header_size;
+    const std::uint64_t header_end = file_header_size + header_size;
     if (file.size() < header_end) {
         return fail("cut short inside its " + number(header_size) + "-byte info header");
     }
@@ -208,7 +200,7 @@ bool BmpDecoding::read_headers() {
         format.width = read_i32le_or_zero(file, width_at);
         height_field = read_i32le_or_zero(file, height_at);
         planes = read_u16le_or_zero(file, planes_at);
-        bits = read_u16le_or_zero(file, bits_at);
+        bits = read_u16le_or_zero(file, bits_per_pixel_at);
         compression = read_u32le_or_zero(file, compression_at);
         colours_used = read_u32le_or_zero(file, colours_used_at);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bitmap/bmp_layout.h"
 #include "bitmap/nibble_kernels.h"
 #include "util/little_endian.h"
 
@@ -9,9 +10,8 @@ namespace titleimport {
 
 namespace {
 
-constexpr std::uint64_t info_header_size_at = 14;
-constexpr std::uint64_t colours_used_at = 46;
-constexpr std::uint64_t palette_entry_bytes = 4;
+using namespace bmp_layout;
+
 constexpr std::uint16_t all_numbers = 0xFFFF;
 
 bool has(std::uint16_t set, int number) {
@@ -53,15 +53,16 @@ PaletteMatch match_palette(std::span<const std::uint8_t> file, std::uint64_t pix
         match.game_number[number] = static_cast<std::uint8_t>(number);
     }
 
-    const std::uint64_t start = 14 + std::uint64_t{read_u32le_or_zero(file, info_header_size_at)};
+    const std::uint64_t start =
+        file_header_size + std::uint64_t{read_u32le_or_zero(file, info_header_size_at)};
     const std::uint32_t colours_used = read_u32le_or_zero(file, colours_used_at);
     const int entries =
         colours_used >= 1 && colours_used <= 16 ? static_cast<int>(colours_used) : 16;
     const std::uint64_t end = std::min<std::uint64_t>(file.size(), pixel_data_offset);
     bool every_entry_in_order = entries == 16;
     for (int number = 0; number < entries; ++number) {
-        const std::uint64_t at = start + palette_entry_bytes * static_cast<std::uint64_t>(number);
-        if (at > end || end - at < palette_entry_bytes) {
+        const std::uint64_t at = start + palette_entry_size * static_cast<std::uint64_t>(number);
+        if (at > end || end - at < palette_entry_size) {
             every_entry_in_order = false;
             break;
         }

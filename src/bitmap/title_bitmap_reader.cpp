@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "bitmap/bitmap_advice.h"
+#include "bitmap/bmp_layout.h"
 #include "bitmap/nibble_kernels.h"
 #include "bitmap/palette_match.h"
 #include "bitmap/whole_file_loader.h"
@@ -17,17 +18,7 @@ namespace titleimport {
 
 namespace {
 
-// Byte offsets of the header fields, from the start of the file.
-constexpr std::uint64_t pixel_data_offset_at = 10;
-constexpr std::uint64_t info_header_size_at = 14;
-constexpr std::uint64_t width_at = 18;
-constexpr std::uint64_t height_at = 22;
-constexpr std::uint64_t bits_per_pixel_at = 28;  // only the low byte of the 16-bit field
-constexpr std::uint64_t compression_at = 30;
-
-constexpr std::uint64_t file_header_size = 14;
-// The smallest info header that holds the fields above.
-constexpr std::uint32_t smallest_info_header = 40;
+using namespace bmp_layout;
 
 std::string_view name_of(const WorkArea& work) {
     return {reinterpret_cast<const char*>(work.input_name.data()), work.input_name.size()};
@@ -73,6 +64,7 @@ void decode_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16
     const std::int64_t height_field = read_i32le_or_zero(file, height_at);
     // A negative height marks a bitmap stored top row first; the picture has the magnitude.
     const std::int64_t height = height_field < 0 ? -height_field : height_field;
+    // Only the low byte of the 16-bit field, as the game's tools read it.
     const int bits_per_pixel = read_u8_or_zero(file, bits_per_pixel_at);
     // 2 to a power of 128 or more is infinity, which no expected count equals.
     const float colour_count = std::ldexp(1.0f, bits_per_pixel);
@@ -107,7 +99,7 @@ void decode_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16
     // The headers must end before the pixels start, or header bytes would be read as pixels.
     const std::uint32_t info_header_size = read_u32le_or_zero(file, info_header_size_at);
     const std::uint64_t pixel_data_offset = read_u32le_or_zero(file, pixel_data_offset_at);
-    if (info_header_size < smallest_info_header) {
+    if (info_header_size < windows_info_header_size) {
         reject(work, FatalErrorCode::damaged_bitmap, header_size_advice(name, info_header_size));
     }
     if (pixel_data_offset < file_header_size + info_header_size) {
