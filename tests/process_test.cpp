@@ -41,16 +41,7 @@ std::string says(SystemError error) {
     return "The system says: " + testing::system_says(error) + "\r\n";
 }
 
-struct GameFolder {
-    ScratchFolder scratch;
-    std::string path() const { return scratch.path(); }
-    std::string file(const std::string& name) const { return scratch / name; }
-    void put(const std::string& name, const Bytes& bytes) const {
-        testing::write_file(file(name), bytes);
-    }
-    Bytes get(const std::string& name) const { return testing::read_file(file(name)); }
-    std::vector<std::string> entries() const { return testing::folder_entries(path()); }
-};
+using GameFolder = ScratchFolder;
 
 const Bytes old_archive = testing::bytes_of("an old archive that must survive");
 

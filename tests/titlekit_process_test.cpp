@@ -33,16 +33,7 @@ std::string text(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-struct Folder {
-    ScratchFolder scratch;
-    std::string path() const { return scratch.path(); }
-    std::string file(const std::string& name) const { return scratch / name; }
-    void put(const std::string& name, const Bytes& bytes) const {
-        testing::write_file(file(name), bytes);
-    }
-    Bytes get(const std::string& name) const { return testing::read_file(file(name)); }
-    std::vector<std::string> entries() const { return testing::folder_entries(path()); }
-};
+using Folder = ScratchFolder;
 
 RunResult kit(const Folder& folder, std::vector<std::string> arguments, bool drop = false,
               std::uint64_t file_size_limit = 0) {

@@ -134,6 +134,18 @@ Bytes bytes_of(const ByteString& bytes) {
     return Bytes(bytes.data(), bytes.data() + bytes.size());
 }
 
+void append_tag(Bytes& out, std::string_view text) {
+    for (char c : text) out.push_back(static_cast<std::uint8_t>(c));
+}
+
+void append_be(Bytes& out, std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void append_le(Bytes& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
 std::uint32_t le32_at(const Bytes& bytes, std::size_t at) {
     return bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16 |
            std::uint32_t{bytes.at(at + 3)} << 24;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/byte_string.h"
@@ -55,6 +56,11 @@ std::string hex(const Bytes& bytes);
 
 // A product buffer's bytes, to compare and print with the fixtures'.
 Bytes bytes_of(const ByteString& bytes);
+
+// Appends to `out`: a tag's letters, and a value as `bytes` bytes big-endian or little-endian.
+void append_tag(Bytes& out, std::string_view text);
+void append_be(Bytes& out, std::uint32_t value, int bytes);
+void append_le(Bytes& out, std::uint32_t value, int bytes);
 
 // The little-endian 32-bit field at `at`.
 std::uint32_t le32_at(const Bytes& bytes, std::size_t at);

@@ -4,21 +4,9 @@ namespace titleimport::testing {
 
 namespace {
 
-void tag(Bytes& out, std::string_view text) {
-    for (char c : text) out.push_back(static_cast<std::uint8_t>(c));
-}
-
-void be(Bytes& out, std::uint32_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void le(Bytes& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 void chunk(Bytes& out, std::string_view name, const Bytes& data) {
-    tag(out, name);
-    be(out, static_cast<std::uint32_t>(data.size()), 4);
+    append_tag(out, name);
+    append_be(out, static_cast<std::uint32_t>(data.size()), 4);
     out.insert(out.end(), data.begin(), data.end());
     if (data.size() % 2 == 1) out.push_back(0);
 }
@@ -71,28 +59,29 @@ Bytes make_ilbm(const IlbmPlan& plan) {
         }
     }
     Bytes bmhd;
-    be(bmhd, static_cast<std::uint32_t>(plan.width), 2);
-    be(bmhd, static_cast<std::uint32_t>(plan.height), 2);
-    be(bmhd, 0, 4);  // x, y
+    append_be(bmhd, static_cast<std::uint32_t>(plan.width), 2);
+    append_be(bmhd, static_cast<std::uint32_t>(plan.height), 2);
+    append_be(bmhd, 0, 4);  // x, y
     bmhd.push_back(static_cast<std::uint8_t>(plan.planes));
     bmhd.push_back(static_cast<std::uint8_t>(plan.masking));
     bmhd.push_back(static_cast<std::uint8_t>(plan.compression));
     bmhd.push_back(0);
-    be(bmhd, 0, 2);  // transparent colour
+    append_be(bmhd, 0, 2);  // transparent colour
     bmhd.insert(bmhd.end(), {10, 11});
-    be(bmhd, 320, 2);
-    be(bmhd, 200, 2);
+    append_be(bmhd, 320, 2);
+    append_be(bmhd, 200, 2);
 
     Bytes content;
-    tag(content, "ILBM");
+    append_tag(content, "ILBM");
     for (const auto& [name, data] : plan.before_bmhd) chunk(content, name, data);
     chunk(content, "BMHD", bmhd);
     for (const auto& [name, data] : plan.before_body) chunk(content, name, data);
     chunk(content, "BODY", body);
     for (const auto& [name, data] : plan.after_body) chunk(content, name, data);
     Bytes form;
-    tag(form, "FORM");
-    be(form, static_cast<std::uint32_t>(content.size() + (plan.game_form_length ? 8 : 0)), 4);
+    append_tag(form, "FORM");
+    append_be(form, static_cast<std::uint32_t>(content.size() + (plan.game_form_length ? 8 : 0)),
+              4);
     form.insert(form.end(), content.begin(), content.end());
     return form;
 }
@@ -106,19 +95,19 @@ Bytes make_archive(const std::vector<ArchiveEntryPlan>& entries, std::size_t tra
         Bytes name(16, 0);
         std::copy(entry.name.begin(), entry.name.end(), name.begin());
         directory.insert(directory.end(), name.begin(), name.end());
-        le(directory, offset, 4);
-        le(directory, offset + length, 4);
-        le(directory, length, 4);
-        le(directory, 0, 2);
-        tag(data, "CUNK");
-        le(data, entry.game_cunk ? chunk_size - 2 : chunk_size - 8, 4);
-        le(data, 0, 2);
+        append_le(directory, offset, 4);
+        append_le(directory, offset + length, 4);
+        append_le(directory, length, 4);
+        append_le(directory, 0, 2);
+        append_tag(data, "CUNK");
+        append_le(data, entry.game_cunk ? chunk_size - 2 : chunk_size - 8, 4);
+        append_le(data, 0, 2);
         data.insert(data.end(), entry.content.begin(), entry.content.end());
     }
     Bytes archive;
-    tag(archive, "SLIB");
-    le(archive, 2, 2);
-    le(archive, static_cast<std::uint32_t>(entries.size()), 2);
+    append_tag(archive, "SLIB");
+    append_le(archive, 2, 2);
+    append_le(archive, static_cast<std::uint32_t>(entries.size()), 2);
     archive.insert(archive.end(), directory.begin(), directory.end());
     archive.insert(archive.end(), data.begin(), data.end());
     for (std::size_t i = 0; i < trailing; ++i) archive.push_back(static_cast<std::uint8_t>(i));

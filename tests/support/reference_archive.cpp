@@ -4,21 +4,7 @@
 
 namespace titleimport::testing {
 
-namespace {
-
-void tag(Bytes& out, std::string_view text) {
-    for (char c : text) out.push_back(static_cast<std::uint8_t>(c));
-}
-
-void be(Bytes& out, std::uint32_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void le(Bytes& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Bytes reference_form(std::int32_t width, std::int32_t height,
                      const std::vector<std::uint8_t>& pixels) {
@@ -39,17 +25,17 @@ Bytes reference_form(std::int32_t width, std::int32_t height,
         }
     }
     Bytes form;
-    tag(form, "FORM");
-    be(form, static_cast<std::uint32_t>(body.size() + 48), 4);
-    tag(form, "ILBMBMHD");
-    be(form, 20, 4);
-    be(form, static_cast<std::uint32_t>(width), 2);
-    be(form, static_cast<std::uint32_t>(height), 2);
+    append_tag(form, "FORM");
+    append_be(form, static_cast<std::uint32_t>(body.size() + 48), 4);
+    append_tag(form, "ILBMBMHD");
+    append_be(form, 20, 4);
+    append_be(form, static_cast<std::uint32_t>(width), 2);
+    append_be(form, static_cast<std::uint32_t>(height), 2);
     form.insert(form.end(), {0, 0, 0, 0, 4, 0, 0, 0, 0, 3, 5, 6});
-    be(form, 320, 2);
-    be(form, 200, 2);
-    tag(form, "BODY");
-    be(form, static_cast<std::uint32_t>(body.size()), 4);
+    append_be(form, 320, 2);
+    append_be(form, 200, 2);
+    append_tag(form, "BODY");
+    append_be(form, static_cast<std::uint32_t>(body.size()), 4);
     form.insert(form.end(), body.begin(), body.end());
     return form;
 }
@@ -59,18 +45,18 @@ Bytes reference_archive(std::int32_t width, std::int32_t height,
     const Bytes form = reference_form(width, height, pixels);
     const auto cunk_less_2 = static_cast<std::uint32_t>(form.size() + 8);
     Bytes archive;
-    tag(archive, "SLIB");
-    le(archive, 2, 2);
-    le(archive, 1, 2);
-    tag(archive, "TITLESCR.LBM");
-    le(archive, 0, 4);            // the name's padding
-    le(archive, 0, 4);            // entry offset
-    le(archive, cunk_less_2, 4);  // entry end
-    le(archive, cunk_less_2, 4);  // entry length
-    le(archive, 0, 2);
-    tag(archive, "CUNK");
-    le(archive, cunk_less_2, 4);
-    le(archive, 0, 2);
+    append_tag(archive, "SLIB");
+    append_le(archive, 2, 2);
+    append_le(archive, 1, 2);
+    append_tag(archive, "TITLESCR.LBM");
+    append_le(archive, 0, 4);            // the name's padding
+    append_le(archive, 0, 4);            // entry offset
+    append_le(archive, cunk_less_2, 4);  // entry end
+    append_le(archive, cunk_less_2, 4);  // entry length
+    append_le(archive, 0, 2);
+    append_tag(archive, "CUNK");
+    append_le(archive, cunk_less_2, 4);
+    append_le(archive, 0, 2);
     archive.insert(archive.end(), form.begin(), form.end());
     return archive;
 }

@@ -93,4 +93,16 @@ Bytes bytes_of(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }
 
+void ScratchFolder::put(const std::string& name, const Bytes& bytes) const {
+    write_file(file(name), bytes);
+}
+
+Bytes ScratchFolder::get(const std::string& name) const {
+    return read_file(file(name));
+}
+
+std::vector<std::string> ScratchFolder::entries() const {
+    return folder_entries(path_);
+}
+
 }  // namespace titleimport::testing

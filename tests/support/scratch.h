@@ -19,6 +19,11 @@ class ScratchFolder {
 
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // The path of a file in the folder, its bytes, and what the folder holds.
+    std::string file(const std::string& name) const { return *this / name; }
+    void put(const std::string& name, const Bytes& bytes) const;
+    Bytes get(const std::string& name) const;
+    std::vector<std::string> entries() const;
 
   private:
     std::string path_;
