@@ -327,5 +327,44 @@ INSTANTIATE_TEST_SUITE_P(
                    1}),
     [](const auto& info) { return std::string(info.param.title); });
 
+// giflib's own test pictures (the pic/ folder of Debian's giflib source package), each decoded
+// as Pillow decodes its first frame. The folder is the CMake cache variable
+// TITLEIMPORT_GIFLIB_PICTURES.
+TEST(GiflibPictures, DecodeAsPillowDoes) {
+    TITLEIMPORT_SKIP_WITHOUT(shell_tools);
+    const std::string folder = TITLEIMPORT_GIFLIB_PICTURES;
+    if (!testing::is_folder(folder)) {
+        GTEST_SKIP() << "giflib's pictures are not in " << folder
+                     << " (apt-get source giflib, then copy its pic/*.gif there)";
+    }
+    if (!have_pillow())
+        GTEST_SKIP() << "Pillow for /usr/bin/python3 (python3-pil) is not installed";
+    int pictures = 0;
+    for (const std::string& name : testing::folder_entries(folder)) {
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".gif") continue;
+        SCOPED_TRACE(name);
+        ++pictures;
+        ScratchFolder scratch;
+        const Bytes file = testing::read_file(folder + "/" + name);
+        testing::write_file(scratch / "writer.out", file);
+        ASSERT_EQ(std::system(("cd '" + scratch.path() + "' && " + pillow_oracle).c_str()), 0);
+        const Ppm oracle = read_ppm(testing::read_file(scratch / "oracle.ppm"));
+        const Read<Picture> read = decode_gif(ByteString(std::span<const std::uint8_t>(file)));
+        ASSERT_TRUE(read) << describe(read.refusal());
+        ASSERT_EQ(read->width, oracle.width);
+        ASSERT_EQ(read->height, oracle.height);
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width));
+        for (std::int64_t y = 0; y < read->height; ++y) {
+            read->read_colours(y, row.data());
+            for (std::int64_t x = 0; x < read->width; ++x) {
+                ASSERT_EQ(row[static_cast<std::size_t>(x)],
+                          oracle.pixels[static_cast<std::size_t>(y * oracle.width + x)])
+                    << "first mismatch at (" << x << ", " << y << ") in " << read->description;
+            }
+        }
+    }
+    EXPECT_GT(pictures, 0) << "no GIF in " << folder;
+}
+
 }  // namespace
 }  // namespace titleimport
