@@ -191,7 +191,7 @@ Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits) {
     for (std::uint64_t y = 0; y < rows; ++y) {
         reader.read(scanline.data(), scanline_bytes);
         const std::uint8_t* in = scanline.data();
-        std::uint8_t* out = numbers + y * columns;
+        std::uint8_t* out = indexed ? numbers + y * columns : nullptr;
         switch (layout) {
             case Layout::packed: {
                 const unsigned per_byte = 8 / bits;
