@@ -11,6 +11,7 @@
 #include <string>
 
 #include "picture/gif_decoder.h"
+#include "picture/lbm_decoder.h"
 #include "picture/pcx_decoder.h"
 #include "support/scratch.h"
 #include "support/system.h"
@@ -116,6 +117,9 @@ Read<Picture> gif(const ByteString& file) {
 }
 Read<Picture> pcx(const ByteString& file) {
     return decode_pcx(file);
+}
+Read<Picture> lbm(const ByteString& file) {
+    return decode_lbm(file);
 }
 
 class OwnDecodersInteroperability : public ::testing::TestWithParam<WriterCase> {};
@@ -324,8 +328,66 @@ INSTANTIATE_TEST_SUITE_P(
                    ".convert('1').save('writer.out', 'PCX')\"",
                    "pcxtoppm writer.out > oracle.ppm",
                    3,
-                   1}),
+                   1},
+        // ILBM: byte 28 holds the BMHD's plane count, 30 its compression. netpbm's reader is
+        // the only other one here.
+        WriterCase{"NetpbmIlbmFourPlanes",
+                   lbm,
+                   Source::twelve_colours,
+                   {Tool::netpbm},
+                   "ppmtoilbm source.ppm > writer.out",
+                   "ilbmtoppm writer.out > oracle.ppm",
+                   28,
+                   4},
+        WriterCase{"NetpbmIlbmUncompressed",
+                   lbm,
+                   Source::sixteen_colours,
+                   {Tool::netpbm},
+                   "ppmtoilbm -nocompress source.ppm > writer.out",
+                   "ilbmtoppm writer.out > oracle.ppm",
+                   30,
+                   0},
+        WriterCase{"NetpbmIlbmOnePlane",
+                   lbm,
+                   Source::two_colours,
+                   {Tool::netpbm},
+                   "ppmtoilbm source.ppm > writer.out",
+                   "ilbmtoppm writer.out > oracle.ppm",
+                   28,
+                   1},
+        WriterCase{"NetpbmIlbmFivePlanes",
+                   lbm,
+                   Source::twelve_colours,
+                   {Tool::netpbm},
+                   "ppmtoilbm -fixplanes 5 source.ppm > writer.out",
+                   "ilbmtoppm writer.out > oracle.ppm",
+                   28,
+                   5},
+        WriterCase{"NetpbmIlbmEightPlanes",
+                   lbm,
+                   Source::sixteen_colours,
+                   {Tool::netpbm},
+                   "ppmtoilbm -fixplanes 8 source.ppm > writer.out",
+                   "ilbmtoppm writer.out > oracle.ppm",
+                   28,
+                   8}),
     [](const auto& info) { return std::string(info.param.title); });
+
+// A HAM picture netpbm writes is refused by name.
+TEST(NetpbmIlbm, HoldAndModifyIsRefusedByName) {
+    TITLEIMPORT_SKIP_WITHOUT(shell_tools);
+    if (!on_path("ppmtoilbm")) GTEST_SKIP() << "netpbm is not installed";
+    ScratchFolder folder;
+    write_source(folder / "source.ppm", Source::many_colours);
+    ASSERT_EQ(std::system(("cd '" + folder.path() +
+                           "' && ppmtoilbm -ham6 source.ppm > writer.out 2>/dev/null")
+                              .c_str()),
+              0);
+    const Bytes file = testing::read_file(folder / "writer.out");
+    const Read<Picture> read = decode_lbm(ByteString(std::span<const std::uint8_t>(file)));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.refusal().code, RefusalCode::lbm_ham) << describe(read.refusal());
+}
 
 // giflib's own test pictures (the pic/ folder of Debian's giflib source package), each decoded
 // as Pillow decodes its first frame. The folder is the CMake cache variable
