@@ -298,6 +298,16 @@ INSTANTIATE_TEST_SUITE_P(
             {}}),
     [](const auto& info) { return std::string(info.param.title); });
 
+// A FORM length counting its own header, as the game's archive has it, is a whole file.
+TEST(LbmDecoder, TakesTheGamesFormLength) {
+    LbmPlan plan = plan_of(4, 320, 200, [](LbmPlan& p) { p.with_cmap = false; });
+    plan.ilbm.game_form_length = true;
+    const Read<Picture> read = decode(testing::make_ilbm(plan.ilbm));
+    ASSERT_TRUE(read) << describe(read.refusal());
+    EXPECT_EQ(testing::bytes_of(read->numbers), plan.ilbm.numbers);
+    EXPECT_EQ(read->warnings, std::vector<std::string>{});
+}
+
 // Every cut of a file is refused until its BODY is whole, and none is misread.
 TEST(LbmDecoder, EveryCutIsRefusedUntilTheBodyIsWhole) {
     for (bool chunky : {false, true}) {

@@ -127,7 +127,10 @@ Read<Picture> decode_lbm(const ByteString& file, const PictureLimits& limits) {
     auto cannot_read = [](std::string why) {
         return Refusal(RefusalCode::lbm_picture, {std::move(why)});
     };
-    const std::uint64_t declared_end = chunk_header_length + read_u32be_or_zero(file, 4);
+    // The game's FORM length counts its own 8-byte header too: a file of that length is whole.
+    const std::uint64_t form_length = read_u32be_or_zero(file, 4);
+    const std::uint64_t declared_end =
+        form_length == file.size() ? form_length : chunk_header_length + form_length;
     const bool truncated = declared_end > file.size();
     const std::uint64_t content_end = std::min<std::uint64_t>(declared_end, file.size());
 
