@@ -5,11 +5,11 @@
 #include <random>
 #include <vector>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/ega_colour_cache.h"
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colour_cache.h"
+#include "colour/ega_colours.h"
 #include "kit/colour_fixer.h"
 #include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
 #include "util/little_endian.h"
 
 namespace titleimport {

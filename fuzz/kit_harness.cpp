@@ -4,13 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/ega_colours.h"
 #include "bitmap/title_bitmap_reader.h"
+#include "colour/ega_colours.h"
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
 #include "kit/colour_fixer.h"
 #include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
 #include "util/run_end.h"
 
 namespace titleimport {

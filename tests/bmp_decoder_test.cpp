@@ -1,4 +1,4 @@
-#include "bitmap/bmp_decoder.h"
+#include "picture/bmp_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 #include <vector>
 
 #include "bitmap/bitmap_advice.h"
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/ega_colours.h"
 #include "bitmap/palette_match.h"
 #include "bitmap/title_bitmap_reader.h"
+#include "colour/ega_colours.h"
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
 #include "formats/title_format.h"
 #include "kit/colour_fixer.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
 #include "report/fatal_error.h"
 #include "util/little_endian.h"
 #include "util/run_end.h"

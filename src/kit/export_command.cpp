@@ -1,8 +1,8 @@
-#include "bitmap/bmp_decoder.h"
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
 
 namespace titleimport {
 

@@ -1,10 +1,10 @@
 #include <vector>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 #include "kit/colour_fixer.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
 
 namespace titleimport {
 
