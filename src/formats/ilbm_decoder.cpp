@@ -7,6 +7,7 @@
 
 #include "util/big_endian.h"
 #include "util/little_endian.h"
+#include "util/number_text.h"
 
 namespace titleimport {
 
@@ -21,10 +22,6 @@ constexpr std::uint64_t bmhd_compression_at = 10;
 constexpr int has_mask = 1;
 constexpr int largest_masking = 3;  // none, a mask plane, a transparent colour, lasso
 constexpr int most_planes = 4;      // the game shows 16 colours
-
-std::string number(std::uint64_t value) {
-    return std::to_string(value);
-}
 
 bool tag_is(const ByteString& file, std::uint64_t at, std::string_view tag) {
     return std::memcmp(file.data() + at, tag.data(), tag.size()) == 0;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "bitmap/bitmap_advice.h"
+#include "bitmap/bmp_layout.h"
 #include "bitmap/palette_match.h"
 #include "bitmap/title_bitmap_reader.h"
 #include "colour/ega_colours.h"
@@ -75,7 +76,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
     PaletteMatch match;
     if (verdict.taken) {
         // The import took it, so its pixels are where it looked for them.
-        const std::uint64_t offset = read_u32le_or_zero(file, 10);
+        const std::uint64_t offset = read_u32le_or_zero(file, bmp_layout::pixel_data_offset_at);
         const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(verdict.work.image_width) / 2 *
                                           static_cast<std::uint64_t>(verdict.work.image_height);
         match = match_palette(file.bytes(), offset, {file.data() + offset, pixel_bytes});

@@ -7,6 +7,7 @@
 
 #include "bitmap/bmp_layout.h"
 #include "util/little_endian.h"
+#include "util/number_text.h"
 
 namespace titleimport {
 
@@ -31,10 +32,6 @@ constexpr std::uint32_t bi_rgb = 0;
 constexpr std::uint32_t bi_rle8 = 1;
 constexpr std::uint32_t bi_rle4 = 2;
 constexpr std::uint32_t bi_bitfields = 3;
-
-std::string number(std::uint64_t value) {
-    return std::to_string(value);
-}
 
 bool starts_with(const ByteString& file, std::string_view text, std::size_t at = 0) {
     return file.size() >= at + text.size() &&
