@@ -344,6 +344,12 @@ bool BmpDecoding::check_pixel_data_size() {
 // RLE8 and RLE4: pairs of a count and a value, or a 0 and an escape. Every write is clipped
 // to the picture, every read counts what is left, and data that ends without the end code
 // ends the picture there. Pixels no code reaches keep colour number 0.
+// The state is the position (x, and the row counted in stored order); each pair moves it:
+//   n > 0, v   a run of n pixels of v (RLE4: v's two nibbles in turn)
+//   0, 0       end of line: x to 0, the next row
+//   0, 1       end of picture
+//   0, 2       delta: the next two bytes move x right and the row on
+//   0, n >= 3  an absolute run: n pixels' bytes as they are, padded to a 16-bit boundary
 void BmpDecoding::decode_run_lengths() {
     const std::uint64_t width = static_cast<std::uint64_t>(format.width);
     const std::uint64_t height = static_cast<std::uint64_t>(format.height);
