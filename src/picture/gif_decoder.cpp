@@ -149,7 +149,7 @@ class LzwDecoder {
     }
 
     Refusal past_table(unsigned code) const {
-        return Refusal(RefusalCode::gif_code_past_table, {decimal(code), decimal(next_)});
+        return Refusal(RefusalCode::gif_code_past_table, {number(code), number(next_)});
     }
 
     void add(unsigned prefix, std::uint8_t last) {
@@ -260,7 +260,7 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
         if (introducer == image_separator) break;
         if (introducer == trailer) return Refusal(RefusalCode::gif_no_frame);
         if (introducer != extension_introducer) {
-            return Refusal(RefusalCode::gif_unknown_block, {hex_byte(introducer), decimal(at)});
+            return Refusal(RefusalCode::gif_unknown_block, {hex_byte(introducer), number(at)});
         }
         if (file.size() - at < 2) return cut_short("inside an extension");
         const std::uint8_t label = file[at + 1];
@@ -299,16 +299,15 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
     if (auto refusal = check_picture_size(signed_width, signed_height, limits)) return *refusal;
     const std::uint64_t frame_pixels = std::uint64_t{frame_width} * frame_height;
     if (width * height > frame_pixels + largest_screen_beyond_frame) {
-        return Refusal(
-            RefusalCode::gif_screen_beyond_frame,
-            {decimal(width), decimal(height), decimal(frame_width), decimal(frame_height)});
+        return Refusal(RefusalCode::gif_screen_beyond_frame,
+                       {number(width), number(height), number(frame_width), number(frame_height)});
     }
 
     // LZW data.
     if (at >= file.size()) return cut_short("before its picture data");
     const unsigned min_code_size = file[at++];
     if (min_code_size < 2 || min_code_size > 8) {
-        return Refusal(RefusalCode::gif_code_size, {decimal(min_code_size)});
+        return Refusal(RefusalCode::gif_code_size, {number(min_code_size)});
     }
     bool data_whole = false;
     const ByteString data = join_sub_blocks(file, at, data_whole);
@@ -317,7 +316,7 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
     if (auto refusal = lzw.decode(data, frame_pixels, frame)) return *refusal;
     if (lzw.produced() < frame_pixels) {
         return Refusal(RefusalCode::gif_pixels_missing,
-                       {decimal(lzw.produced()), decimal(frame_pixels)});
+                       {number(lzw.produced()), number(frame_pixels)});
     }
 
     // Colours.
@@ -385,18 +384,18 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
     // What was read.
     if (left + frame_width > screen_width || top + frame_height > screen_height) {
         picture.warnings.push_back("the GIF's picture reaches past its screen of " +
-                                   decimal(screen_width) + " x " + decimal(screen_height) +
+                                   number(screen_width) + " x " + number(screen_height) +
                                    ", which is widened to hold it");
     }
     if (!data_whole) picture.warnings.push_back("the GIF ends inside its picture's data");
-    std::string text = "a GIF of " + decimal(width) + " x " + decimal(height) + ", " + version;
+    std::string text = "a GIF of " + number(width) + " x " + number(height) + ", " + version;
     text += greys ? ", no colour table (read as greys)"
-                  : ", " + decimal(table_entries) + (local ? " local colours" : " colours");
+                  : ", " + number(table_entries) + (local ? " local colours" : " colours");
     if (interlaced) text += ", interlaced";
     if (transparency) text += ", with a transparent colour";
     if (uncovered) {
-        text += ", its picture " + decimal(frame_width) + " x " + decimal(frame_height) + " at " +
-                decimal(left) + ", " + decimal(top);
+        text += ", its picture " + number(frame_width) + " x " + number(frame_height) + " at " +
+                number(left) + ", " + number(top);
     }
     picture.description = std::move(text);
     return picture;

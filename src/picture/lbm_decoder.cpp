@@ -61,7 +61,7 @@ Read<Picture> decode_lbm(const ByteString& file, const PictureLimits& limits) {
     if (size > file.size()) {
         return Refusal(RefusalCode::cut_short,
                        {chunky ? "FORM PBM" : "FORM ILBM",
-                        "at " + decimal(file.size()) + " of its " + decimal(size) + " bytes"});
+                        "at " + number(file.size()) + " of its " + number(size) + " bytes"});
     }
     if (size % 2 == 1 && size < file.size()) ++size;  // the pad byte of an odd FORM
 
@@ -74,10 +74,10 @@ Read<Picture> decode_lbm(const ByteString& file, const PictureLimits& limits) {
     const int planes = read_u8_or_zero(file, ilbm.bmhd_at + bmhd_planes_at);
     if (chunky && planes != chunky_planes) {
         return Refusal(RefusalCode::lbm_chunky_planes,
-                       {decimal(static_cast<std::uint64_t>(planes))});
+                       {number(static_cast<std::uint64_t>(planes))});
     }
     if (!chunky && (planes < 1 || planes > most_planes)) {
-        return Refusal(RefusalCode::lbm_planes, {decimal(static_cast<std::uint64_t>(planes))});
+        return Refusal(RefusalCode::lbm_planes, {number(static_cast<std::uint64_t>(planes))});
     }
     const std::uint64_t cmap_entries = std::min<std::uint64_t>(chunks.cmap_length / 3, 256);
     if (!chunky) {
@@ -116,13 +116,13 @@ Read<Picture> decode_lbm(const ByteString& file, const PictureLimits& limits) {
 
     // What was read.
     std::string text = chunky ? "a PBM of " : "an ILBM of ";
-    text += decimal(static_cast<std::uint64_t>(ilbm.width)) + " x " +
-            decimal(static_cast<std::uint64_t>(ilbm.height)) + ", ";
+    text += number(static_cast<std::uint64_t>(ilbm.width)) + " x " +
+            number(static_cast<std::uint64_t>(ilbm.height)) + ", ";
     if (chunky) {
         text += "8 bits a pixel";
     } else {
-        text += decimal(static_cast<std::uint64_t>(planes)) +
-                (planes == 1 ? " plane (" : " planes (") + decimal(colours) + " colours)";
+        text += number(static_cast<std::uint64_t>(planes)) +
+                (planes == 1 ? " plane (" : " planes (") + number(colours) + " colours)";
         if (ilbm.masking == has_mask) text += " and a mask";
     }
     text += ilbm.compression == ilbm_byte_run_1 ? ", ByteRun1" : ", uncompressed";
