@@ -218,10 +218,6 @@ wanted_version=$version
     reuse
     folder=$(folder_for "$version")
     rm -rf "${dest:?}/$folder"
-    if [ -n "$wanted_version" ] && [ "$version" != "$wanted_version" ]; then
-      say "warning: $package $wanted_version is installed, but its sources are not to be had;" \
-        "taking $version"
-    fi
     say "apt-get source $package=$version into $dest"
     # As root into a folder apt's own user cannot write, apt warns and downloads as root.
     if (cd "$dest" && apt-get source -qq --only-source "$package=$version" 2>&1 |
@@ -230,6 +226,10 @@ wanted_version=$version
       echo "$folder" >"$dest/.${package}_$version.unpacked"
       [ -z "$wanted_version" ] || echo "$folder" >"$dest/.${package}_$wanted_version.unpacked"
       echo "$folder" >"$dest/.$package.unpacked"
+      if [ -n "$wanted_version" ] && [ "$version" != "$wanted_version" ]; then
+        say "warning: $package $wanted_version is installed, but the archive has not its sources," \
+          "only $version's"
+      fi
       echo "$dest/$folder"
       exit 0
     fi

@@ -8,3 +8,5 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 # page opened from file:// needs it (Node 20 cannot fetch a separate .wasm either).
 set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1")
+# em++ links with Node, which finds Debian's acorn module only when told where it is.
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)

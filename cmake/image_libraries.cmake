@@ -62,8 +62,15 @@ function(_titlekit_build_image_library name source target library)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "Building ${name} failed; see ${root}/${name}-build.log")
   endif()
-  # The archive's name differs between systems (libz.a, libzlibstatic.a): the one just built.
-  file(GLOB_RECURSE archives LIST_DIRECTORIES false ${build}/*.a)
+  # The archive's name differs between systems (libz.a, libzlibstatic.a): the one just built, not
+  # the links to it that libpng makes.
+  file(GLOB_RECURSE found LIST_DIRECTORIES false ${build}/*.a)
+  set(archives)
+  foreach(archive IN LISTS found)
+    if(NOT IS_SYMLINK ${archive})
+      list(APPEND archives ${archive})
+    endif()
+  endforeach()
   list(LENGTH archives count)
   if(NOT count EQUAL 1)
     message(FATAL_ERROR "Building ${name} left ${count} archives, not one: ${archives}")
@@ -98,6 +105,7 @@ function(_titlekit_debian_sources variable package)
     message(FATAL_ERROR "cmake/debian_sources.sh ${package} failed:\n${messages}")
   endif()
   # Only what matters, once: a version other than the installed one.
+  string(REPLACE ";" "," messages "${messages}")
   string(REGEX MATCHALL "warning: [^\n]*" warnings "${messages}")
   foreach(warning IN LISTS warnings)
     message(WARNING "${package}: ${warning}")
@@ -115,6 +123,11 @@ if(TITLEKIT_BUILD_IMAGE_LIBRARIES)
   set(_titlekit_zlib ${_titlekit_root}/lib/libz.a)
   set(_titlekit_png ${_titlekit_root}/lib/libpng16.a)
   set(_titlekit_jpeg ${_titlekit_root}/lib/libjpeg.a)
+  # Debian's zlib sources leave out win32/, but zlib's CMake project names win32/zlib1.rc for its
+  # shared library on every system but MinGW; the static one never uses it.
+  if(NOT EXISTS ${_titlekit_zlib_source}/win32/zlib1.rc)
+    file(WRITE ${_titlekit_zlib_source}/win32/zlib1.rc "")
+  endif()
   _titlekit_build_image_library(zlib ${_titlekit_zlib_source} zlibstatic ${_titlekit_zlib}
     HEADERS zlib.h zconf.h)
   set(_titlekit_png_options -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF
