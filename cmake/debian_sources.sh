@@ -11,11 +11,108 @@
 # - When apt knows no sources for PACKAGE, a deb-src entry is added beside every Debian deb entry
 #   of this machine (the same URIs, suites and components, deb822 .sources and classic one-line
 #   lists alike), as /etc/apt/sources.list.d/titlekit-deb-src.sources, and `apt-get update` runs.
-#   Only that step needs root.
+#   Only that step needs root. `debian_sources.sh --deb-src-entries` prints those entries.
 #
 # Several builds may ask for the same sources at once: the unpacking into DEST_DIR and the change
 # of apt's lists each run under a lock.
 set -euo pipefail
+
+say() { echo "debian_sources.sh: $*" >&2; }
+fail() {
+  say "$*"
+  exit 1
+}
+
+# apt's configuration folder; another one only for this script's own tests.
+apt_etc=${TITLEKIT_APT_ETC:-/etc/apt}
+
+# The Debian deb entries of this machine, one a line: URI, suites, components and the key's file
+# (or "-"). Only files apt itself reads count, and only the Debian archive's entries: a deb-src
+# line for another vendor's repository (which may have no sources) would break apt-get update.
+debian_entries() {
+  local file
+  shopt -s nullglob
+  for file in "$apt_etc"/sources.list "$apt_etc"/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    # deb [options] URI SUITE COMPONENT...
+    sed -e 's/#.*//' "$file" | awk '
+      $1 == "deb" {
+        i = 2; key = "-"
+        if ($i ~ /^\[/) {
+          while (i <= NF) {
+            if ($i ~ /^\[?signed-by=/) { key = $i; sub(/^\[?signed-by=/, "", key); sub(/\]$/, "", key) }
+            if ($i ~ /\]$/) { i++; break }
+            i++
+          }
+        }
+        uri = $i; suite = $(i + 1); comps = ""
+        for (j = i + 2; j <= NF; j++) comps = comps (comps == "" ? "" : " ") $j
+        print uri "\t" suite "\t" comps "\t" key
+      }'
+  done
+  for file in "$apt_etc"/sources.list.d/*.sources; do
+    [ "$(basename "$file")" = titlekit-deb-src.sources ] && continue
+    # Stanzas are separated by blank lines; a field may continue on indented lines.
+    awk '
+      function flush() {
+        if (types ~ /(^| )deb( |$)/ && tolower(enabled) != "no")
+          print uris "\t" suites "\t" comps "\t" (key == "" ? "-" : key)
+        types = uris = suites = comps = key = enabled = ""
+      }
+      /^#/ { next }
+      /^[ \t]*$/ { flush(); next }
+      /^[ \t]/ { next }
+      {
+        field = tolower($1); sub(/:$/, "", field)
+        value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+        if (field == "types") types = value
+        else if (field == "uris") uris = value
+        else if (field == "suites") suites = value
+        else if (field == "components") comps = value
+        else if (field == "signed-by") key = value
+        else if (field == "enabled") enabled = value
+      }
+      END { flush() }' "$file"
+  done
+}
+
+# The deb-src entries to add: one beside each Debian deb entry.
+source_entries() {
+  local uri suites comps key
+  echo "# Debian's source packages, for cmake/debian_sources.sh: the machine's Debian entries."
+  while IFS=$'\t' read -r uri suites comps key; do
+    case "$key $uri" in
+      *debian-archive-keyring* | *debian.org* | */debian | */debian/ | */debian-security | */debian-security/) ;;
+      *) continue ;;
+    esac
+    echo
+    echo "Types: deb-src"
+    echo "URIs: $uri"
+    echo "Suites: $suites"
+    echo "Components: $comps"
+    [ "$key" = - ] || echo "Signed-By: $key"
+  done < <(debian_entries)
+}
+
+add_source_entries() {
+  local list=$apt_etc/sources.list.d/titlekit-deb-src.sources wanted
+  wanted=$(source_entries)
+  grep -q '^Types:' <<<"$wanted" || fail "no Debian deb entry in $apt_etc/sources.list{,.d/} to copy"
+  if [ ! -f "$list" ] || [ "$(cat "$list")" != "$wanted" ]; then
+    [ "$(id -u)" -eq 0 ] || fail "apt knows no sources for $package; adding $list needs root"
+    say "adding $list"
+    printf '%s\n' "$wanted" >"$list.new"
+    mv "$list.new" "$list"
+    return 0
+  fi
+  return 1
+}
+
+# --deb-src-entries: print the entries that would be added, and nothing else.
+if [ "${1:-}" = --deb-src-entries ]; then
+  source_entries
+  exit 0
+fi
 
 if [ $# -ne 2 ]; then
   echo "usage: $0 PACKAGE[=VERSION] DEST_DIR" >&2
@@ -27,12 +124,6 @@ if [ "$1" != "$package" ]; then
   version=${1#*=}
 fi
 dest=$2
-
-say() { echo "debian_sources.sh: $*" >&2; }
-fail() {
-  say "$*"
-  exit 1
-}
 
 for tool in apt-get apt-cache dpkg-query flock; do
   command -v "$tool" >/dev/null 2>&1 || fail "needs $tool (a Debian system)"
@@ -72,84 +163,6 @@ reuse
 # Does apt know any version of PACKAGE's sources?
 known() {
   apt-cache showsrc --only-source "$package" 2>/dev/null | grep -c '^Version:' >/dev/null
-}
-
-# The Debian deb entries of this machine, one a line: URI, suites, components and the key's file
-# (or "-"). Only files apt itself reads count, and only the Debian archive's entries: a deb-src
-# line for another vendor's repository (which may have no sources) would break apt-get update.
-debian_entries() {
-  local file
-  shopt -s nullglob
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$file" ] || continue
-    # deb [options] URI SUITE COMPONENT...
-    sed -e 's/#.*//' "$file" | awk '
-      $1 == "deb" {
-        i = 2; key = "-"
-        if ($i ~ /^\[/) {
-          while (i <= NF) {
-            if ($i ~ /^\[?signed-by=/) { key = $i; sub(/^\[?signed-by=/, "", key); sub(/\]$/, "", key) }
-            if ($i ~ /\]$/) { i++; break }
-            i++
-          }
-        }
-        uri = $i; suite = $(i + 1); comps = ""
-        for (j = i + 2; j <= NF; j++) comps = comps (comps == "" ? "" : " ") $j
-        print uri "\t" suite "\t" comps "\t" key
-      }'
-  done
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [ "$(basename "$file")" = titlekit-deb-src.sources ] && continue
-    # Stanzas are separated by blank lines; a field may continue on indented lines.
-    awk '
-      function flush() {
-        if (types ~ /(^| )deb( |$)/ && tolower(enabled) != "no")
-          print uris "\t" suites "\t" comps "\t" (key == "" ? "-" : key)
-        types = uris = suites = comps = key = enabled = ""
-      }
-      /^#/ { next }
-      /^[ \t]*$/ { flush(); next }
-      /^[ \t]/ { next }
-      {
-        field = tolower($1); sub(/:$/, "", field)
-        value = $0; sub(/^[^:]*:[ \t]*/, "", value)
-        if (field == "types") types = value
-        else if (field == "uris") uris = value
-        else if (field == "suites") suites = value
-        else if (field == "components") comps = value
-        else if (field == "signed-by") key = value
-        else if (field == "enabled") enabled = value
-      }
-      END { flush() }' "$file"
-  done
-}
-
-add_source_entries() {
-  local list=/etc/apt/sources.list.d/titlekit-deb-src.sources wanted uri suites comps key
-  wanted=$(
-    echo "# Debian's source packages, for cmake/debian_sources.sh: the machine's Debian entries."
-    while IFS=$'\t' read -r uri suites comps key; do
-      case "$key $uri" in
-        *debian-archive-keyring* | *debian.org* | */debian | */debian/ | */debian-security | */debian-security/) ;;
-        *) continue ;;
-      esac
-      echo
-      echo "Types: deb-src"
-      echo "URIs: $uri"
-      echo "Suites: $suites"
-      echo "Components: $comps"
-      [ "$key" = - ] || echo "Signed-By: $key"
-    done < <(debian_entries)
-  )
-  grep -q '^Types:' <<<"$wanted" || fail "no Debian deb entry in /etc/apt/sources.list{,.d/} to copy"
-  if [ ! -f "$list" ] || [ "$(cat "$list")" != "$wanted" ]; then
-    [ "$(id -u)" -eq 0 ] || fail "apt knows no sources for $package; adding $list needs root"
-    say "adding $list"
-    printf '%s\n' "$wanted" >"$list.new"
-    mv "$list.new" "$list"
-    return 0
-  fi
-  return 1
 }
 
 # apt-get update only when apt has no sources for PACKAGE and the deb-src entries are new or

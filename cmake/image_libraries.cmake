@@ -141,8 +141,8 @@ if(TITLEKIT_BUILD_IMAGE_LIBRARIES)
     HEADERS png.h pngconf.h pnglibconf.h
     OPTIONS ${_titlekit_png_options})
   # No SIMD: it needs nasm, and WebAssembly has none of it. Debian's Linux library keeps its SIMD
-  # code; libjpeg-turbo's SIMD and C code give the same pixels for the accurate integer DCT and
-  # the smooth upsampling the decoders ask for.
+  # code, and gives the same pixels: libjpeg-turbo's own tests expect the same output from its
+  # SIMD and C code for everything but the floating-point DCT, which the decoders do not use.
   _titlekit_build_image_library(libjpeg-turbo ${_titlekit_jpeg_source} jpeg-static
     ${_titlekit_jpeg}
     HEADERS jpeglib.h jconfig.h jmorecfg.h jerror.h
