@@ -32,30 +32,33 @@ apt_etc=${TITLEKIT_APT_ETC:-/etc/apt}
 debian_entries() {
   local file
   shopt -s nullglob
+  # deb [options] URI SUITE COMPONENT..., less those a deb-src line already gives sources for.
   for file in "$apt_etc"/sources.list "$apt_etc"/sources.list.d/*.list; do
-    [ -f "$file" ] || continue
-    # deb [options] URI SUITE COMPONENT...
-    sed -e 's/#.*//' "$file" | awk '
-      $1 == "deb" {
-        i = 2; key = "-"
-        if ($i ~ /^\[/) {
-          while (i <= NF) {
-            if ($i ~ /^\[?signed-by=/) { key = $i; sub(/^\[?signed-by=/, "", key); sub(/\]$/, "", key) }
-            if ($i ~ /\]$/) { i++; break }
-            i++
-          }
+    if [ -f "$file" ]; then sed -e 's/#.*//' "$file"; fi
+  done | awk '
+    $1 == "deb" || $1 == "deb-src" {
+      i = 2; key = "-"
+      if ($i ~ /^\[/) {
+        while (i <= NF) {
+          if ($i ~ /^\[?signed-by=/) { key = $i; sub(/^\[?signed-by=/, "", key); sub(/\]$/, "", key) }
+          if ($i ~ /\]$/) { i++; break }
+          i++
         }
-        uri = $i; suite = $(i + 1); comps = ""
-        for (j = i + 2; j <= NF; j++) comps = comps (comps == "" ? "" : " ") $j
-        print uri "\t" suite "\t" comps "\t" key
-      }'
-  done
+      }
+      uri = $i; suite = $(i + 1); comps = ""
+      for (j = i + 2; j <= NF; j++) comps = comps (comps == "" ? "" : " ") $j
+      if ($1 == "deb-src") { has_sources[uri " " suite] = 1; next }
+      entries[++count] = uri "\t" suite "\t" comps "\t" key
+      names[count] = uri " " suite
+    }
+    END { for (n = 1; n <= count; n++) if (!(names[n] in has_sources)) print entries[n] }'
   for file in "$apt_etc"/sources.list.d/*.sources; do
     [ "$(basename "$file")" = titlekit-deb-src.sources ] && continue
     # Stanzas are separated by blank lines; a field may continue on indented lines.
     awk '
       function flush() {
-        if (types ~ /(^| )deb( |$)/ && tolower(enabled) != "no")
+        # A stanza whose types have deb-src already gives its sources.
+        if (types ~ /(^| )deb( |$)/ && types !~ /deb-src/ && tolower(enabled) != "no")
           print uris "\t" suites "\t" comps "\t" (key == "" ? "-" : key)
         types = uris = suites = comps = key = enabled = ""
       }
@@ -97,7 +100,10 @@ source_entries() {
 add_source_entries() {
   local list=$apt_etc/sources.list.d/titlekit-deb-src.sources wanted
   wanted=$(source_entries)
-  grep -q '^Types:' <<<"$wanted" || fail "no Debian deb entry in $apt_etc/sources.list{,.d/} to copy"
+  if ! grep -q '^Types:' <<<"$wanted"; then
+    say "every Debian deb entry in $apt_etc has its deb-src entry already"
+    return 1
+  fi
   if [ ! -f "$list" ] || [ "$(cat "$list")" != "$wanted" ]; then
     [ "$(id -u)" -eq 0 ] || fail "apt knows no sources for $package; adding $list needs root"
     say "adding $list"

@@ -21,8 +21,9 @@ check() {
 
 header="# Debian's source packages, for cmake/debian_sources.sh: the machine's Debian entries."
 
-# The classic one-line form: options, comments, an existing deb-src line and another vendor's
-# repository, which must not be copied (it may have no sources, and apt-get update would fail).
+# The classic one-line form, over two files: options, comments, a deb line that has its deb-src
+# line already, and another vendor's repository, which must not be copied (it may have no
+# sources, and apt-get update would then fail).
 mkdir -p "$folder/classic/etc/sources.list.d"
 cat >"$folder/classic/etc/sources.list" <<'LIST'
 # The main archive
@@ -37,13 +38,9 @@ LIST
 # Not a name apt reads.
 echo 'deb http://deb.debian.org/debian sid main' \
   >"$folder/classic/etc/sources.list.d/sid.list.disabled"
+# bookworm has its deb-src line already.
 cat >"$folder/classic/expected" <<LIST
 $header
-
-Types: deb-src
-URIs: http://ftp.de.debian.org/debian
-Suites: bookworm
-Components: main contrib
 
 Types: deb-src
 URIs: http://mirror.example/debian-security
@@ -87,6 +84,7 @@ Suites: stable
 Components: main
 Signed-By: /usr/share/keyrings/vendor.gpg
 LIST
+# The security stanza has deb-src already.
 cat >"$folder/deb822/expected" <<LIST
 $header
 
@@ -95,11 +93,6 @@ URIs: http://deb.debian.org/debian
 Suites: bookworm bookworm-updates
 Components: main non-free-firmware
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
 LIST
 check deb822
 
