@@ -174,6 +174,8 @@ known() {
 # apt-get update only when apt has no sources for PACKAGE and the deb-src entries are new or
 # changed (or their lists were never fetched).
 if ! known; then
+  [ "$(id -u)" -eq 0 ] ||
+    fail "apt knows no sources for $package: adding deb-src entries and apt-get update need root"
   (
     flock 9
     if ! known; then
