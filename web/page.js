@@ -38,6 +38,7 @@ function options() {
     strength: Number(element('strength').value),
     size: element('size').value,
     keepNumbers: element('keep-numbers').checked,
+    defaultStrength,
   };
 }
 
@@ -128,6 +129,8 @@ function run() {
   }
   if (!worker) startWorker();
   jobCount += 1;
+  // Scripts and tests tell the answer to this job from the one before by its number.
+  document.body.dataset.job = String(jobCount);
   busy = true;
   clearDownloads();
   element('progress').hidden = false;
@@ -140,6 +143,10 @@ function run() {
 async function choose(file) {
   if (!file) return;
   pictureName = file.name;
+  // The answer to anything before this picture no longer counts.
+  jobCount += 1;
+  document.body.dataset.job = String(jobCount);
+  setState('working', 'Reading ' + file.name + '...');
   try {
     pictureBytes = new Uint8Array(await file.arrayBuffer());
   } catch (failure) {

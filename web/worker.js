@@ -80,8 +80,11 @@ async function browserPictureAsBitmap(bytes) {
 }
 
 function optionWords(options) {
-  const words = ['--dither', options.dither, '--strength', String(options.strength)];
-  words.push({ fit: '--fit', fill: '--fill', stretch: '--stretch', keep: '--keep-size' }[options.size]);
+  // Only what differs from titlekit's defaults, so the words are the ones a player would type.
+  const words = [];
+  if (options.dither !== 'auto') words.push('--dither', options.dither);
+  if (options.strength !== options.defaultStrength) words.push('--strength', String(options.strength));
+  if (options.size !== 'fit') words.push({ fill: '--fill', stretch: '--stretch', keep: '--keep-size' }[options.size]);
   if (options.keepNumbers) words.push('--keep-numbers');
   return words;
 }
