@@ -19,3 +19,36 @@ add_custom_command(OUTPUT ${TITLEKIT_PAGE}
   DEPENDS titlekit_module ${page_parts}
   VERBATIM)
 add_custom_target(titlekit_page ALL DEPENDS ${TITLEKIT_PAGE})
+
+# The page's tests compare its files with the programs' own: those are built here for this
+# machine, with its own compiler, from the same sources.
+if(TITLEIMPORT_TESTS)
+  include(ExternalProject)
+  ExternalProject_Add(native_programs
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/native
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DTITLEIMPORT_TESTS=OFF
+               -DCMAKE_TOOLCHAIN_FILE= -DCMAKE_CROSSCOMPILING_EMULATOR=
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target titlekit titleimport
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON)
+  add_dependencies(titlekit_page native_programs)
+
+  find_program(TITLEIMPORT_NODE node REQUIRED)
+  find_program(TITLEIMPORT_NPM npm REQUIRED)
+  # playwright-core drives the system's Chromium and downloads no browser of its own.
+  set(TITLEIMPORT_PLAYWRIGHT ${CMAKE_BINARY_DIR}/playwright)
+  add_test(NAME page_test_tools
+    COMMAND ${CMAKE_COMMAND} -DNPM=${TITLEIMPORT_NPM} -DFOLDER=${TITLEIMPORT_PLAYWRIGHT}
+            -P ${CMAKE_SOURCE_DIR}/web/test/install_playwright.cmake)
+  set_tests_properties(page_test_tools PROPERTIES FIXTURES_SETUP playwright)
+  add_test(NAME page_in_chromium
+    COMMAND ${TITLEIMPORT_NODE} ${CMAKE_SOURCE_DIR}/web/test/page_test.cjs
+            --page ${TITLEKIT_PAGE}
+            --titlekit ${CMAKE_BINARY_DIR}/native/titlekit
+            --titleimport ${CMAKE_BINARY_DIR}/native/titleimport
+            --playwright ${TITLEIMPORT_PLAYWRIGHT}
+            --work ${CMAKE_BINARY_DIR}/page-test
+            --example ${CMAKE_SOURCE_DIR}/examples/TITLESCR.BMP)
+  set_tests_properties(page_in_chromium PROPERTIES FIXTURES_REQUIRED playwright TIMEOUT 600)
+endif()
