@@ -137,7 +137,7 @@ function run() {
   element('progress').value = 0;
   setState('working', 'Working on ' + pictureName + '...');
   const bytes = pictureBytes.slice().buffer;
-  worker.postMessage({ id: jobCount, bytes, options: options() }, [bytes]);
+  worker.postMessage({ id: jobCount, name: pictureName, bytes, options: options() }, [bytes]);
 }
 
 async function choose(file) {

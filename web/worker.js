@@ -3,13 +3,28 @@
 'use strict';
 
 const folder = '/job';
+// The programs' files go where the game's would, beside the chosen picture.
+const game = 'game';
 const modulePromise = createTitlekitModule({ print: () => {}, printErr: () => {} });
 
-function clearFolder(fs) {
-  if (!fs.analyzePath(folder).exists) fs.mkdir(folder);
-  for (const name of fs.readdir(folder)) {
-    if (name !== '.' && name !== '..') fs.unlink(folder + '/' + name);
+function clearFolder(fs, path) {
+  if (!fs.analyzePath(path).exists) fs.mkdir(path);
+  for (const name of fs.readdir(path)) {
+    if (name === '.' || name === '..') continue;
+    const inside = path + '/' + name;
+    if (fs.isDir(fs.stat(inside).mode)) {
+      clearFolder(fs, inside);
+      fs.rmdir(inside);
+    } else {
+      fs.unlink(inside);
+    }
   }
+}
+
+// The chosen file's own name, so the reports speak of it, made safe as one plain name.
+function plainName(name) {
+  const plain = String(name || '').replace(/[^A-Za-z0-9._ -]/g, '_').replace(/^[.\s]+/, '').slice(0, 80);
+  return plain === '' || plain === game ? 'picture' : plain;
 }
 
 function readText(fs, name) {
@@ -18,7 +33,7 @@ function readText(fs, name) {
 }
 
 function readBytes(fs, name) {
-  const path = folder + '/' + name;
+  const path = folder + '/' + game + '/' + name;
   return fs.analyzePath(path).exists ? fs.readFile(path) : null;
 }
 
@@ -93,7 +108,9 @@ async function work(job) {
   const module = await modulePromise;
   const fs = module.FS;
   const progress = (percent, stage) => postMessage({ type: 'progress', id: job.id, percent, stage });
-  clearFolder(fs);
+  clearFolder(fs, folder);
+  fs.mkdir(folder + '/' + game);
+  const input = plainName(job.name);
   let bytes = new Uint8Array(job.bytes);
   let note = '';
   const format = browserFormat(bytes);
@@ -102,24 +119,24 @@ async function work(job) {
     bytes = await browserPictureAsBitmap(bytes);
     note = 'The browser read this ' + format + ' picture; titlekit took its pixels as stored.\n\n';
   }
-  fs.writeFile(folder + '/INPUT', bytes);
+  fs.writeFile(folder + '/' + input, bytes);
 
   progress(10, 'Checking the picture');
-  const check = titlekit(module, ['check', 'INPUT']);
+  const check = titlekit(module, ['check', input]);
   const isArchive = startsWith(bytes, 'SLIB');
   progress(30, isArchive ? 'Taking the title out of the archive' : 'Making the 16-colour picture');
   const make = isArchive
-    ? titlekit(module, ['export', 'INPUT', 'TITLESCR.BMP'])
-    : titlekit(module, ['fix', 'INPUT', 'TITLESCR.BMP', ...optionWords(job.options)]);
+    ? titlekit(module, ['export', input, game + '/TITLESCR.BMP'])
+    : titlekit(module, ['fix', input, game + '/TITLESCR.BMP', ...optionWords(job.options)]);
   const report = note + check.said + (make.said ? '\n' + make.said : '');
   if (make.status !== 0) {
     postMessage({ type: 'refused', id: job.id, report });
     return;
   }
   progress(60, 'Writing the archive');
-  const imported = module.ccall('web_run_titleimport', 'number', ['string'], [folder]);
+  const imported = module.ccall('web_run_titleimport', 'number', ['string'], [folder + '/' + game]);
   progress(80, 'Drawing the screen');
-  const preview = titlekit(module, ['preview', 'TITLESCR.BMP', 'TITLESCR.PNG']);
+  const preview = titlekit(module, ['preview', game + '/TITLESCR.BMP', game + '/TITLESCR.PNG']);
   const files = {
     archive: imported === 0 ? readBytes(fs, 'ZORIDAZ.CMP') : null,
     bitmap: readBytes(fs, 'TITLESCR.BMP'),

@@ -21,6 +21,9 @@ function argumentsOf(argv) {
 }
 
 const options = argumentsOf(process.argv);
+for (const key of ['page', 'titlekit', 'titleimport', 'playwright', 'work', 'example']) {
+  options[key] = path.resolve(options[key]);
+}
 const { chromium } = require(path.resolve(options.playwright, 'node_modules', 'playwright-core'));
 
 function findChromium() {
