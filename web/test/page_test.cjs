@@ -101,6 +101,12 @@ function makePictures(work, example) {
     pictures.push({ name: 'palette.png', file: path.join(folder, 'palette.png'), expect: 'any' });
     execFileSync('convert', [example, path.join(folder, 'title.gif')]);
     pictures.push({ name: 'title.gif', file: path.join(folder, 'title.gif'), expect: 'any' });
+    // The browser reads WebP for the page; the command line gets the same pixels as a PNG.
+    const webp = path.join(folder, 'photo.webp');
+    execFileSync('convert', [path.join(folder, 'photo.bmp'), '-define', 'webp:lossless=true', webp]);
+    execFileSync('convert', [webp, 'PNG24:' + path.join(folder, 'photo-from-webp.png')]);
+    pictures.push({ name: 'photo.webp', file: webp, commandLineFile: path.join(folder, 'photo-from-webp.png'),
+                    expect: 'any' });
   }
   return pictures;
 }
@@ -123,7 +129,7 @@ function fixWords(choice) {
 function commandLine(picture, choice, folder) {
   fs.rmSync(folder, { recursive: true, force: true });
   fs.mkdirSync(folder, { recursive: true });
-  fs.copyFileSync(picture.file, path.join(folder, 'INPUT'));
+  fs.copyFileSync(picture.commandLineFile || picture.file, path.join(folder, 'INPUT'));
   const run = (program, words) => spawnSync(program, words, { cwd: folder, input: '' });
   const isArchive = fs.readFileSync(picture.file).subarray(0, 4).toString('latin1') === 'SLIB';
   const made = isArchive
