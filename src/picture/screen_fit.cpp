@@ -98,7 +98,8 @@ class LinearRows {
                 palette_[3 * n + 1] = table[picture.palette[n].green];
                 palette_[3 * n + 2] = table[picture.palette[n].blue];
             }
-        } else {
+        } else if (picture.colours.size() != static_cast<std::size_t>(picture.width) *
+                                                 static_cast<std::size_t>(picture.height)) {
             colours_.resize(static_cast<std::size_t>(picture.width));
         }
     }
@@ -116,10 +117,17 @@ class LinearRows {
             }
             return;
         }
-        picture_.read_colours(y, colours_.data());
+        // Colours held whole are read where they are; a picture read lazily, through its row.
+        const std::size_t width = static_cast<std::size_t>(picture_.width);
+        const std::uint32_t* row = colours_.data();
+        if (picture_.colours.size() == width * static_cast<std::size_t>(picture_.height)) {
+            row = picture_.colours.data() + static_cast<std::size_t>(y) * width;
+        } else {
+            picture_.read_colours(y, colours_.data());
+        }
         const float* table = srgb_to_linear_table();
         for (std::size_t x = begin; x < end; ++x, out += 3) {
-            const std::uint32_t colour = colours_[x];
+            const std::uint32_t colour = row[x];
             out[0] = table[colour >> 16 & 0xFF];
             out[1] = table[colour >> 8 & 0xFF];
             out[2] = table[colour & 0xFF];
@@ -153,13 +161,53 @@ void filter_row(const float* in, std::int64_t in_first, const Taps& taps, float*
     }
 }
 
-// sum = weight * row, or sum += weight * row: the same order of additions whatever the vector
-// width the compiler uses.
-void add_weighted(float* sum, const float* row, float weight, std::size_t count, bool first) {
-    if (first) {
-        for (std::size_t i = 0; i < count; ++i) sum[i] = weight * row[i];
-    } else {
-        for (std::size_t i = 0; i < count; ++i) sum[i] += weight * row[i];
+// sum = (((sum + w[0] * rows[0]) + w[1] * rows[1]) + ...), or the same from w[0] * rows[0]
+// when `first`: one pass over the sum for up to eight rows, a fixed number at a time so the
+// compiler vectorises across the row. The additions come in the same order as one row at a
+// time, whatever the vector width.
+template <int n>
+void add_weighted_rows(float* sum, const float* const* rows, const float* w, std::size_t count,
+                       bool first) {
+    for (std::size_t i = 0; i < count; ++i) {
+        float s = first ? w[0] * rows[0][i] : sum[i] + w[0] * rows[0][i];
+        for (int b = 1; b < n; ++b) s += w[b] * rows[b][i];
+        sum[i] = s;
+    }
+}
+
+constexpr std::size_t rows_at_once = 8;
+
+void add_weighted(float* sum, const float* const* rows, const float* weights, std::size_t n,
+                  std::size_t count, bool first) {
+    for (std::size_t done = 0; done < n; done += rows_at_once, first = false) {
+        const float* const* r = rows + done;
+        const float* w = weights + done;
+        switch (std::min(n - done, rows_at_once)) {
+            case 1:
+                add_weighted_rows<1>(sum, r, w, count, first);
+                break;
+            case 2:
+                add_weighted_rows<2>(sum, r, w, count, first);
+                break;
+            case 3:
+                add_weighted_rows<3>(sum, r, w, count, first);
+                break;
+            case 4:
+                add_weighted_rows<4>(sum, r, w, count, first);
+                break;
+            case 5:
+                add_weighted_rows<5>(sum, r, w, count, first);
+                break;
+            case 6:
+                add_weighted_rows<6>(sum, r, w, count, first);
+                break;
+            case 7:
+                add_weighted_rows<7>(sum, r, w, count, first);
+                break;
+            default:
+                add_weighted_rows<8>(sum, r, w, count, first);
+                break;
+        }
     }
 }
 
@@ -215,27 +263,41 @@ Picture scale(const Picture& picture, const ScreenPlan& plan) {
         down.total * static_cast<std::int64_t>(out_floats) / 4;
 
     if (vertical_first_cost <= horizontal_first_cost) {
-        // The output rows open at once: rows whose taps cover one source row are consecutive.
+        // Source rows are read eight at a time, and each output row whose taps cover some of
+        // them takes them in one pass. The output rows open at once are consecutive.
+        const std::int64_t batch = static_cast<std::int64_t>(rows_at_once);
         std::size_t open = 1;
-        for (std::size_t begin = 0, end = 0, y = static_cast<std::size_t>(in_top);
-             y < static_cast<std::size_t>(in_bottom); ++y) {
-            while (end < rows && down.first[end] <= static_cast<std::int64_t>(y)) ++end;
-            while (begin < end && last_of(begin) < static_cast<std::int64_t>(y)) ++begin;
+        for (std::size_t begin = 0, end = 0, y = 0;
+             y < static_cast<std::size_t>(in_bottom - in_top); y += rows_at_once) {
+            const std::int64_t from = in_top + static_cast<std::int64_t>(y);
+            while (end < rows && down.first[end] < from + batch) ++end;
+            while (begin < end && last_of(begin) < from) ++begin;
             open = std::max(open, end - begin);
         }
         std::vector<float> sums(open * in_floats);
+        std::vector<float> batch_rows(rows_at_once * in_floats);
         std::size_t begin = 0, end = 0;
-        for (std::int64_t y = in_top; y < in_bottom; ++y) {
-            while (end < rows && down.first[end] <= y) ++end;
+        for (std::int64_t y = in_top; y < in_bottom; y += batch) {
+            const std::int64_t batch_end = std::min(in_bottom, y + batch);
+            for (std::int64_t b = y; b < batch_end; ++b) {
+                source.read(b, &batch_rows[static_cast<std::size_t>(b - y) * in_floats]);
+            }
+            while (end < rows && down.first[end] < batch_end) ++end;
             while (begin < end && last_of(begin) < y) ++begin;
-            if (begin == end) continue;
-            source.read(y, linear.data());
             for (std::size_t r = begin; r < end; ++r) {
+                const std::int64_t from = std::max(y, down.first[r]);
+                const std::int64_t to = std::min(batch_end - 1, last_of(r));
+                const float* row_pointers[rows_at_once];
+                for (std::int64_t b = from; b <= to; ++b) {
+                    row_pointers[b - from] =
+                        &batch_rows[static_cast<std::size_t>(b - y) * in_floats];
+                }
                 float* sum = &sums[(r % open) * in_floats];
-                const float weight =
-                    down.weights[down.start[r] + static_cast<std::size_t>(y - down.first[r])];
-                add_weighted(sum, linear.data(), weight, in_floats, y == down.first[r]);
-                if (y == last_of(r)) {
+                add_weighted(
+                    sum, row_pointers,
+                    &down.weights[down.start[r] + static_cast<std::size_t>(from - down.first[r])],
+                    static_cast<std::size_t>(to - from + 1), in_floats, from == down.first[r]);
+                if (to == last_of(r)) {
                     filter_row(sum, in_left, across, filtered.data());
                     encode_row(filtered.data(), out_columns, out_row(r));
                 }
@@ -245,6 +307,7 @@ Picture scale(const Picture& picture, const ScreenPlan& plan) {
         // The source rows a row of output needs, filtered across, in a ring.
         const std::size_t window = static_cast<std::size_t>(down.largest_count);
         std::vector<float> ring(window * out_floats);
+        std::vector<const float*> row_pointers(window);
         std::size_t next = 0;
         for (std::int64_t y = in_top; y < in_bottom && next < rows; ++y) {
             source.read(y, linear.data());
@@ -254,10 +317,10 @@ Picture scale(const Picture& picture, const ScreenPlan& plan) {
                 for (std::int64_t t = 0; t < down.count[next]; ++t) {
                     const std::size_t slot =
                         static_cast<std::size_t>(down.first[next] + t) % window;
-                    add_weighted(filtered.data(), &ring[slot * out_floats],
-                                 down.weights[down.start[next] + static_cast<std::size_t>(t)],
-                                 out_floats, t == 0);
+                    row_pointers[static_cast<std::size_t>(t)] = &ring[slot * out_floats];
                 }
+                add_weighted(filtered.data(), row_pointers.data(), &down.weights[down.start[next]],
+                             static_cast<std::size_t>(down.count[next]), out_floats, true);
                 encode_row(filtered.data(), out_columns, out_row(next));
             }
         }
