@@ -125,6 +125,15 @@ TEST(ScreenFit, BarsBordersAndWordsForEveryShapeAndMode) {
         {10, 4000, fit, Kind::scaled, 1, 200, 159, 0,
          "Scaled 10 x 4000 to 1 x 200 as the game's 4:3 screen shows it, with black bars on the "
          "left and right."},
+        {65535, 1, fit, Kind::scaled, 320, 1, 0, 99,
+         "Scaled 65535 x 1 to 320 x 1 as the game's 4:3 screen shows it, with black bars above "
+         "and below."},
+        {65535, 1, fill, Kind::scaled, 15728400, 200, -7864040, 0,
+         "Scaled 65535 x 1 to 15728400 x 200 as the game's 4:3 screen shows it, and kept the "
+         "middle 320 columns."},
+        {1, 65535, fill, Kind::scaled, 320, 17476000, 0, -8737900,
+         "Scaled 1 x 65535 to 320 x 17476000 as the game's 4:3 screen shows it, and kept the "
+         "middle 200 rows."},
         {100, 50, fit, Kind::scaled, 320, 133, 0, 33,
          "Scaled 100 x 50 to 320 x 133 as the game's 4:3 screen shows it, with black bars above "
          "and below."},
@@ -167,6 +176,7 @@ TEST(ScreenFit, BarsBordersAndWordsForEveryShapeAndMode) {
         EXPECT_EQ(plan.kind, Kind::as_it_is);
         EXPECT_EQ(plan.report, "Took 320 x 200 as it is: the game's own size.");
     }
+    EXPECT_EQ(plan_screen_fit(Picture{}, fit).kind, Kind::as_it_is);
     const std::uint32_t white = 0xFFFFFF;
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(::testing::Message()

@@ -247,14 +247,14 @@ Picture scale(const Picture& picture, const ScreenPlan& plan) {
     auto last_of = [&](std::size_t r) { return down.first[r] + down.count[r] - 1; };
 
     LinearRows source(picture, in_left, in_right);
-    std::vector<float> linear(in_floats);
     std::vector<float> filtered(out_floats);
 
-    // Vertical first sums whole source rows into a few output rows, a loop the compiler
-    // vectorises, and suits a picture that is reduced much across; horizontal first narrows
-    // each source row at once, and suits one that is enlarged down its height (where many
-    // output rows would be open at once). The vertical sums are vectorised, the horizontal
-    // ones not: counted at a quarter.
+    // Down first sums whole source rows into the few output rows open, and suits a picture
+    // reduced much across; across first narrows each source row at once, and suits one
+    // enlarged down its height (where many output rows would be open at once). Whichever does
+    // fewer multiplications, counting the sums down, which the compiler vectorises, at a
+    // quarter. Either holds at most a few rows: output rows of the source's width, or source
+    // rows of the output's width.
     const std::int64_t in_columns = in_right - in_left;
     const std::int64_t vertical_first_cost =
         down.total * in_columns * 3 / 4 + static_cast<std::int64_t>(rows) * across.total * 3;
@@ -308,6 +308,7 @@ Picture scale(const Picture& picture, const ScreenPlan& plan) {
         const std::size_t window = static_cast<std::size_t>(down.largest_count);
         std::vector<float> ring(window * out_floats);
         std::vector<const float*> row_pointers(window);
+        std::vector<float> linear(in_floats);
         std::size_t next = 0;
         for (std::int64_t y = in_top; y < in_bottom && next < rows; ++y) {
             source.read(y, linear.data());
@@ -410,7 +411,8 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
         plan.report = "Took " + size + " as it is: the game's own size.";
         return plan;
     }
-    if (mode == ScreenFit::keep_size) {
+    // Decoders refuse empty pictures; one made otherwise is left alone rather than divided by.
+    if (mode == ScreenFit::keep_size || w <= 0 || h <= 0) {
         plan.report = "Kept " + size + " at its own size.";
         return plan;
     }
