@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 #include "colour/linear_light.h"
 #include "support/scratch.h"
 #include "support/system.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 #include "picture/screen_fit.h"
 #include "support/bitmap_fixture.h"
 #include "support/bmp_writer.h"

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "driver/import_driver.h"
+#include "formats/title_format.h"
 #include "kit/commands.h"
 #include "kit/kit.h"
 #include "kit/kit_files.h"
@@ -13,8 +15,9 @@ namespace titleimport {
 
 namespace {
 
-constexpr std::string_view default_bitmap = "TITLESCR.BMP";
-constexpr std::string_view default_archive = "ZORIDAZ.CMP";
+// The files the game and titleimport use, where the command line names none.
+constexpr std::string_view default_bitmap = title_bitmap_name;
+constexpr std::string_view default_archive = archive_name;
 
 constexpr std::string_view main_help =
     "Usage: titlekit COMMAND [OPTIONS] [FILE...]\n"

@@ -1,11 +1,11 @@
 #include <optional>
 #include <vector>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 #include "kit/colour_fixer.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
 #include "picture/screen_fit.h"
 
 namespace titleimport {
@@ -42,12 +42,12 @@ Picture whole_picture(const BmpPicture& bitmap) {
 int run_fix(const Kit& kit, const FixRequest& request) {
     ByteString file;
     if (!load_input(kit, request.input, file)) return kit_failure;
-    BmpDecoded decoded = decode_bmp(std::move(file));
-    if (!decoded.picture) {
-        complain(kit, request.input + ": " + decoded.refusal + "; nothing was written");
+    Read<BmpPicture> decoded = decode_bmp(std::move(file));
+    if (!decoded) {
+        complain(kit, request.input + ": " + describe(decoded.refusal()) + "; nothing was written");
         return kit_failure;
     }
-    const BmpPicture& bitmap_picture = *decoded.picture;
+    const BmpPicture& bitmap_picture = *decoded;
     // A copy: the decoded file goes once a fitted picture replaces it.
     const BmpFormat format = bitmap_picture.format();
     if (request.keep_numbers && !format.indexed()) {
@@ -67,7 +67,7 @@ int run_fix(const Kit& kit, const FixRequest& request) {
     if (request.screen_fit != ScreenFit::keep_size &&
         (format.width != screen_width || format.height != screen_height)) {
         fitted = fit_to_screen(whole_picture(bitmap_picture), request.screen_fit);
-        decoded.picture.reset();
+        decoded = Refusal{};
     }
     const std::int64_t width = fitted ? fitted->picture.width : format.width;
     const std::int64_t height = fitted ? fitted->picture.height : format.height;
@@ -126,7 +126,7 @@ int run_fix(const Kit& kit, const FixRequest& request) {
     }
     // The bitmap holds the picture now: the decoded file's memory goes before the write.
     fixer.reset();
-    decoded.picture.reset();
+    decoded = Refusal{};
     std::string fitted_line;
     if (fitted) {
         fitted_line = fitted->report;
