@@ -2,12 +2,15 @@
 """Prints the constants of src/colour/linear_light.cpp.
 
 Worked in 60-digit decimals and rounded to single precision by integer arithmetic, so the
-constants do not depend on any C library's pow. Run: python3 tools/linear_light_tables.py
+constants do not depend on any C library's pow. Run: python3 tools/linear_light_tables.py;
+with --check FILE it says whether FILE holds exactly these constants, in this order.
 
 - linear[v]: the float nearest to the sRGB decoding of v / 255 (ties to even).
 - threshold[k]: the smallest float whose sRGB encoding, times 255, is at least k + 0.5; a linear
   value at or above it rounds to k + 1 or more.
 """
+import re
+import sys
 from decimal import Decimal, getcontext
 from fractions import Fraction
 
@@ -96,5 +99,13 @@ def print_table(name, values):
     print("};")
 
 
-print_table("linear", linear)
-print_table("thresholds", thresholds)
+if len(sys.argv) == 3 and sys.argv[1] == "--check":
+    with open(sys.argv[2], encoding="utf-8") as source:
+        held = re.findall(r"0x[0-9a-f.]+p[+-]?[0-9]+f", source.read())
+    wanted = [hex_float(f) for f in linear + thresholds]
+    if held != wanted:
+        sys.exit(f"{sys.argv[2]} does not hold the {len(wanted)} constants this script makes")
+    print(f"{sys.argv[2]}: all {len(wanted)} constants as made here")
+else:
+    print_table("linear", linear)
+    print_table("thresholds", thresholds)
