@@ -94,8 +94,8 @@ ReadersCompared compare_bmp_readers(const std::uint8_t* data, std::size_t size) 
     const std::uint64_t offset = read_u32le_or_zero(file, bmp_layout::pixel_data_offset_at);
     const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(work.image_width) / 2 *
                                       static_cast<std::uint64_t>(work.image_height);
-    const PaletteMatch match =
-        match_palette(file.bytes(), offset, {file.data() + offset, pixel_bytes});
+    const PaletteMatch match = match_palette(
+        file.bytes(), offset, {file.data() + offset, static_cast<std::size_t>(pixel_bytes)});
     const std::size_t width = static_cast<std::size_t>(picture.width());
     std::vector<std::uint8_t> row(width);
     for (std::int64_t y = 0; y < picture.height(); ++y) {

@@ -79,7 +79,8 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
         const std::uint64_t offset = read_u32le_or_zero(file, bmp_layout::pixel_data_offset_at);
         const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(verdict.work.image_width) / 2 *
                                           static_cast<std::uint64_t>(verdict.work.image_height);
-        match = match_palette(file.bytes(), offset, {file.data() + offset, pixel_bytes});
+        match = match_palette(file.bytes(), offset,
+                              {file.data() + offset, static_cast<std::size_t>(pixel_bytes)});
     }
     const Read<BmpPicture> decoded = decode_bmp(std::move(file));
     if (decoded) {
