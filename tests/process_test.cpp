@@ -609,7 +609,7 @@ TEST(ProcessConsole, TheErrorScreenTakesExactlyOneLineOfRawBytes) {
     EXPECT_EQ(run.input_consumed, static_cast<std::int64_t>(first_line.size()));
 }
 
-TEST(ProcessConsole, AClosedOrBrokenOutputChangesNothingButTheScreen) {
+TEST(ProcessConsole, AClosedOrBrokenOutputChangesNothingButTheScreenAndTheStatus) {
     testing::BitmapFixture bitmap = testing::random_bitmap(32, 8, 6);
     const Bytes expected_archive = testing::reference_archive(32, 8, bitmap.pixels);
 
@@ -624,7 +624,8 @@ TEST(ProcessConsole, AClosedOrBrokenOutputChangesNothingButTheScreen) {
         good.put("TITLESCR.BMP", testing::make_bitmap(bitmap));
         testing::RunResult written = testing::run_titleimport(good.path(), options);
         EXPECT_EQ(written.signal, 0);
-        EXPECT_EQ(written.exit_status, 0);
+        // The archive is written, but the screen was lost: a failure, as for any tool.
+        EXPECT_EQ(written.exit_status, 1);
         EXPECT_EQ(good.get("ZORIDAZ.CMP"), expected_archive);
         EXPECT_EQ(good.entries(), (std::vector<std::string>{"TITLESCR.BMP", "ZORIDAZ.CMP"}));
 

@@ -14,9 +14,13 @@ struct Console {
     int output_fd = 1;
     int input_fd = 0;
     int error_fd = 2;  // notices and hints, kept out of the screen's own bytes
+    // Set when a write to `output_fd` failed (a full disk, a closed stream): the run still goes
+    // on, but ends with status 1, as the standard tools do when their output is lost.
+    mutable bool output_lost = false;
 };
 
-// Write errors are ignored: a run does not depend on anyone reading its console.
+// A write error does not stop the run (it does not depend on anyone reading its console);
+// it only marks the output as lost.
 void console_write(const Console& console, std::span<const std::uint8_t> bytes);
 void console_write(const Console& console, std::string_view text);
 // The same on the error stream.

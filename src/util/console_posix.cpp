@@ -30,7 +30,9 @@ bool terminal_takes_escapes() {
 }  // namespace
 
 void console_write(const Console& console, std::span<const std::uint8_t> bytes) {
-    if (console.output_fd >= 0) (void)write_all(console.output_fd, bytes);
+    if (console.output_fd >= 0 && write_all(console.output_fd, bytes) != 0) {
+        console.output_lost = true;
+    }
 }
 
 void console_write_error(const Console& console, std::string_view text) {

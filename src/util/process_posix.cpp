@@ -15,9 +15,8 @@ void prepare_process() {
     if (::poll(standard, 3, 0) > 0) {
         for (const struct pollfd& fd : standard) {
             // open() takes the lowest free descriptor, so closed ones are refilled in order.
-            if (fd.revents & POLLNVAL) {
-                (void)::open("/dev/null", fd.fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-            }
+            // Read-only, so that a write to a closed output still fails, and is seen to.
+            if (fd.revents & POLLNVAL) (void)::open("/dev/null", O_RDONLY);
         }
     }
     ::signal(SIGPIPE, SIG_IGN);
