@@ -1,6 +1,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #if defined(__linux__)
@@ -121,6 +122,20 @@ void set_hidden(const std::string&) {}
 
 bool is_hidden(const std::string&) {
     return false;
+}
+
+bool make_fifo(const std::string& path) {
+    return ::mkfifo(path.c_str(), 0666) == 0;
+}
+
+bool make_null_device(const std::string& path) {
+    return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+bool is_special_file(const std::string& path) {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
 }
 
 bool make_symbolic_link(const std::string& target, const std::string& link) {

@@ -117,6 +117,18 @@ bool is_hidden(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
 }
 
+bool make_fifo(const std::string&) {
+    return false;
+}
+
+bool make_null_device(const std::string&) {
+    return false;
+}
+
+bool is_special_file(const std::string&) {
+    return false;
+}
+
 bool make_symbolic_link(const std::string&, const std::string&) {
     return false;
 }
