@@ -675,7 +675,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "The game does not show it as painted: 3 of its 8 pixels show in another "
                   "colour.\n"
                   "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
-                  "titlekit fix FILE OUTPUT gives each pixel its nearest EGA colour.\n"},
+                  "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
+                  "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
+                  "name) and run titleimport again.\n"},
         CheckCase{"TrueColour", [] { return true_colour_bmp(21, 3); }, 1,
                   "FILE: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte header, "
                   "bottom row first.\n"

@@ -122,7 +122,7 @@ void decode_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16
     const PaletteMatch match =
         match_palette(file.bytes(), pixel_data_offset, {pixel_data, pixel_data_bytes});
     if (const std::string advice = palette_advice(name, match); !advice.empty()) {
-        console_write_error(work.console, advice);
+        work.notices += advice;
     }
     // Rows go top row first; a positive height means the file stores the bottom row first.
     take_rows(work, pixel_data, row_bytes, static_cast<std::uint64_t>(height), height_field > 0,

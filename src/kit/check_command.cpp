@@ -157,7 +157,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
         report(kit, "  " + advice.substr(0, end));
         advice.erase(0, end == std::string::npos ? end : end + 1);
     }
-    report(kit, "titlekit fix " + name + " OUTPUT gives each pixel its nearest EGA colour.");
+    // The import's advice ends with the fix, so both programs tell the same story.
     return kit_failure;
 }
 
