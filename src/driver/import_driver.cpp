@@ -6,6 +6,7 @@
 #include "formats/ilbm_builder.h"
 #include "formats/title_archive.h"
 #include "report/fatal_error.h"
+#include "util/file_system.h"
 #include "util/run_end.h"
 
 namespace titleimport {
@@ -19,7 +20,65 @@ void release_picture_buffers(WorkArea& work) {
     work.data_area.release();
 }
 
+constexpr std::string_view help_text =
+    "Usage: titleimport\r\n"
+    "Puts TITLESCR.BMP, a 16-colour Windows bitmap (4 bits per pixel, uncompressed) in the\r\n"
+    "current folder, into the game's archive ZORIDAZ.CMP beside it, replacing the old\r\n"
+    "archive whole. It takes no arguments and asks nothing. titlekit makes any picture\r\n"
+    "into that bitmap: titlekit fix PICTURE TITLESCR.BMP\r\n"
+    "\r\n"
+    "  --help     show this help; nothing is read or written\r\n"
+    "  --version  show the version; nothing is read or written\r\n"
+    "\r\n"
+    "Exit status: 0 when ZORIDAZ.CMP was written, 1 otherwise.\r\n";
+
+// The file a fixed name means in the run's folder: a TITLESCR.bmp or zoridaz.cmp is the one,
+// as DOS and Windows would find it. A spelling in other case is noted; two or more are refused.
+std::string name_as_the_folder_spells_it(WorkArea& work, std::string_view name) {
+    const NameInAnyCase found = find_name_in_any_case(work.folder, name);
+    if (!found.ambiguous.empty()) {
+        std::string names;
+        for (const std::string& one : found.ambiguous) names += (names.empty() ? "" : ", ") + one;
+        report_fatal_error(work, ByteString(name), FatalErrorCode::name_in_several_cases, names,
+                           std::string(name) + " is not here, but " +
+                               std::to_string(found.ambiguous.size()) +
+                               " files have its name in other case: " + names +
+                               ". Rename the one to use to " + std::string(name) + ".\n");
+    }
+    if (found.other_case) {
+        work.notices +=
+            found.name + ": taken as " + std::string(name) + ", the same name in other case.\n";
+    }
+    return found.name;
+}
+
+// Replacing the archive must never replace the bitmap: through a link, the archive's name can
+// lead to the very file the picture came from (a hard link is one file under two names).
+void refuse_archive_over_bitmap(WorkArea& work) {
+    const std::string_view bitmap(reinterpret_cast<const char*>(work.input_name.data()),
+                                  work.input_name.size());
+    if (!same_file(work.folder, bitmap, work.archive_file)) return;
+    report_fatal_error(
+        work, ByteString(work.archive_file), FatalErrorCode::archive_is_the_bitmap, {},
+        work.archive_file + " leads to " + std::string(bitmap) + ", the bitmap: remove " +
+            work.archive_file + " (or the link) and run titleimport again.\n");
+}
+
 }  // namespace
+
+bool answer_information_request(const Console& console, const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return false;
+    if (arguments[0] == "--help") {
+        console_write(console, help_text);
+        return true;
+    }
+    if (arguments[0] == "--version") {
+        // The build gives the project's version.
+        console_write(console, "titleimport " TITLEIMPORT_VERSION "\r\n");
+        return true;
+    }
+    return false;
+}
 
 ByteString derive_entry_name(const ByteString& input_name) {
     const std::size_t stem = input_name.size() >= 3 ? input_name.size() - 3 : 0;
@@ -45,12 +104,20 @@ void run_import(WorkArea& work) {
         work.data_area.clear();
         work.input_name = ByteString(title_bitmap_name);
         const ByteString entry_name = derive_entry_name(work.input_name);
+        // The entry keeps the fixed name; the file read is the one the folder has.
+        work.input_name = ByteString(name_as_the_folder_spells_it(work, title_bitmap_name));
+        working_on = work.input_name;
         const float entry_offset = static_cast<float>(work.data_area.size());
         start_directory_entry(work, entry_name, entry_offset);
         build_title_entry(work, entry_offset);
         if (work.fault_for_tests != nullptr) work.fault_for_tests();
         console_write(work.console, "done.\r\n");
+        console_write_error(work.console, work.notices);
+        work.notices.clear();
         working_on = ByteString(archive_name);
+        work.archive_file = name_as_the_folder_spells_it(work, archive_name);
+        working_on = ByteString(work.archive_file);
+        refuse_archive_over_bitmap(work);
         write_archive(work);
     } catch (const RunEnded&) {
         throw;
@@ -70,7 +137,8 @@ void run_import(WorkArea& work) {
         console_write_prompt(work.console, "? ");
         console_read_line(work.console);
     }
-    end_run(0);
+    // The archive is written, but a screen nobody could see is a failure, as for any tool.
+    end_run(work.console.output_lost ? 1 : 0);
 }
 
 }  // namespace titleimport
