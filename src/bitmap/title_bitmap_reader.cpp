@@ -52,6 +52,9 @@ void take_rows(WorkArea& work, const std::uint8_t* pixel_data, std::uint64_t row
 
 void read_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16_t expected_height,
                        std::int16_t expected_colour_count) {
+    // TITLESCR.bmp is the bitmap where the file system tells case apart, as it was under DOS.
+    const std::string asked(name_of(work));
+    work.input_name = ByteString(name_as_the_folder_spells_it(work, asked));
     load_whole_file(work, work.input_name);
     decode_title_bitmap(work, expected_width, expected_height, expected_colour_count);
 }

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "bitmap/whole_file_loader.h"
 #include "formats/ilbm_builder.h"
 #include "formats/title_archive.h"
 #include "report/fatal_error.h"
@@ -31,26 +32,6 @@ constexpr std::string_view help_text =
     "  --version  show the version; nothing is read or written\r\n"
     "\r\n"
     "Exit status: 0 when ZORIDAZ.CMP was written, 1 otherwise.\r\n";
-
-// The file a fixed name means in the run's folder: a TITLESCR.bmp or zoridaz.cmp is the one,
-// as DOS and Windows would find it. A spelling in other case is noted; two or more are refused.
-std::string name_as_the_folder_spells_it(WorkArea& work, std::string_view name) {
-    const NameInAnyCase found = find_name_in_any_case(work.folder, name);
-    if (!found.ambiguous.empty()) {
-        std::string names;
-        for (const std::string& one : found.ambiguous) names += (names.empty() ? "" : ", ") + one;
-        report_fatal_error(work, ByteString(name), FatalErrorCode::name_in_several_cases, names,
-                           std::string(name) + " is not here, but " +
-                               std::to_string(found.ambiguous.size()) +
-                               " files have its name in other case: " + names +
-                               ". Rename the one to use to " + std::string(name) + ".\n");
-    }
-    if (found.other_case) {
-        work.notices +=
-            found.name + ": taken as " + std::string(name) + ", the same name in other case.\n";
-    }
-    return found.name;
-}
 
 // Replacing the archive must never replace the bitmap: through a link, the archive's name can
 // lead to the very file the picture came from (a hard link is one file under two names).
@@ -104,19 +85,18 @@ void run_import(WorkArea& work) {
         work.data_area.clear();
         work.input_name = ByteString(title_bitmap_name);
         const ByteString entry_name = derive_entry_name(work.input_name);
-        // The entry keeps the fixed name; the file read is the one the folder has.
-        work.input_name = ByteString(name_as_the_folder_spells_it(work, title_bitmap_name));
-        working_on = work.input_name;
         const float entry_offset = static_cast<float>(work.data_area.size());
         start_directory_entry(work, entry_name, entry_offset);
         build_title_entry(work, entry_offset);
         if (work.fault_for_tests != nullptr) work.fault_for_tests();
+        // The bitmap read may be spelled in other case; the entry keeps the fixed name.
+        working_on = work.input_name;
         console_write(work.console, "done.\r\n");
-        console_write_error(work.console, work.notices);
-        work.notices.clear();
         working_on = ByteString(archive_name);
         work.archive_file = name_as_the_folder_spells_it(work, archive_name);
         working_on = ByteString(work.archive_file);
+        console_write_error(work.console, work.notices);
+        work.notices.clear();
         refuse_archive_over_bitmap(work);
         write_archive(work);
     } catch (const RunEnded&) {
