@@ -5,6 +5,7 @@
 #include "kit/commands.h"
 #include "kit/kit.h"
 #include "kit/kit_files.h"
+#include "util/file_system.h"
 
 namespace titleimport {
 
@@ -47,6 +48,7 @@ constexpr std::string_view check_help =
 
 constexpr std::string_view fix_help =
     "Usage: titlekit fix [--force] [--keep-numbers] INPUT [OUTPUT]\n"
+    "       titlekit fix --in-place [--keep-numbers] FILE\n"
     "Reads the BMP picture INPUT (any header, 1 to 32 bits per pixel, RLE or bit\n"
     "fields) and writes OUTPUT (default TITLESCR.BMP) as the bitmap titleimport\n"
     "takes: 4 bits per pixel, the 16 EGA colours in order, uncompressed.\n"
@@ -57,6 +59,7 @@ constexpr std::string_view fix_help =
     "\n"
     "Options:\n"
     "  --force         replace OUTPUT if it exists (never INPUT itself)\n"
+    "  --in-place      replace FILE itself with the fixed picture, whole or not at all\n"
     "  --keep-numbers  keep the colour numbers of a picture with a palette as they\n"
     "                  are, for pictures painted by number (numbers up to 15)\n"
     "  -h, --help      show this help\n"
@@ -85,12 +88,13 @@ struct CommandEntry {
     std::size_t fewest_files;
     bool takes_force;
     bool takes_keep_numbers;
+    bool takes_in_place;
 };
 
 constexpr CommandEntry commands[] = {
-    {"check", check_help, 1, 0, false, false},
-    {"fix", fix_help, 2, 1, true, true},
-    {"export", export_help, 2, 0, true, false},
+    {"check", check_help, 1, 0, false, false, false},
+    {"fix", fix_help, 2, 1, true, true, true},
+    {"export", export_help, 2, 0, true, false, false},
 };
 
 int usage_error(const Kit& kit, std::string_view problem, std::string_view help_command) {
@@ -103,7 +107,7 @@ int usage_error(const Kit& kit, std::string_view problem, std::string_view help_
 int run_command(const Kit& kit, const CommandEntry& command,
                 const std::vector<std::string>& words) {
     std::vector<std::string> files;
-    bool force = false, keep_numbers = false, options_ended = false;
+    bool force = false, keep_numbers = false, in_place = false, options_ended = false;
     const std::string name(command.name);
     for (const std::string& word : words) {
         if (options_ended || word.size() < 2 || word[0] != '-') {
@@ -117,6 +121,8 @@ int run_command(const Kit& kit, const CommandEntry& command,
             force = true;
         } else if (word == "--keep-numbers" && command.takes_keep_numbers) {
             keep_numbers = true;
+        } else if (word == "--in-place" && command.takes_in_place) {
+            in_place = true;
         } else {
             return usage_error(kit, name + ": unknown option '" + word + "'", name);
         }
@@ -127,17 +133,45 @@ int run_command(const Kit& kit, const CommandEntry& command,
                                std::to_string(command.most_files) + ")",
                            name);
     }
+    if (in_place && (files.size() != 1 || force)) {
+        return usage_error(kit, name + ": --in-place takes one FILE, which it replaces", name);
+    }
     if (files.size() < command.fewest_files) {
         return usage_error(kit, name + ": which picture? Name the INPUT file", name);
     }
+    // A default name means the file the import would take for it, in any case.
+    bool ambiguous = false;
     auto file = [&](std::size_t index, std::string_view fallback) {
-        return index < files.size() ? files[index] : std::string(fallback);
+        if (index < files.size()) return files[index];
+        const NameInAnyCase found = find_name_in_any_case(kit.folder, fallback);
+        if (!found.ambiguous.empty() && !ambiguous) {
+            std::string names;
+            for (const std::string& one : found.ambiguous)
+                names += (names.empty() ? "" : ", ") + one;
+            complain(kit, std::string(fallback) +
+                              " is not here, but several files have its name in "
+                              "other case: " +
+                              names + "; name the one to use");
+            ambiguous = true;
+        }
+        if (found.other_case) {
+            complain(kit, found.name + ": taken as " + std::string(fallback) +
+                              ", the same name in other case");
+        }
+        return found.name;
     };
-    if (command.name == "check") return run_check(kit, file(0, default_bitmap));
-    if (command.name == "fix") {
-        return run_fix(kit, {files[0], file(1, default_bitmap), force, keep_numbers});
+    if (command.name == "check") {
+        const std::string name = file(0, default_bitmap);
+        return ambiguous ? kit_failure : run_check(kit, name);
     }
-    return run_export(kit, {file(0, default_archive), file(1, default_bitmap), force});
+    if (command.name == "fix") {
+        if (in_place) return run_fix(kit, {files[0], files[0], true, keep_numbers, true});
+        const std::string output = file(1, default_bitmap);
+        return ambiguous ? kit_failure : run_fix(kit, {files[0], output, force, keep_numbers});
+    }
+    const std::string archive = file(0, default_archive);
+    const std::string output = file(1, default_bitmap);
+    return ambiguous ? kit_failure : run_export(kit, {archive, output, force});
 }
 
 int run_words(const Kit& kit, const std::vector<std::string>& arguments) {
@@ -179,7 +213,13 @@ int run_titlekit(const Kit& kit, const std::vector<std::string>& arguments) {
     // Every failure a command foresees ends in its own message; these are for the rest, so that
     // nothing ends the program without a word.
     try {
-        return run_words(kit, arguments);
+        const int status = run_words(kit, arguments);
+        // A report nobody could read is a failure, as for the standard tools.
+        if (kit.console.output_lost) {
+            complain(kit, "could not write the report to standard output");
+            return status == kit_success ? kit_failure : status;
+        }
+        return status;
     } catch (const std::bad_alloc&) {
         complain(kit, "not enough memory for this picture");
     } catch (const std::exception& error) {

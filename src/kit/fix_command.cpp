@@ -74,7 +74,8 @@ int run_fix(const Kit& kit, const FixRequest& request) {
     }
     // The bitmap holds the picture now: the decoded file's memory goes before the write.
     decoded.picture.reset();
-    if (!write_title_bitmap(kit, request.input, request.output, request.force, bitmap)) {
+    if (!write_title_bitmap(kit, request.input, request.output, request.force, bitmap,
+                            request.in_place)) {
         return kit_failure;
     }
     report(kit, read_line);

@@ -98,8 +98,9 @@ void TitleBitmap::set_row(std::int64_t y, const std::uint8_t* numbers) {
 }
 
 bool write_title_bitmap(const Kit& kit, const std::string& input, const std::string& output,
-                        bool force, const TitleBitmap& bitmap) {
-    if (same_file(kit.folder, input, output)) {
+                        bool force, const TitleBitmap& bitmap, bool in_place) {
+    force |= in_place;
+    if (!in_place && same_file(kit.folder, input, output)) {
         complain(kit, (output == input ? output + " is the input"
                                        : output + " is another name for the input " + input) +
                           "; titlekit never writes over its input. Name another OUTPUT.");

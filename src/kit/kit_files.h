@@ -52,10 +52,11 @@ class TitleBitmap {
 };
 
 // Writes the bitmap to `output` the archive writer's way: whole or not at all, never over an
-// existing file unless `force`, and never over `input` under any of its names. Complains and
-// returns false when it does not write.
+// existing file unless `force`, and never over `input` under any of its names, unless
+// `in_place` asks for exactly that (output is then input). Complains and returns false when it
+// does not write.
 bool write_title_bitmap(const Kit& kit, const std::string& input, const std::string& output,
-                        bool force, const TitleBitmap& bitmap);
+                        bool force, const TitleBitmap& bitmap, bool in_place = false);
 
 // The archive titleimport writes for a picture of colour numbers 0..15, one a pixel, top row
 // first, whose width is a multiple of 8: the import's own stages, in memory.
