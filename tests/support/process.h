@@ -15,6 +15,7 @@ struct RunOptions {
     std::optional<std::string> input = "";  // standard input's content; nullopt: closed
     bool close_output = false;              // run with standard output closed
     bool output_to_broken_pipe = false;     // POSIX: standard output is a pipe nobody reads
+    bool output_to_full_device = false;     // Linux: standard output is /dev/full
     bool drop_privileges = false;           // POSIX, as root: run as nobody so permissions count
     std::uint64_t file_size_limit = 0;      // POSIX: the most bytes a file may hold; 0: no limit
     bool refuse_unnamed_files = false;      // Linux: O_TMPFILE fails, as on a FAT file system

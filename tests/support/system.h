@@ -23,6 +23,10 @@ enum class Capability {
     consoles,              // Windows consoles that a test can make and share
     memory_accounting,     // a peak memory figure that counts what the program touched
     shell_tools,           // POSIX programs such as netpbm, started through the shell
+    fifos,                 // POSIX FIFOs in a folder
+    device_files,          // POSIX, as root: a device node made in a scratch folder
+    full_device,           // Linux: /dev/full, where every write fails for want of space
+    case_sensitive_names,  // a file system that tells TITLESCR.BMP from TITLESCR.bmp
 };
 
 // The ways a run can be ended from outside; 0 where the system has no such signal.

@@ -51,6 +51,17 @@ std::string missing(Capability capability) {
         case Capability::sharing_violations:
         case Capability::consoles:
             return "a Windows feature";
+        case Capability::fifos:
+            return "";
+        case Capability::device_files:
+            return ::geteuid() == 0 ? "" : "only root may make a device node";
+        case Capability::full_device:
+            return ::access("/dev/full", W_OK) == 0 ? "" : "/dev/full is missing";
+        case Capability::case_sensitive_names: {
+            ScratchFolder folder;
+            folder.put("a", {});
+            return file_exists(folder.file("A")) ? "the temporary folder's names ignore case" : "";
+        }
     }
     return "unknown capability";
 }

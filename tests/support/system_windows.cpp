@@ -60,6 +60,13 @@ std::string missing(Capability capability) {
         case Capability::shell_tools:
             return "netpbm and ImageMagick here are Linux programs, which a Windows build cannot "
                    "start";
+        case Capability::fifos:
+        case Capability::device_files:
+            return "Windows folders hold no FIFOs or device nodes";
+        case Capability::full_device:
+            return "Windows has no /dev/full";
+        case Capability::case_sensitive_names:
+            return "Windows names ignore case";
     }
     return "unknown capability";
 }

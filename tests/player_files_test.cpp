@@ -1,0 +1,542 @@
+// The real programs, run where a player's files are in danger: a read-only archive as root,
+// links from the archive to the bitmap, special files named as output, lost standard output,
+// names in other case, and `--help`. Every file of the folder is compared whole afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/bitmap_fixture.h"
+#include "support/bmp_writer.h"
+#include "support/process.h"
+#include "support/reference_archive.h"
+#include "support/scratch.h"
+#include "support/system.h"
+
+namespace titleimport {
+namespace {
+
+using testing::Bytes;
+using testing::Capability;
+using testing::RunOptions;
+using testing::RunResult;
+using testing::ScratchFolder;
+using testing::SystemError;
+
+const std::string progress_line = "Importing fullscreen ILBM graphics......done.\r\n";
+const std::string progress_cut = "Importing fullscreen ILBM graphics......";
+const std::string stars(40, '*');
+const std::string old_left = "Could not write the archive! An old one is left as it was.\r\n";
+const std::string not_regular = "It is not a regular file (a FIFO, a device or a socket)";
+
+std::string text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string screen(const std::string& name, const std::string& message_lines) {
+    return stars + "\n" + "ERROR WITH FILE " + name + "\n" + stars + std::string("\0\0", 2) +
+           "\r\n" + message_lines;
+}
+
+const testing::BitmapFixture picture = testing::random_bitmap(32, 4, 18);
+const Bytes bitmap = testing::make_bitmap(picture);
+const Bytes archive = testing::reference_archive(32, 4, picture.pixels);
+const Bytes old_archive = testing::bytes_of("an old archive that must survive");
+
+// What a folder holds: each name with its bytes, its link text, or what kind of file it is;
+// FIFOs and devices are never opened.
+std::map<std::string, std::string> snapshot(const ScratchFolder& folder) {
+    std::map<std::string, std::string> held;
+    for (const std::string& name : folder.entries()) {
+        const std::string path = folder.file(name);
+        if (testing::is_symbolic_link(path)) {
+            held[name] = "link to " + testing::link_text(path);
+        } else if (testing::is_special_file(path)) {
+            held[name] = "special file";
+        } else if (testing::is_folder(path)) {
+            held[name] = "folder";
+        } else {
+            held[name] = text(folder.get(name));
+        }
+    }
+    return held;
+}
+
+bool needs_met(const std::vector<Capability>& needs, std::string& why) {
+    for (Capability capability : needs) {
+        why = testing::missing(capability);
+        if (!why.empty()) return false;
+    }
+    return true;
+}
+
+RunResult run(const ScratchFolder& folder, const std::string& program,
+              std::vector<std::string> arguments = {}) {
+    RunOptions options;
+    options.program = program;
+    options.arguments = std::move(arguments);
+    options.input = "\n";
+    return program == testing::titlekit_binary() ? testing::run_titlekit(folder.path(), options)
+                                                 : testing::run_titleimport(folder.path(), options);
+}
+
+// Runs of titleimport that must refuse to write and leave every file of the folder as it was.
+struct KeepCase {
+    const char* title;
+    std::vector<Capability> needs;
+    std::function<void(const ScratchFolder&)> prepare;
+    std::string screen_name;
+    std::function<std::string()> message;  // the screen's message lines
+    std::string errors;                    // standard error, exactly
+    friend void PrintTo(const KeepCase& c, std::ostream* out) { *out << c.title; }
+};
+
+class ImportKeeps : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(ImportKeeps, EveryFileAndSaysWhy) {
+    const KeepCase& c = GetParam();
+    if (std::string why; !needs_met(c.needs, why)) GTEST_SKIP() << why;
+    ScratchFolder game;
+    c.prepare(game);
+    const auto before = snapshot(game);
+    // As whoever runs the tests, root included: these protections do not rest on permissions.
+    const RunResult result = run(game, testing::titleimport_binary());
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(text(result.output), progress_line + screen(c.screen_name, c.message()));
+    EXPECT_EQ(text(result.errors), c.errors);
+    testing::set_read_only(game.file("ZORIDAZ.CMP"), false);
+    EXPECT_EQ(snapshot(game), before);
+}
+
+std::function<std::string()> lines(std::string message) {
+    return [message] { return message; };
+}
+
+std::function<std::string()> old_left_because(SystemError error) {
+    return
+        [error] { return old_left + "The system says: " + testing::system_says(error) + "\r\n"; };
+}
+
+const std::string archive_is_bitmap =
+    "The archive is the bitmap itself, through a link or another name for it!\r\n"
+    "Nothing was written: the bitmap is left as it was.\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, ImportKeeps,
+    ::testing::Values(
+        KeepCase{"ReadOnlyArchiveEvenForRoot",
+                 {},
+                 [](const ScratchFolder& game) {
+                     game.put("TITLESCR.BMP", bitmap);
+                     game.put("ZORIDAZ.CMP", old_archive);
+                     testing::set_read_only(game.file("ZORIDAZ.CMP"), true);
+                 },
+                 "ZORIDAZ.CMP",
+                 old_left_because(SystemError::permission_denied),
+                 ""},
+        KeepCase{"ArchiveIsAFifo",
+                 {Capability::fifos},
+                 [](const ScratchFolder& game) {
+                     game.put("TITLESCR.BMP", bitmap);
+                     ASSERT_TRUE(testing::make_fifo(game.file("ZORIDAZ.CMP")));
+                 },
+                 "ZORIDAZ.CMP",
+                 lines(old_left + "The system says: " + not_regular + "\r\n"),
+                 ""},
+        KeepCase{"ArchiveIsADevice",
+                 {Capability::device_files},
+                 [](const ScratchFolder& game) {
+                     game.put("TITLESCR.BMP", bitmap);
+                     ASSERT_TRUE(testing::make_null_device(game.file("ZORIDAZ.CMP")));
+                 },
+                 "ZORIDAZ.CMP",
+                 lines(old_left + "The system says: " + not_regular + "\r\n"),
+                 ""},
+        KeepCase{"ArchiveIsASymbolicLinkToTheBitmap",
+                 {Capability::symbolic_links},
+                 [](const ScratchFolder& game) {
+                     game.put("TITLESCR.BMP", bitmap);
+                     ASSERT_TRUE(
+                         testing::make_symbolic_link("TITLESCR.BMP", game.file("ZORIDAZ.CMP")));
+                 },
+                 "ZORIDAZ.CMP",
+                 lines(archive_is_bitmap),
+                 "ZORIDAZ.CMP leads to TITLESCR.BMP, the bitmap: remove ZORIDAZ.CMP (or the link) "
+                 "and run titleimport again.\n"},
+        KeepCase{"ArchiveIsALinkToALinkToTheBitmap",
+                 {Capability::symbolic_links},
+                 [](const ScratchFolder& game) {
+                     game.put("TITLESCR.BMP", bitmap);
+                     testing::make_folder(game.file("mods"));
+                     ASSERT_TRUE(
+                         testing::make_symbolic_link("../TITLESCR.BMP", game.file("mods/title")));
+                     ASSERT_TRUE(
+                         testing::make_symbolic_link("mods/title", game.file("ZORIDAZ.CMP")));
+                 },
+                 "ZORIDAZ.CMP",
+                 lines(archive_is_bitmap),
+                 "ZORIDAZ.CMP leads to TITLESCR.BMP, the bitmap: remove ZORIDAZ.CMP (or the link) "
+                 "and run titleimport again.\n"},
+        KeepCase{"ArchiveIsAHardLinkToTheBitmap",
+                 {},
+                 [](const ScratchFolder& game) {
+                     game.put("TITLESCR.BMP", bitmap);
+                     std::filesystem::create_hard_link(
+                         testing::native_path(game.file("TITLESCR.BMP")),
+                         testing::native_path(game.file("ZORIDAZ.CMP")));
+                 },
+                 "ZORIDAZ.CMP",
+                 lines(archive_is_bitmap),
+                 "ZORIDAZ.CMP leads to TITLESCR.BMP, the bitmap: remove ZORIDAZ.CMP (or the link) "
+                 "and run titleimport again.\n"},
+        KeepCase{"ArchiveLinksToTheBitmapSpelledInOtherCase",
+                 {Capability::symbolic_links, Capability::case_sensitive_names},
+                 [](const ScratchFolder& game) {
+                     game.put("titlescr.bmp", bitmap);
+                     ASSERT_TRUE(
+                         testing::make_symbolic_link("titlescr.bmp", game.file("ZORIDAZ.CMP")));
+                 },
+                 "ZORIDAZ.CMP",
+                 lines(archive_is_bitmap),
+                 "titlescr.bmp: taken as TITLESCR.BMP, the same name in other case.\n"
+                 "ZORIDAZ.CMP leads to titlescr.bmp, the bitmap: remove ZORIDAZ.CMP (or the link) "
+                 "and run titleimport again.\n"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+// titlekit's outputs: a read-only file, a FIFO and a device are refused with --force too.
+struct OutputCase {
+    const char* title;
+    std::vector<Capability> needs;
+    std::function<void(const std::string& path)> make_output;
+    std::function<std::string()> reason;
+    friend void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.title; }
+};
+
+class KitOutputs : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(KitOutputs, AreRefusedWithForceAndKeptAsTheyWere) {
+    const OutputCase& c = GetParam();
+    if (std::string why; !needs_met(c.needs, why)) GTEST_SKIP() << why;
+    const std::vector<std::vector<std::string>> commands = {
+        {"fix", "--force", "photo.bmp", "OUT"}, {"export", "--force", "ZORIDAZ.CMP", "OUT"}};
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0]);
+        ScratchFolder folder;
+        folder.put("photo.bmp", bitmap);
+        folder.put("ZORIDAZ.CMP", archive);
+        c.make_output(folder.file("OUT"));
+        const auto before = snapshot(folder);
+        const RunResult result = run(folder, testing::titlekit_binary(), command);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(text(result.output), "");
+        EXPECT_EQ(text(result.errors), "titlekit: cannot write OUT: " + c.reason() +
+                                           "; the old file is left as it was\n");
+        testing::set_read_only(folder.file("OUT"), false);
+        EXPECT_EQ(snapshot(folder), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, KitOutputs,
+    ::testing::Values(
+        OutputCase{"ReadOnlyEvenForRoot",
+                   {},
+                   [](const std::string& path) {
+                       testing::write_file(path, testing::bytes_of("keep me"));
+                       testing::set_read_only(path, true);
+                   },
+                   [] {
+                       std::string words = testing::system_says(SystemError::permission_denied);
+                       if (!words.empty() && words.back() == '.') words.pop_back();
+                       return words;
+                   }},
+        OutputCase{"Fifo",
+                   {Capability::fifos},
+                   [](const std::string& path) { ASSERT_TRUE(testing::make_fifo(path)); },
+                   [] { return not_regular; }},
+        OutputCase{"Device",
+                   {Capability::device_files},
+                   [](const std::string& path) { ASSERT_TRUE(testing::make_null_device(path)); },
+                   [] { return not_regular; }}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+// A report or screen written into a full disk is lost: status 1, whatever else went right.
+struct LostOutputCase {
+    const char* title;
+    bool titlekit;
+    std::vector<std::string> arguments;
+    std::string errors;
+    friend void PrintTo(const LostOutputCase& c, std::ostream* out) { *out << c.title; }
+};
+
+class LostOutput : public ::testing::TestWithParam<LostOutputCase> {};
+
+TEST_P(LostOutput, EndsWithStatusOne) {
+    TITLEIMPORT_SKIP_WITHOUT(full_device);
+    const LostOutputCase& c = GetParam();
+    ScratchFolder folder;
+    folder.put("TITLESCR.BMP", bitmap);
+    RunOptions options;
+    options.arguments = c.arguments;
+    options.output_to_full_device = true;
+    const RunResult result = c.titlekit ? testing::run_titlekit(folder.path(), options)
+                                        : testing::run_titleimport(folder.path(), options);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(text(result.errors), c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, LostOutput,
+    ::testing::Values(LostOutputCase{"ImportScreen", false, {}, ""},
+                      LostOutputCase{"ImportHelp", false, {"--help"}, ""},
+                      LostOutputCase{"KitCheck",
+                                     true,
+                                     {"check"},
+                                     "titlekit: could not write the report to standard output\n"},
+                      LostOutputCase{"KitHelp",
+                                     true,
+                                     {"--help"},
+                                     "titlekit: could not write the report to standard output\n"},
+                      LostOutputCase{"KitFix",
+                                     true,
+                                     {"fix", "TITLESCR.BMP", "NEW.BMP"},
+                                     "titlekit: could not write the report to standard output\n"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(LostOutput, TheArchiveIsStillWrittenWhole) {
+    TITLEIMPORT_SKIP_WITHOUT(full_device);
+    ScratchFolder game;
+    game.put("TITLESCR.BMP", bitmap);
+    RunOptions options;
+    options.output_to_full_device = true;
+    EXPECT_EQ(testing::run_titleimport(game.path(), options).exit_status, 1);
+    EXPECT_EQ(game.get("ZORIDAZ.CMP"), archive);
+}
+
+const std::string import_help =
+    "Usage: titleimport\r\n"
+    "Puts TITLESCR.BMP, a 16-colour Windows bitmap (4 bits per pixel, uncompressed) in the\r\n"
+    "current folder, into the game's archive ZORIDAZ.CMP beside it, replacing the old\r\n"
+    "archive whole. It takes no arguments and asks nothing. titlekit makes any picture\r\n"
+    "into that bitmap: titlekit fix PICTURE TITLESCR.BMP\r\n"
+    "\r\n"
+    "  --help     show this help; nothing is read or written\r\n"
+    "  --version  show the version; nothing is read or written\r\n"
+    "\r\n"
+    "Exit status: 0 when ZORIDAZ.CMP was written, 1 otherwise.\r\n";
+
+TEST(ImportArguments, HelpAndVersionAloneTouchNothing) {
+    for (const std::string word : {"--help", "--version"}) {
+        SCOPED_TRACE(word);
+        ScratchFolder game;
+        game.put("TITLESCR.BMP", bitmap);
+        game.put("ZORIDAZ.CMP", old_archive);
+        const auto before = snapshot(game);
+        const RunResult result = run(game, testing::titleimport_binary(), {word});
+        EXPECT_EQ(result.exit_status, 0);
+        const std::string shown = text(result.output);
+        if (word == "--help") {
+            EXPECT_EQ(shown, import_help);
+        } else {
+            EXPECT_EQ(shown.rfind("titleimport ", 0), 0u) << shown;
+            EXPECT_EQ(shown.substr(shown.size() - 2), "\r\n");
+            EXPECT_EQ(shown.find_first_not_of("0123456789.", 12), shown.size() - 2) << shown;
+        }
+        EXPECT_EQ(text(result.errors), "");
+        EXPECT_EQ(snapshot(game), before);
+    }
+}
+
+TEST(ImportArguments, AnyOtherArgumentsAreIgnoredAsBefore) {
+    const std::vector<std::vector<std::string>> argument_lists = {
+        {"--help", "again"}, {"--version", "--help"}, {"-h"}, {"/?"}, {"--helper"}, {"help"}};
+    for (const std::vector<std::string>& arguments : argument_lists) {
+        SCOPED_TRACE(arguments.front() + " and " + std::to_string(arguments.size() - 1) + " more");
+        ScratchFolder game;
+        game.put("TITLESCR.BMP", bitmap);
+        game.put("ZORIDAZ.CMP", old_archive);
+        const RunResult result = run(game, testing::titleimport_binary(), arguments);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(text(result.output), progress_line);
+        EXPECT_EQ(game.get("ZORIDAZ.CMP"), archive);
+    }
+}
+
+// Names as DOS saw them: a file system that tells case apart finds the one the player meant.
+struct NameCase {
+    const char* title;
+    std::map<std::string, std::string> files;  // name: "bitmap", "old" (an archive) or text
+    int exit_status;
+    std::string output;
+    std::string errors;
+    std::string written;  // the name that holds the new archive afterwards; empty: none
+    friend void PrintTo(const NameCase& c, std::ostream* out) { *out << c.title; }
+};
+
+Bytes content_for(const std::string& kind) {
+    if (kind == "bitmap") return bitmap;
+    if (kind == "old") return old_archive;
+    return testing::bytes_of(kind);
+}
+
+class NamesInOtherCase : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NamesInOtherCase, AreTheFilesTheImportReadsAndReplaces) {
+    TITLEIMPORT_SKIP_WITHOUT(case_sensitive_names);
+    const NameCase& c = GetParam();
+    ScratchFolder game;
+    for (const auto& [name, kind] : c.files) game.put(name, content_for(kind));
+    const RunResult result = run(game, testing::titleimport_binary());
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    EXPECT_EQ(text(result.output), c.output);
+    EXPECT_EQ(text(result.errors), c.errors);
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, kind] : c.files) expected[name] = text(content_for(kind));
+    if (!c.written.empty()) expected[c.written] = text(archive);
+    EXPECT_EQ(snapshot(game), expected);
+}
+
+const std::string several =
+    "Several files have this name in other case! Keep the one to use and rename the others.\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, NamesInOtherCase,
+    ::testing::Values(
+        NameCase{"BitmapInOtherCase",
+                 {{"TITLESCR.bmp", "bitmap"}},
+                 0,
+                 progress_line,
+                 "TITLESCR.bmp: taken as TITLESCR.BMP, the same name in other case.\n",
+                 "ZORIDAZ.CMP"},
+        NameCase{"ArchiveInOtherCaseIsReplacedUnderItsOwnName",
+                 {{"TITLESCR.BMP", "bitmap"}, {"zoridaz.cmp", "old"}},
+                 0,
+                 progress_line,
+                 "zoridaz.cmp: taken as ZORIDAZ.CMP, the same name in other case.\n",
+                 "zoridaz.cmp"},
+        NameCase{"BothInOtherCase",
+                 {{"titlescr.bmp", "bitmap"}, {"Zoridaz.Cmp", "old"}},
+                 0,
+                 progress_line,
+                 "titlescr.bmp: taken as TITLESCR.BMP, the same name in other case.\n"
+                 "Zoridaz.Cmp: taken as ZORIDAZ.CMP, the same name in other case.\n",
+                 "Zoridaz.Cmp"},
+        NameCase{"TheExactNameWins",
+                 {{"TITLESCR.BMP", "bitmap"}, {"TITLESCR.bmp", "not this one"}},
+                 0,
+                 progress_line,
+                 "",
+                 "ZORIDAZ.CMP"},
+        NameCase{"TwoBitmapsInOtherCaseAreRefused",
+                 {{"TITLESCR.bmp", "bitmap"}, {"titlescr.BMP", "bitmap"}, {"ZORIDAZ.CMP", "old"}},
+                 1,
+                 progress_cut +
+                     screen("TITLESCR.BMP", several + "The files: TITLESCR.bmp, titlescr.BMP\r\n"),
+                 "TITLESCR.BMP is not here, but 2 files have its name in other case: "
+                 "TITLESCR.bmp, titlescr.BMP. Rename the one to use to TITLESCR.BMP.\n",
+                 ""},
+        NameCase{"TwoArchivesInOtherCaseAreRefused",
+                 {{"TITLESCR.BMP", "bitmap"}, {"zoridaz.cmp", "old"}, {"ZORIDAZ.cmp", "old"}},
+                 1,
+                 progress_line +
+                     screen("ZORIDAZ.CMP", several + "The files: ZORIDAZ.cmp, zoridaz.cmp\r\n"),
+                 "ZORIDAZ.CMP is not here, but 2 files have its name in other case: "
+                 "ZORIDAZ.cmp, zoridaz.cmp. Rename the one to use to ZORIDAZ.CMP.\n",
+                 ""}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(NamesInOtherCase, WhereNamesIgnoreCaseTheSystemFindsThemAndNothingIsSaid) {
+    if (testing::missing(Capability::case_sensitive_names).empty()) {
+        GTEST_SKIP() << "names tell case apart here; the table above covers this system";
+    }
+    ScratchFolder game;
+    game.put("TITLESCR.bmp", bitmap);
+    const RunResult result = run(game, testing::titleimport_binary());
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(text(result.output), progress_line);
+    EXPECT_EQ(text(result.errors), "");
+    EXPECT_EQ(game.get("ZORIDAZ.CMP"), archive);
+}
+
+TEST(NamesInOtherCase, TitlekitsDefaultsFindThemToo) {
+    TITLEIMPORT_SKIP_WITHOUT(case_sensitive_names);
+    {
+        SCOPED_TRACE("check and export with one spelling in other case");
+        ScratchFolder folder;
+        folder.put("zoridaz.cmp", archive);
+        RunResult exported = run(folder, testing::titlekit_binary(), {"export"});
+        EXPECT_EQ(exported.exit_status, 0);
+        EXPECT_EQ(text(exported.errors),
+                  "titlekit: zoridaz.cmp: taken as ZORIDAZ.CMP, the same name in other case\n");
+        EXPECT_EQ(folder.get("TITLESCR.BMP"), bitmap);
+        std::filesystem::rename(testing::native_path(folder.file("TITLESCR.BMP")),
+                                testing::native_path(folder.file("titlescr.bmp")));
+        RunResult checked = run(folder, testing::titlekit_binary(), {"check"});
+        EXPECT_EQ(text(checked.errors),
+                  "titlekit: titlescr.bmp: taken as TITLESCR.BMP, the same name in other case\n");
+        EXPECT_EQ(text(checked.output).rfind("titlescr.bmp: a bitmap of 32 x 4", 0), 0u)
+            << text(checked.output);
+    }
+    {
+        SCOPED_TRACE("two spellings");
+        ScratchFolder folder;
+        folder.put("titlescr.bmp", bitmap);
+        folder.put("Titlescr.bmp", bitmap);
+        RunResult checked = run(folder, testing::titlekit_binary(), {"check"});
+        EXPECT_EQ(checked.exit_status, 1);
+        EXPECT_EQ(text(checked.output), "");
+        EXPECT_EQ(text(checked.errors),
+                  "titlekit: TITLESCR.BMP is not here, but several files have its name in other "
+                  "case: Titlescr.bmp, titlescr.bmp; name the one to use\n");
+    }
+}
+
+// fix --in-place: one step instead of three, and the same bytes as fixing into a new file.
+TEST(FixInPlace, ReplacesTheFileWithWhatFixWouldWriteElsewhere) {
+    testing::BmpPlan plan;
+    plan.width = 21;
+    plan.height = 3;
+    for (std::uint32_t i = 0; i < 63; ++i) plan.pixels.push_back({i * 4 % 256, i * 9 % 256, 0x40});
+    const Bytes photo = testing::make_bmp(plan);
+    ScratchFolder folder;
+    folder.put("photo.bmp", photo);
+    folder.put("copy.bmp", photo);
+    const RunResult elsewhere =
+        run(folder, testing::titlekit_binary(), {"fix", "copy.bmp", "NEW.BMP"});
+    ASSERT_EQ(elsewhere.exit_status, 0) << text(elsewhere.errors);
+    const RunResult in_place =
+        run(folder, testing::titlekit_binary(), {"fix", "--in-place", "photo.bmp"});
+    EXPECT_EQ(in_place.exit_status, 0) << text(in_place.errors);
+    EXPECT_EQ(folder.get("photo.bmp"), folder.get("NEW.BMP"));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"NEW.BMP", "copy.bmp", "photo.bmp"}));
+    std::string report = text(elsewhere.output);
+    for (std::size_t at; (at = report.find("copy.bmp")) != std::string::npos;) {
+        report.replace(at, 8, "photo.bmp");
+    }
+    for (std::size_t at; (at = report.find("NEW.BMP")) != std::string::npos;) {
+        report.replace(at, 7, "photo.bmp");
+    }
+    EXPECT_EQ(text(in_place.output), report);
+}
+
+TEST(FixInPlace, TakesExactlyOneFileAndNoForce) {
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"fix", "--in-place", "a.bmp", "b.bmp"},
+          std::vector<std::string>{"fix", "--in-place"},
+          std::vector<std::string>{"fix", "--in-place", "--force", "a.bmp"}}) {
+        ScratchFolder folder;
+        folder.put("a.bmp", bitmap);
+        const RunResult result = run(folder, testing::titlekit_binary(), words);
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(text(result.errors),
+                  "titlekit: fix: --in-place takes one FILE, which it replaces\n"
+                  "Try 'titlekit fix --help'.\n");
+        EXPECT_EQ(folder.get("a.bmp"), bitmap);
+    }
+}
+
+}  // namespace
+}  // namespace titleimport
