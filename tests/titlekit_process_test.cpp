@@ -186,15 +186,15 @@ TEST(TitlekitProcess, FixWritesTheBitmapAndReportsWhatItDid) {
     const RunResult run = kit(folder, {"fix", "photo.bmp"});
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(text(run.errors), "");
-    EXPECT_EQ(text(run.output),
-              "Read photo.bmp: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte "
-              "header, bottom row first.\n"
-              "Colours: 47 pixels kept their colour exactly, 16 were given the nearest EGA colour "
-              "(the farthest moved by 79.1).\n"
-              "Padded the width from 21 to 24 pixels with colour 0 on the right: the game needs a "
-              "multiple of 8.\n"
-              "Note: the game's title screen is 320 x 200; this picture is 24 x 3.\n"
-              "Wrote TITLESCR.BMP: 24 x 3, 4 bits per pixel in the 16 EGA colours, 154 bytes.\n");
+    EXPECT_EQ(
+        text(run.output),
+        "Read photo.bmp: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte "
+        "header, bottom row first.\n"
+        "Colours: 47 pixels kept their colour exactly, 16 were given the nearest EGA colour.\n"
+        "Padded the width from 21 to 24 pixels with colour 0 on the right: the game needs a "
+        "multiple of 8.\n"
+        "Note: the game's title screen is 320 x 200; this picture is 24 x 3.\n"
+        "Wrote TITLESCR.BMP: 24 x 3, 4 bits per pixel in the 16 EGA colours, 154 bytes.\n");
     EXPECT_EQ(folder.get("TITLESCR.BMP"), fixed_true_colour(21, 3));
     EXPECT_EQ(folder.get("photo.bmp"), input);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"TITLESCR.BMP", "photo.bmp"}));
@@ -593,6 +593,22 @@ INSTANTIATE_TEST_SUITE_P(
             says("titlekit: ZORIDAZ.CMP: TITLESCR.LBM is a picture of 8 bit planes, where the "
                  "game shows at most 4 (16 colours); nothing was written\n")},
         RefusalCase{
+            "ExportAPictureTooWideToPad",
+            {"export"},
+            [](const Folder& f) {
+                Bytes form = testing::make_ilbm([] {
+                    testing::IlbmPlan plan;
+                    plan.width = 65530;
+                    plan.height = 1;
+                    plan.planes = 1;
+                    plan.numbers = std::vector<std::uint8_t>(65530, 1);
+                    return plan;
+                }());
+                f.put("ZORIDAZ.CMP", testing::make_archive({{"TITLESCR.LBM", form}}));
+            },
+            says("titlekit: ZORIDAZ.CMP: TITLESCR.LBM is a picture 65530 pixels wide, which pads "
+                 "to 65536, more than the 65535 the game's picture holds; nothing was written\n")},
+        RefusalCase{
             "ExportWithoutATitle",
             {"export"},
             [](const Folder& f) {
@@ -683,7 +699,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "bottom row first.\n"
                   "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
                   "titlekit fix makes a bitmap it takes: 47 pixels kept their colour exactly, 16 "
-                  "were given the nearest EGA colour (the farthest moved by 79.1).\n"},
+                  "were given the nearest EGA colour.\n"},
         CheckCase{"NotABitmap", [] { return testing::bytes_of("GIF89a and more"); }, 1,
                   "FILE: a GIF image, not a BMP bitmap.\n"
                   "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"},

@@ -31,7 +31,7 @@ int run_export(const Kit& kit, const ExportRequest& request) {
     const IlbmPicture& title = *picture.picture;
     std::string why;
     if (!TitleBitmap::fits(title.width, title.height, why)) {
-        complain(kit, request.archive + ": " + entry.name + " is " + why);
+        complain(kit, request.archive + ": " + entry.name + " is " + why + "; nothing was written");
         return kit_failure;
     }
     const std::size_t entries = read.archive->entries.size();
