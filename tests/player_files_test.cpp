@@ -538,5 +538,103 @@ TEST(FixInPlace, TakesExactlyOneFileAndNoForce) {
     }
 }
 
+// titlekit.exe double-clicked, or with a picture dropped on it: alone on a console of its own,
+// which closes when it ends. It must show its words and wait for Enter.
+const std::string close_prompt = "Press Enter to close this window. ";
+
+RunResult alone_on_its_console(const std::string& program, const std::string& folder,
+                               std::vector<std::string> arguments, const std::string& input,
+                               const std::string& waits_for) {
+    RunOptions options;
+    options.program = program;
+    options.arguments = std::move(arguments);
+    options.own_console = true;
+    options.input = input;
+    options.own_console_waits_for = waits_for;
+    return testing::run_titlekit(folder, options);
+}
+
+TEST(TitlekitWindow, DoubleClickedItShowsItsHelpAndWaitsForEnter) {
+    TITLEIMPORT_SKIP_WITHOUT(consoles);
+    ScratchFolder folder;
+    const RunResult help = run(folder, testing::titlekit_binary(), {"--help"});
+    const RunResult result =
+        alone_on_its_console(testing::titlekit_binary(), folder.path(), {}, "\r\n", close_prompt);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_TRUE(result.waited_for_input) << "the window closed before Enter";
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(text(result.output),
+              text(help.output) +
+                  "\nTo make a picture into the game's title: drop it on titlekit.exe. It becomes\n"
+                  "TITLESCR.BMP beside titlekit.exe; then double-click titleimport.exe.\n" +
+                  close_prompt);
+    EXPECT_EQ(result.input_consumed, 2);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+}
+
+struct DropCase {
+    const char* title;
+    bool old_title_there;
+    std::string input;  // what the player types
+    int exit_status;
+    bool replaced;
+    friend void PrintTo(const DropCase& c, std::ostream* out) { *out << c.title; }
+};
+
+class TitlekitDrop : public ::testing::TestWithParam<DropCase> {};
+
+TEST_P(TitlekitDrop, FixesThePictureBesideTheProgramAndWaitsForEnter) {
+    TITLEIMPORT_SKIP_WITHOUT(consoles);
+    const DropCase& c = GetParam();
+    testing::BmpPlan plan;
+    plan.width = 21;
+    plan.height = 3;
+    for (std::uint32_t i = 0; i < 63; ++i) plan.pixels.push_back({i * 4 % 256, i * 9 % 256, 0x40});
+    ScratchFolder game, pictures, elsewhere;
+    pictures.put("photo.bmp", testing::make_bmp(plan));
+    // What fix writes for the picture, from a command line.
+    const RunResult expected =
+        run(pictures, testing::titlekit_binary(), {"fix", "photo.bmp", "X.BMP"});
+    ASSERT_EQ(expected.exit_status, 0);
+    // The program in the game's folder, as a player unpacks it; the picture comes from another.
+    const std::string program = game.file("titlekit.exe");
+    std::filesystem::copy_file(testing::native_path(testing::titlekit_binary()),
+                               testing::native_path(program));
+    const Bytes old_title = testing::bytes_of("the old title");
+    if (c.old_title_there) game.put("TITLESCR.BMP", old_title);
+    const std::string photo = pictures.file("photo.bmp");
+    const RunResult result =
+        alone_on_its_console(program, elsewhere.path(), {photo, pictures.file("more.bmp")}, c.input,
+                             c.old_title_there ? "Replace it?" : close_prompt);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_TRUE(result.waited_for_input) << "the window closed before the player answered";
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    EXPECT_EQ(result.input_consumed, static_cast<std::int64_t>(c.input.size()));
+    std::string report = text(expected.output);
+    for (std::size_t at; (at = report.find("photo.bmp:")) != std::string::npos;) {
+        report.replace(at, 9, photo + ":");
+    }
+    for (std::size_t at; (at = report.find("X.BMP")) != std::string::npos;) {
+        report.replace(at, 5, "TITLESCR.BMP");
+    }
+    const std::string question =
+        c.old_title_there ? "TITLESCR.BMP is there already, beside titlekit. Replace it? Type y "
+                            "and Enter to replace it, or Enter to keep it: "
+                          : "";
+    const std::string outcome =
+        c.replaced ? report : "Kept the old TITLESCR.BMP; nothing was written.\n";
+    EXPECT_EQ(text(result.output), "Only the first picture is made into the title: " + photo +
+                                       "\n" + question + outcome + close_prompt);
+    EXPECT_EQ(game.get("TITLESCR.BMP"), c.replaced ? pictures.get("X.BMP") : old_title);
+    EXPECT_EQ(elsewhere.entries(), std::vector<std::string>{}) << "nothing in the current folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, TitlekitDrop,
+    ::testing::Values(DropCase{"NoTitleYet", false, "\r\n", 0, true},
+                      DropCase{"ReplacingWhenAsked", true, "y\r\n\r\n", 0, true},
+                      DropCase{"KeepingTheOldOne", true, "\r\n\r\n", 1, false}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 }  // namespace
 }  // namespace titleimport

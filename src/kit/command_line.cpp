@@ -6,6 +6,7 @@
 #include "kit/kit.h"
 #include "kit/kit_files.h"
 #include "util/file_system.h"
+#include "util/process.h"
 
 namespace titleimport {
 
@@ -207,7 +208,66 @@ int run_words(const Kit& kit, const std::vector<std::string>& arguments) {
                        "");
 }
 
+constexpr std::string_view window_help =
+    "\n"
+    "To make a picture into the game's title: drop it on titlekit.exe. It becomes\n"
+    "TITLESCR.BMP beside titlekit.exe; then double-click titleimport.exe.\n";
+
+bool is_command_or_option(const std::string& word) {
+    if (word.size() > 1 && word[0] == '-') return true;
+    if (word == "help") return true;
+    for (const CommandEntry& command : commands) {
+        if (word == command.name) return true;
+    }
+    return false;
+}
+
+// A picture dropped on the program: fixed into TITLESCR.BMP beside it, asking before an old one
+// is replaced.
+int fix_dropped_picture(const Kit& kit, const std::vector<std::string>& pictures) {
+    const std::string folder = program_folder();
+    if (folder.empty()) {
+        complain(kit, "cannot tell which folder titlekit is in; nothing was written");
+        return kit_failure;
+    }
+    if (pictures.size() > 1) {
+        report(kit, "Only the first picture is made into the title: " + pictures[0]);
+    }
+    const Kit beside{folder, kit.console};
+    bool replace = false;
+    if (name_exists(folder, default_bitmap)) {
+        console_write(kit.console, std::string(default_bitmap) +
+                                       " is there already, beside titlekit. Replace it? Type y "
+                                       "and Enter to replace it, or Enter to keep it: ");
+        const std::string answer = console_read_line(kit.console);
+        replace = !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+        if (!replace) {
+            report(kit, "Kept the old " + std::string(default_bitmap) + "; nothing was written.");
+            return kit_failure;
+        }
+    }
+    return run_fix(beside, {pictures[0], std::string(default_bitmap), replace, false});
+}
+
 }  // namespace
+
+int run_titlekit_program(const Kit& kit, const std::vector<std::string>& arguments) {
+    // From a command prompt, a script or a terminal: the command line as it is.
+    if (!console_window_closes_at_exit(kit.console)) return run_titlekit(kit, arguments);
+    // Alone in a window of its own: double-clicked, or given pictures dropped on it. The window
+    // closes when the program ends, so it waits until its words have been read.
+    int status = kit_success;
+    if (arguments.empty()) {
+        console_write(kit.console, std::string(main_help) + std::string(window_help));
+    } else if (is_command_or_option(arguments[0])) {
+        status = run_titlekit(kit, arguments);
+    } else {
+        status = fix_dropped_picture(kit, arguments);
+    }
+    console_write_prompt(kit.console, "Press Enter to close this window. ");
+    console_read_line(kit.console);
+    return status;
+}
 
 int run_titlekit(const Kit& kit, const std::vector<std::string>& arguments) {
     // Every failure a command foresees ends in its own message; these are for the rest, so that

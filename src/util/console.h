@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace titleimport {
@@ -35,8 +36,9 @@ void console_clear_screen(const Console& console);
 // pipe), the prompt also goes to the terminal, so the user sees that the run waits: to the
 // error stream when that is the terminal, else to the input's own terminal.
 void console_write_prompt(const Console& console, std::string_view prompt);
-// Consumes one line of input (or what is left before end of input) and discards it.
-void console_read_line(const Console& console);
+// Consumes one line of input (or what is left before end of input) and returns it without its
+// line end; callers that only wait for Enter discard it.
+std::string console_read_line(const Console& console);
 // True when the run's console window closes as the run ends: on Windows, when it is the only
 // process on its console (started by a double-click). Never on POSIX.
 bool console_window_closes_at_exit(const Console& console);

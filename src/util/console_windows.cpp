@@ -125,16 +125,20 @@ void console_write_prompt(const Console& console, std::string_view prompt) {
     ::CloseHandle(screen);
 }
 
-void console_read_line(const Console& console) {
+std::string console_read_line(const Console& console) {
+    std::string line;
     const HANDLE input = handle_of(console.input_fd);
-    if (input == nullptr) return;
+    if (input == nullptr) return line;
     // One byte at a time, so that nothing after the line is taken from a shared input. A console
     // ends the line with CR LF; the LF ends it here too.
     for (;;) {
         char byte;
         DWORD got = 0;
-        if (!::ReadFile(input, &byte, 1, &got, nullptr) || got == 0 || byte == '\n') return;
+        if (!::ReadFile(input, &byte, 1, &got, nullptr) || got == 0 || byte == '\n') break;
+        line += byte;
     }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
 }
 
 bool console_window_closes_at_exit(const Console&) {

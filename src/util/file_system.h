@@ -71,6 +71,9 @@ inline NameInAnyCase find_name_in_any_case(const std::string& folder, std::strin
     return {std::string(name), false, names};
 }
 
+// Whether anything has that name (a dangling link included).
+bool name_exists(const std::string& folder, std::string_view name);
+
 // Whether two names lead to one and the same file, through links or other spellings of its path.
 // False when either name leads to no file.
 bool same_file(const std::string& folder, std::string_view first, std::string_view second);

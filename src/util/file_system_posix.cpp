@@ -392,6 +392,12 @@ std::vector<std::string> names_in_any_case(const std::string& folder, std::strin
     return names;
 }
 
+bool name_exists(const std::string& folder, std::string_view name) {
+    struct stat status;
+    return name.find('\0') == std::string_view::npos &&
+           ::lstat(path_in(folder, name).c_str(), &status) == 0;
+}
+
 bool same_file(const std::string& folder, std::string_view first, std::string_view second) {
     if (first.find('\0') != std::string_view::npos || second.find('\0') != std::string_view::npos) {
         return false;

@@ -24,6 +24,7 @@ struct RunOptions {
     // the test writes only after the progress line's "done." has appeared.
     bool share_console = false;
     bool own_console = false;
+    std::string own_console_waits_for = "done.";  // the output after which input is given
 };
 
 struct RunResult {
