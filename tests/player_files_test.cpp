@@ -65,6 +65,15 @@ std::map<std::string, std::string> snapshot(const ScratchFolder& folder) {
     return held;
 }
 
+// `text` with every `from` replaced by `to`, left to right.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+    return text;
+}
+
 bool needs_met(const std::vector<Capability>& needs, std::string& why) {
     for (Capability capability : needs) {
         why = testing::missing(capability);
@@ -512,14 +521,9 @@ TEST(FixInPlace, ReplacesTheFileWithWhatFixWouldWriteElsewhere) {
     EXPECT_EQ(in_place.exit_status, 0) << text(in_place.errors);
     EXPECT_EQ(folder.get("photo.bmp"), folder.get("NEW.BMP"));
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"NEW.BMP", "copy.bmp", "photo.bmp"}));
-    std::string report = text(elsewhere.output);
-    for (std::size_t at; (at = report.find("copy.bmp")) != std::string::npos;) {
-        report.replace(at, 8, "photo.bmp");
-    }
-    for (std::size_t at; (at = report.find("NEW.BMP")) != std::string::npos;) {
-        report.replace(at, 7, "photo.bmp");
-    }
-    EXPECT_EQ(text(in_place.output), report);
+    EXPECT_EQ(text(in_place.output),
+              replaced(replaced(text(elsewhere.output), "copy.bmp", "photo.bmp"), "NEW.BMP",
+                       "photo.bmp"));
 }
 
 TEST(FixInPlace, TakesExactlyOneFileAndNoForce) {
@@ -610,13 +614,8 @@ TEST_P(TitlekitDrop, FixesThePictureBesideTheProgramAndWaitsForEnter) {
     EXPECT_TRUE(result.waited_for_input) << "the window closed before the player answered";
     EXPECT_EQ(result.exit_status, c.exit_status);
     EXPECT_EQ(result.input_consumed, static_cast<std::int64_t>(c.input.size()));
-    std::string report = text(expected.output);
-    for (std::size_t at; (at = report.find("photo.bmp:")) != std::string::npos;) {
-        report.replace(at, 9, photo + ":");
-    }
-    for (std::size_t at; (at = report.find("X.BMP")) != std::string::npos;) {
-        report.replace(at, 5, "TITLESCR.BMP");
-    }
+    const std::string report = replaced(replaced(text(expected.output), "photo.bmp:", photo + ":"),
+                                        "X.BMP", "TITLESCR.BMP");
     const std::string question =
         c.old_title_there ? "TITLESCR.BMP is there already, beside titlekit. Replace it? Type y "
                             "and Enter to replace it, or Enter to keep it: "

@@ -10,7 +10,7 @@
 namespace titleimport::testing {
 
 struct RunOptions {
-    std::string program;  // the program to run; empty: titleimport
+    std::string program;  // the program to run; empty: titleimport (titlekit for run_titlekit)
     std::vector<std::string> arguments;
     std::optional<std::string> input = "";  // standard input's content; nullopt: closed
     bool close_output = false;              // run with standard output closed

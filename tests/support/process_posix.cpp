@@ -265,7 +265,7 @@ RunResult run_titleimport(const std::string& folder, const RunOptions& options) 
 
 RunResult run_titlekit(const std::string& folder, const RunOptions& options) {
     RunOptions titlekit = options;
-    titlekit.program = titlekit_binary();
+    if (titlekit.program.empty()) titlekit.program = titlekit_binary();  // or a copy of it
     RunningProgram program(folder, titlekit);
     return program.wait();
 }

@@ -258,7 +258,7 @@ RunResult RunningProgram::wait() {
 
 RunResult run_titlekit(const std::string& folder, const RunOptions& options) {
     RunOptions titlekit = options;
-    titlekit.program = titlekit_binary();
+    if (titlekit.program.empty()) titlekit.program = titlekit_binary();  // or a copy of it
     return run_titleimport(folder, titlekit);
 }
 
