@@ -37,8 +37,14 @@ Decoded decode(const Bytes& file, std::int16_t expected_width = 0,
         EXPECT_EQ(end.exit_status, 1);
         result.code = end.fatal_error_code;
     }
-    // A picture taken keeps its notices for after the progress line; a refused one has shown them.
-    result.errors = console.errors() + result.work.notices;
+    // A picture taken keeps its notices for after the progress line; a refused one has shown
+    // them, and keeps them for a caller that runs the import muted.
+    if (result.code == accepted) {
+        result.errors = console.errors() + result.work.notices;
+    } else {
+        result.errors = console.errors();
+        EXPECT_EQ(result.work.notices, result.errors);
+    }
     return result;
 }
 

@@ -24,9 +24,12 @@ std::string_view name_of(const WorkArea& work) {
     return {reinterpret_cast<const char*>(work.input_name.data()), work.input_name.size()};
 }
 
+// The advice joins the run's notices, so that a caller running the import muted (titlekit's
+// check) still finds the lines the player would have read.
 [[noreturn]] void reject(WorkArea& work, FatalErrorCode code, const std::string& advice) {
     work.file_buffer.release();
-    report_fatal_error(work, work.input_name, code, {}, advice);
+    work.notices += advice;
+    report_fatal_error(work, work.input_name, code);
 }
 
 // Copies the rows top row first, each number through the palette match when it renumbers.

@@ -107,8 +107,8 @@ void report_fatal_error(WorkArea& work, const ByteString& file_name, FatalErrorC
         console_write(console, reason);
         console_write(console, line_end);
     }
+    // The notices stay in the work area: the run ends here, and a muted caller reads them.
     if (!work.notices.empty()) console_write_error(console, work.notices);
-    work.notices.clear();
     if (!advice.empty()) console_write_error(console, advice);
 
     bool asking = console_input_is_terminal(console);
