@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 
 namespace titleimport {
 
