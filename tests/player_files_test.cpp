@@ -542,6 +542,110 @@ TEST(FixInPlace, TakesExactlyOneFileAndNoForce) {
     }
 }
 
+// Seven kinds of file the import takes, as the game's tools did, though a stricter reader would
+// not: titlekit must tell the same story. Each is the same small picture with one field changed.
+struct OddCase {
+    const char* title;
+    std::function<void(testing::BitmapFixture&)> change_fixture;
+    std::function<void(Bytes&)> change_bytes;
+    std::string check_report;  // FILE for the file's name
+    int check_status;
+    friend void PrintTo(const OddCase& c, std::ostream* out) { *out << c.title; }
+};
+
+class OddFiles : public ::testing::TestWithParam<OddCase> {};
+
+TEST_P(OddFiles, AreTakenByBothProgramsAlike) {
+    const OddCase& c = GetParam();
+    testing::BitmapFixture fixture = picture;
+    if (c.change_fixture) c.change_fixture(fixture);
+    Bytes odd = testing::make_bitmap(fixture);
+    if (c.change_bytes) c.change_bytes(odd);
+
+    ScratchFolder game;
+    game.put("TITLESCR.BMP", odd);
+    const RunResult imported = run(game, testing::titleimport_binary());
+    ASSERT_EQ(imported.exit_status, 0) << text(imported.output);
+    const Bytes archive_of_the_file = game.get("ZORIDAZ.CMP");
+    EXPECT_EQ(archive_of_the_file, archive) << "the import reads the picture as painted";
+
+    const RunResult checked = run(game, testing::titlekit_binary(), {"check"});
+    EXPECT_EQ(checked.exit_status, c.check_status);
+    EXPECT_EQ(text(checked.output), replaced(c.check_report, "FILE", "TITLESCR.BMP"));
+
+    const RunResult fixed =
+        run(game, testing::titlekit_binary(), {"fix", "TITLESCR.BMP", "NEW.BMP"});
+    ASSERT_EQ(fixed.exit_status, 0) << text(fixed.errors);
+    ScratchFolder again;
+    again.put("TITLESCR.BMP", game.get("NEW.BMP"));
+    const RunResult reimported = run(again, testing::titleimport_binary());
+    EXPECT_EQ(reimported.exit_status, 0);
+    EXPECT_EQ(again.get("ZORIDAZ.CMP"), archive_of_the_file)
+        << "importing fix's output gives the archive of the file itself";
+}
+
+void put_u16(Bytes& file, std::size_t at, std::uint16_t value) {
+    file[at] = static_cast<std::uint8_t>(value);
+    file[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, OddFiles,
+    ::testing::Values(
+        OddCase{"BitsField260", nullptr, [](Bytes& f) { put_u16(f, 28, 0x0104); },
+                "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
+                "Note: the bits field reads 260; titleimport reads its low byte, 4, as the game's "
+                "tools did.\n"
+                "titleimport takes it.\nThe game shows it as painted.\n",
+                0},
+        OddCase{"CompressionMinusOne", nullptr,
+                [](Bytes& f) { std::fill(f.begin() + 30, f.begin() + 34, 0xFF); },
+                "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
+                "Note: the compression field reads -1; titleimport takes any value below 1 as "
+                "uncompressed, as the game's tools did.\n"
+                "titleimport takes it.\nThe game shows it as painted.\n",
+                0},
+        OddCase{"SevenPlanes", nullptr, [](Bytes& f) { put_u16(f, 26, 7); },
+                "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
+                "Note: the planes field reads 7; titleimport does not read it.\n"
+                "titleimport takes it.\nThe game shows it as painted.\n",
+                0},
+        OddCase{"NoSignature", nullptr, [](Bytes& f) { put_u16(f, 0, 0); },
+                "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
+                "Note: it does not begin with \"BM\"; titleimport does not read the signature.\n"
+                "titleimport takes it.\nThe game shows it as painted.\n",
+                0},
+        OddCase{"InfoHeaderOf41Bytes", [](testing::BitmapFixture& f) { f.info_header_size = 41; },
+                nullptr,
+                "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
+                "Note: its info header is 41 bytes, a size no Windows bitmap has; titleimport "
+                "reads the fields of the 40 bytes it begins with.\n"
+                "titleimport takes it.\nThe game shows it as painted.\n",
+                0},
+        OddCase{"InfoHeaderOf64Bytes", [](testing::BitmapFixture& f) { f.info_header_size = 64; },
+                nullptr,
+                "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
+                "Note: its info header is 64 bytes, a size no Windows bitmap has; titleimport "
+                "reads the fields of the 40 bytes it begins with.\n"
+                "titleimport takes it.\nThe game shows it as painted.\n",
+                0},
+        OddCase{"PixelsRightAfterTheHeader",
+                [](testing::BitmapFixture& f) { f.palette_entries = 0; }, nullptr,
+                "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
+                "Note: its pixels start right after its header, with no palette; titleimport "
+                "takes the colour numbers as they are.\n"
+                "titleimport takes it.\n"
+                "The game does not show it as painted:\n"
+                "  FILE: colour 0 has no palette entry here; the game shows colour 0 as #000000\n"
+                "  FILE: colour 1 has no palette entry here; the game shows colour 1 as #0000AA\n"
+                "  FILE: colour 2 has no palette entry here; the game shows colour 2 as #00AA00\n"
+                "  FILE: 13 more colours show differently in the game.\n"
+                "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
+                "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
+                "name) and run titleimport again.\n",
+                1}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 // titlekit.exe double-clicked, or with a picture dropped on it: alone on a console of its own,
 // which closes when it ends. It must show its words and wait for Enter.
 const std::string close_prompt = "Press Enter to close this window. ";

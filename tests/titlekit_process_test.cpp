@@ -698,11 +698,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "FILE: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte header, "
                   "bottom row first.\n"
                   "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
+                  "  FILE already uses only 4 colours, but stores them as 24 bits per pixel; the "
+                  "game needs 16 colours as 4 bits per pixel, uncompressed.\n"
+                  "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
+                  "(keep the old one under another name) and run titleimport again.\n"
                   "titlekit fix makes a bitmap it takes: 47 pixels kept their colour exactly, 16 "
                   "were given the nearest EGA colour.\n"},
         CheckCase{"NotABitmap", [] { return testing::bytes_of("GIF89a and more"); }, 1,
                   "FILE: a GIF image, not a BMP bitmap.\n"
-                  "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"},
+                  "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
+                  "  FILE is not a Windows bitmap: it does not begin with \"BM\".\n"
+                  "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
+                  "(keep the old one under another name) and run titleimport again.\n"},
         CheckCase{"TheImportsArchive",
                   [] {
                       return testing::reference_archive(320, 200,

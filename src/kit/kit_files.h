@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "bitmap/palette_match.h"
+#include "driver/work_area.h"
 #include "kit/kit.h"
 #include "util/byte_string.h"
 
@@ -62,6 +65,20 @@ bool write_title_bitmap(const Kit& kit, const std::string& input, const std::str
 // first, whose width is a multiple of 8: the import's own stages, in memory.
 ByteString archive_titleimport_writes(std::int64_t width, std::int64_t height,
                                       const std::uint8_t* numbers);
+
+// What titleimport makes of a bitmap, run muted in memory: whether it takes it, the code of the
+// screen it would show, the lines it would write to standard error (its advice), how it reads
+// the header's odd fields, and for a bitmap it takes its picture (image_width, image_height and
+// pixel_rows of the work area: the game's colour numbers, top row first) and palette match.
+struct ImportReading {
+    bool taken = false;
+    std::int16_t code = 0;
+    std::string advice;
+    std::vector<std::string> odd_fields;
+    WorkArea work;
+    PaletteMatch match;
+};
+ImportReading read_as_the_import_does(const std::string& name, const ByteString& file);
 
 // The report's lines about the picture's size and the file written.
 void report_written(const Kit& kit, const std::string& output, const TitleBitmap& bitmap);
