@@ -584,6 +584,10 @@ TEST_P(OddFiles, AreTakenByBothProgramsAlike) {
         << "importing fix's output gives the archive of the file itself";
 }
 
+const std::string size_note =
+    "Note: the game's title screen is 320 x 200; this picture is 32 x 4, and titlekit fix keeps "
+    "its size.\n";
+
 void put_u16(Bytes& file, std::size_t at, std::uint16_t value) {
     file[at] = static_cast<std::uint8_t>(value);
     file[at + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -596,45 +600,53 @@ INSTANTIATE_TEST_SUITE_P(
                 "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
                 "Note: the bits field reads 260; titleimport reads its low byte, 4, as the game's "
                 "tools did.\n"
-                "titleimport takes it.\nThe game shows it as painted.\n",
+                "titleimport takes it.\n" +
+                    size_note + "The game shows it as painted.\n",
                 0},
         OddCase{"CompressionMinusOne", nullptr,
                 [](Bytes& f) { std::fill(f.begin() + 30, f.begin() + 34, 0xFF); },
                 "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
                 "Note: the compression field reads -1; titleimport takes any value below 1 as "
                 "uncompressed, as the game's tools did.\n"
-                "titleimport takes it.\nThe game shows it as painted.\n",
+                "titleimport takes it.\n" +
+                    size_note + "The game shows it as painted.\n",
                 0},
         OddCase{"SevenPlanes", nullptr, [](Bytes& f) { put_u16(f, 26, 7); },
                 "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
                 "Note: the planes field reads 7; titleimport does not read it.\n"
-                "titleimport takes it.\nThe game shows it as painted.\n",
+                "titleimport takes it.\n" +
+                    size_note + "The game shows it as painted.\n",
                 0},
         OddCase{"NoSignature", nullptr, [](Bytes& f) { put_u16(f, 0, 0); },
                 "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
                 "Note: it does not begin with \"BM\"; titleimport does not read the signature.\n"
-                "titleimport takes it.\nThe game shows it as painted.\n",
+                "titleimport takes it.\n" +
+                    size_note + "The game shows it as painted.\n",
                 0},
         OddCase{"InfoHeaderOf41Bytes", [](testing::BitmapFixture& f) { f.info_header_size = 41; },
                 nullptr,
                 "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
                 "Note: its info header is 41 bytes, a size no Windows bitmap has; titleimport "
                 "reads the fields of the 40 bytes it begins with.\n"
-                "titleimport takes it.\nThe game shows it as painted.\n",
+                "titleimport takes it.\n" +
+                    size_note + "The game shows it as painted.\n",
                 0},
         OddCase{"InfoHeaderOf64Bytes", [](testing::BitmapFixture& f) { f.info_header_size = 64; },
                 nullptr,
                 "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
                 "Note: its info header is 64 bytes, a size no Windows bitmap has; titleimport "
                 "reads the fields of the 40 bytes it begins with.\n"
-                "titleimport takes it.\nThe game shows it as painted.\n",
+                "titleimport takes it.\n" +
+                    size_note + "The game shows it as painted.\n",
                 0},
-        OddCase{"PixelsRightAfterTheHeader",
-                [](testing::BitmapFixture& f) { f.palette_entries = 0; }, nullptr,
-                "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
-                "Note: its pixels start right after its header, with no palette; titleimport "
-                "takes the colour numbers as they are.\n"
-                "titleimport takes it.\n"
+        OddCase{
+            "PixelsRightAfterTheHeader", [](testing::BitmapFixture& f) { f.palette_entries = 0; },
+            nullptr,
+            "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
+            "Note: its pixels start right after its header, with no palette; titleimport "
+            "takes the colour numbers as they are.\n"
+            "titleimport takes it.\n" +
+                size_note +
                 "The game does not show it as painted:\n"
                 "  FILE: colour 0 has no palette entry here; the game shows colour 0 as #000000\n"
                 "  FILE: colour 1 has no palette entry here; the game shows colour 1 as #0000AA\n"
@@ -643,8 +655,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
                 "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
                 "name) and run titleimport again.\n",
-                1}),
+            1}),
     [](const auto& info) { return std::string(info.param.title); });
+
+TEST(OneStory, CheckOfADamagedArchiveSpeaksOfTheArchive) {
+    for (const std::string name : {"ZORIDAZ.CMP", "zoridaz.cmp"}) {
+        SCOPED_TRACE(name);
+        ScratchFolder folder;
+        Bytes damaged = archive;
+        damaged[3] = 'X';  // "SLIX"
+        folder.put(name, damaged);
+        const RunResult checked = run(folder, testing::titlekit_binary(), {"check", name});
+        EXPECT_EQ(checked.exit_status, 1);
+        EXPECT_EQ(text(checked.output),
+                  name + ": not the game's archive: it does not start with \"SLIB\".\n");
+    }
+}
 
 // titlekit.exe double-clicked, or with a picture dropped on it: alone on a console of its own,
 // which closes when it ends. It must show its words and wait for Enter.

@@ -676,6 +676,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "40-byte header, bottom row first.\n"
                   "titleimport takes it, and matches its palette to the EGA colours: 4 of the 6 "
                   "colour numbers it uses would show differently without the match.\n"
+                  "Note: the game's title screen is 320 x 200; this picture is 8 x 1, and titlekit "
+                  "fix keeps its size.\n"
                   "The game shows it as painted.\n"},
         CheckCase{"AColourTheGameDoesNotHave",
                   [] {
@@ -688,22 +690,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "FILE: a bitmap of 8 x 1, 4 bits per pixel (16 palette entries), uncompressed, "
                   "40-byte header, bottom row first.\n"
                   "titleimport takes it.\n"
+                  "Note: the game's title screen is 320 x 200; this picture is 8 x 1, and titlekit "
+                  "fix keeps its size.\n"
                   "The game does not show it as painted: 3 of its 8 pixels show in another "
                   "colour.\n"
                   "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
                   "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
                   "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
                   "name) and run titleimport again.\n"},
-        CheckCase{"TrueColour", [] { return true_colour_bmp(21, 3); }, 1,
-                  "FILE: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte header, "
-                  "bottom row first.\n"
-                  "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
-                  "  FILE already uses only 4 colours, but stores them as 24 bits per pixel; the "
-                  "game needs 16 colours as 4 bits per pixel, uncompressed.\n"
-                  "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
-                  "(keep the old one under another name) and run titleimport again.\n"
-                  "titlekit fix makes a bitmap it takes: 47 pixels kept their colour exactly, 16 "
-                  "were given the nearest EGA colour.\n"},
+        CheckCase{
+            "TrueColour", [] { return true_colour_bmp(21, 3); }, 1,
+            "FILE: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte header, "
+            "bottom row first.\n"
+            "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
+            "  FILE already uses only 4 colours, but stores them as 24 bits per pixel; the "
+            "game needs 16 colours as 4 bits per pixel, uncompressed.\n"
+            "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
+            "(keep the old one under another name) and run titleimport again.\n"
+            "titlekit fix makes a bitmap it takes: 47 pixels kept their colour exactly, 16 "
+            "were given the nearest EGA colour.\n"
+            "Note: the game's title screen is 320 x 200; this picture is 21 x 3, and titlekit "
+            "fix keeps its size (padding the width to a multiple of 8).\n"},
         CheckCase{"NotABitmap", [] { return testing::bytes_of("GIF89a and more"); }, 1,
                   "FILE: a GIF image, not a BMP bitmap.\n"
                   "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"

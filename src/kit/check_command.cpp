@@ -52,6 +52,16 @@ void report_advice(const Kit& kit, std::string advice) {
     }
 }
 
+// The game's title screen is one size; fix keeps a picture's size, padding only its width.
+void report_size_note(const Kit& kit, std::int64_t width, std::int64_t height) {
+    constexpr std::int64_t game_width = 320, game_height = 200;
+    if (width == game_width && height == game_height) return;
+    report(kit, "Note: the game's title screen is " + size_text(game_width, game_height) +
+                    "; this picture is " + size_text(width, height) +
+                    ", and titlekit fix keeps its size" +
+                    (width % 8 != 0 ? " (padding the width to a multiple of 8)." : "."));
+}
+
 int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
     const ImportReading verdict = read_as_the_import_does(name, file);
     const PaletteMatch& match = verdict.match;
@@ -86,6 +96,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
             }
             report(kit, "titlekit fix makes a bitmap it takes: " + describe_counts(fixer.counts()) +
                             ".");
+            report_size_note(kit, decoded->width(), decoded->height());
         }
         return kit_failure;
     }
@@ -102,6 +113,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
     } else {
         report(kit, "titleimport takes it.");
     }
+    report_size_note(kit, verdict.work.image_width, verdict.work.image_height);
     if (!decoded) {
         // The import's palette match is all there is to go by, and its lines say the rest.
         if (match.matched) {
@@ -248,8 +260,14 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
 int run_check(const Kit& kit, const std::string& file_name) {
     ByteString file;
     if (!load_input(kit, file_name, file)) return kit_failure;
-    if (file.size() >= archive_tag.size() &&
-        std::memcmp(file.data(), archive_tag.data(), archive_tag.size()) == 0) {
+    // A damaged ZORIDAZ.CMP is still the game's archive: named so, it is checked as one.
+    std::string lower_name = file_name;
+    for (char& c : lower_name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const bool named_as_archive =
+        lower_name.size() >= 4 && lower_name.compare(lower_name.size() - 4, 4, ".cmp") == 0;
+    if (named_as_archive ||
+        (file.size() >= archive_tag.size() &&
+         std::memcmp(file.data(), archive_tag.data(), archive_tag.size()) == 0)) {
         return check_archive(kit, file_name, file);
     }
     return check_bitmap(kit, file_name, std::move(file));
