@@ -281,7 +281,8 @@ TEST(TitlekitProcess, ForceIsNeededToReplaceAnExistingOutput) {
     EXPECT_EQ(refused.exit_status, 1);
     EXPECT_EQ(text(refused.output), "");
     EXPECT_EQ(text(refused.errors),
-              "titlekit: TITLESCR.BMP exists already; give --force to replace it\n");
+              "titlekit: TITLESCR.BMP exists already, so nothing was written; give --force to "
+              "replace it\n");
     EXPECT_EQ(folder.get("TITLESCR.BMP"), old);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"TITLESCR.BMP", "photo.bmp"}));
 
@@ -323,8 +324,8 @@ TEST(TitlekitProcess, NeverWritesItsInputUnderAnyName) {
                                       ? "photo.bmp is the input"
                                       : output + " is another name for the input photo.bmp";
         EXPECT_EQ(text(run.errors), "titlekit: " + named +
-                                        "; titlekit never writes over its input. Name another "
-                                        "OUTPUT.\n");
+                                        "; titlekit never writes over its input, so nothing was "
+                                        "written. Name another OUTPUT.\n");
         EXPECT_EQ(folder.get("photo.bmp"), input);
         EXPECT_EQ(folder.entries(), before);
     }
@@ -466,11 +467,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FixMissingInput",
                     {"fix", "none.bmp"},
                     [](const Folder&) {},
-                    says("titlekit: none.bmp: no such file\n")},
+                    says("titlekit: none.bmp: no such file; nothing was written\n")},
         RefusalCase{"FixEmptyInput",
                     {"fix", "empty.bmp"},
                     [](const Folder& f) { f.put("empty.bmp", {}); },
-                    says("titlekit: empty.bmp: the file is empty\n")},
+                    says("titlekit: empty.bmp: the file is empty; nothing was written\n")},
         RefusalCase{
             "FixAPng",
             {"fix", "picture.png"},
@@ -547,7 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ExportMissingArchive",
                     {"export"},
                     [](const Folder&) {},
-                    says("titlekit: ZORIDAZ.CMP: no such file\n")},
+                    says("titlekit: ZORIDAZ.CMP: no such file; nothing was written\n")},
         RefusalCase{"ExportABitmap",
                     {"export", "TITLESCR.BMP", "OUT.BMP"},
                     [](const Folder& f) {

@@ -62,7 +62,7 @@ int fix_as_the_import_reads(const Kit& kit, const FixRequest& request, ImportRea
 
 int run_fix(const Kit& kit, const FixRequest& request) {
     ByteString file;
-    if (!load_input(kit, request.input, file)) return kit_failure;
+    if (!load_input(kit, request.input, file, true)) return kit_failure;
     Read<BmpPicture> decoded = decode_bmp(std::move(file));
     if (!decoded) {
         // For every bitmap titleimport takes, fix takes it too, read the import's way.

@@ -42,23 +42,24 @@ std::uint64_t largest_input_file() {
     return largest_loadable_file;
 }
 
-bool load_input(const Kit& kit, const std::string& name, ByteString& into) {
+bool load_input(const Kit& kit, const std::string& name, ByteString& into, bool writes) {
     const ReadResult read = read_whole_file(kit.folder, name, largest_input_file(), into);
+    const std::string nothing = writes ? "; nothing was written" : "";
     switch (read.failure) {
         case ReadFailure::none:
             return true;
         case ReadFailure::not_found:
-            complain(kit, name + ": no such file");
+            complain(kit, name + ": no such file" + nothing);
             break;
         case ReadFailure::empty:
-            complain(kit, name + ": the file is empty");
+            complain(kit, name + ": the file is empty" + nothing);
             break;
         case ReadFailure::too_large:
             complain(kit, name + ": the file is larger than titlekit reads (" +
-                              std::to_string(largest_input_file()) + " bytes)");
+                              std::to_string(largest_input_file()) + " bytes)" + nothing);
             break;
         case ReadFailure::unreadable:
-            complain(kit, name + ": cannot read it: " + sentence_part(read.reason));
+            complain(kit, name + ": cannot read it: " + sentence_part(read.reason) + nothing);
             break;
     }
     return false;
@@ -105,7 +106,8 @@ bool write_title_bitmap(const Kit& kit, const std::string& input, const std::str
     if (!in_place && same_file(kit.folder, input, output)) {
         complain(kit, (output == input ? output + " is the input"
                                        : output + " is another name for the input " + input) +
-                          "; titlekit never writes over its input. Name another OUTPUT.");
+                          "; titlekit never writes over its input, so nothing was written. Name "
+                          "another OUTPUT.");
         return false;
     }
     const std::span<const std::uint8_t> pieces[] = {bitmap.header().bytes(),
@@ -116,7 +118,8 @@ bool write_title_bitmap(const Kit& kit, const std::string& input, const std::str
     if (result.error == 0) return true;
     // Without --force an old file is refused before anything is written.
     if (result.had_old && !force) {
-        complain(kit, output + " exists already; give --force to replace it");
+        complain(kit,
+                 output + " exists already, so nothing was written; give --force to replace it");
     } else {
         complain(kit, "cannot write " + output + ": " + sentence_part(result.reason) +
                           (result.had_old ? "; the old file is left as it was"

@@ -23,8 +23,9 @@ void complain(const Kit& kit, std::string_view text);
 // The largest file titlekit reads, as large as the import's: every offset in it fits 31 bits.
 std::uint64_t largest_input_file();
 
-// Reads the whole file; complains and returns false when it cannot.
-bool load_input(const Kit& kit, const std::string& name, ByteString& into);
+// Reads the whole file; complains and returns false when it cannot. A command that writes
+// (`writes`) says in the complaint that nothing was written.
+bool load_input(const Kit& kit, const std::string& name, ByteString& into, bool writes = false);
 
 std::string size_text(std::int64_t width, std::int64_t height);
 
