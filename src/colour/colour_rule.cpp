@@ -1,0 +1,188 @@
+#include "colour/colour_rule.h"
+
+#include "bitmap/ega_colours.h"
+#include "colour/linear_light_stand_in.h"
+#include "colour/oklab_kernel.h"
+
+namespace titleimport {
+
+namespace {
+
+// Per channel value: the EGA colours whose value on that channel is within the tolerance, as a
+// mask of colour numbers. A colour is an EGA colour exactly when the three masks share a bit.
+struct NearMasks {
+    std::array<std::uint16_t, 256> red{}, green{}, blue{};
+};
+
+constexpr NearMasks near_masks = [] {
+    NearMasks masks;
+    auto near = [](int a, int b) { return (a > b ? a - b : b - a) <= ega_tolerance; };
+    for (int value = 0; value < 256; ++value) {
+        for (std::size_t k = 0; k < ega_colours.size(); ++k) {
+            const std::uint16_t bit = static_cast<std::uint16_t>(1u << k);
+            if (near(value, ega_colours[k].red)) masks.red[value] |= bit;
+            if (near(value, ega_colours[k].green)) masks.green[value] |= bit;
+            if (near(value, ega_colours[k].blue)) masks.blue[value] |= bit;
+        }
+    }
+    return masks;
+}();
+
+inline unsigned near_mask(std::uint32_t colour) {
+    return near_masks.red[colour >> 16 & 0xFF] & near_masks.green[colour >> 8 & 0xFF] &
+           near_masks.blue[colour & 0xFF];
+}
+
+EgaColourSpaces make_spaces() {
+    EgaColourSpaces spaces;
+    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    for (std::size_t k = 0; k < 16; ++k) {
+        spaces.red[k] = linear[ega_colours[k].red];
+        spaces.green[k] = linear[ega_colours[k].green];
+        spaces.blue[k] = linear[ega_colours[k].blue];
+        spaces.oklab[k] =
+            oklab_kernel::oklab_of_linear(spaces.red[k], spaces.green[k], spaces.blue[k]);
+    }
+    return spaces;
+}
+
+// The 256 blues of one red-green pair, packed two to a byte. Written as plain loops over arrays,
+// compiled once for every processor and once with AVX2: the same operations in the same order,
+// so the same bits.
+[[gnu::always_inline]] inline void fill_pair_body(std::uint32_t red_green, std::uint8_t* out) {
+    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    const EgaColourSpaces& spaces = ega_colour_spaces();
+    const float red = linear[red_green >> 8 & 0xFF], green = linear[red_green & 0xFF];
+    float lightness[256], a[256], b[256];
+    for (int blue = 0; blue < 256; ++blue) {
+        const Oklab colour = oklab_kernel::oklab_of_linear(red, green, linear[blue]);
+        lightness[blue] = colour.lightness, a[blue] = colour.a, b[blue] = colour.b;
+    }
+    float best_distance[256];
+    std::uint8_t best[256];
+    for (int blue = 0; blue < 256; ++blue) best_distance[blue] = 1e30f, best[blue] = 0;
+    for (int k = 0; k < 16; ++k) {
+        const Oklab ega = spaces.oklab[static_cast<std::size_t>(k)];
+        for (int blue = 0; blue < 256; ++blue) {
+            const float dl = lightness[blue] - ega.lightness;
+            const float da = a[blue] - ega.a;
+            const float db = b[blue] - ega.b;
+            const float distance = dl * dl + da * da + db * db;
+            const bool nearer = distance < best_distance[blue];
+            best_distance[blue] = nearer ? distance : best_distance[blue];
+            best[blue] = nearer ? static_cast<std::uint8_t>(k) : best[blue];
+        }
+    }
+    const unsigned red_green_mask = near_masks.red[red_green >> 8 & 0xFF] &
+                                    near_masks.green[red_green & 0xFF];
+    if (red_green_mask != 0) {
+        for (int blue = 0; blue < 256; ++blue) {
+            const unsigned mask = red_green_mask & near_masks.blue[blue];
+            if (mask != 0) best[blue] = static_cast<std::uint8_t>(__builtin_ctz(mask));
+        }
+    }
+    for (int pair = 0; pair < 128; ++pair) {
+        out[pair] = static_cast<std::uint8_t>(best[2 * pair] | best[2 * pair + 1] << 4);
+    }
+}
+
+void fill_pair_portable(std::uint32_t red_green, std::uint8_t* out) {
+    fill_pair_body(red_green, out);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void fill_pair_avx2(std::uint32_t red_green, std::uint8_t* out) {
+    fill_pair_body(red_green, out);
+}
+#endif
+
+}  // namespace
+
+const EgaColourSpaces& ega_colour_spaces() {
+    static const EgaColourSpaces spaces = make_spaces();
+    return spaces;
+}
+
+int exact_ega_colour(std::uint32_t colour) {
+    const unsigned mask = near_mask(colour);
+    return mask == 0 ? -1 : __builtin_ctz(mask);
+}
+
+int nearest_ega_in_oklab(const Oklab& colour) {
+    const EgaColourSpaces& spaces = ega_colour_spaces();
+    int best = 0;
+    float best_distance = 1e30f;
+    for (int k = 0; k < 16; ++k) {
+        const Oklab ega = spaces.oklab[static_cast<std::size_t>(k)];
+        const float dl = colour.lightness - ega.lightness;
+        const float da = colour.a - ega.a;
+        const float db = colour.b - ega.b;
+        const float distance = dl * dl + da * da + db * db;
+        if (distance < best_distance) best = k, best_distance = distance;
+    }
+    return best;
+}
+
+int none_rule_colour(std::uint32_t colour) {
+    if (const int exact = exact_ega_colour(colour); exact >= 0) return exact;
+    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    return nearest_ega_in_oklab(oklab_kernel::oklab_of_linear(
+        linear[colour >> 16 & 0xFF], linear[colour >> 8 & 0xFF], linear[colour & 0xFF]));
+}
+
+ColourRuleTable::ColourRuleTable(std::uint64_t pixel_count) {
+    if (pixel_count < large_picture) return;
+    // Uninitialised on purpose: the pages are touched only as pairs are filled.
+    nibbles_.reset(new std::uint8_t[std::size_t{1} << 23]);
+    done_.reset(new bool[std::size_t{1} << 16]());
+}
+
+void ColourRuleTable::fill_pair(std::uint32_t red_green, KernelPath path) {
+    std::uint8_t* out = nibbles_.get() + (std::size_t{red_green} << 7);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (path == KernelPath::avx2 && kernel_path_available(KernelPath::avx2)) {
+        fill_pair_avx2(red_green, out);
+    } else {
+        fill_pair_portable(red_green, out);
+    }
+#else
+    (void)path;
+    fill_pair_portable(red_green, out);
+#endif
+    done_[red_green] = true;
+}
+
+std::uint64_t ColourRuleTable::match(const std::uint32_t* colours, std::size_t count,
+                                     std::uint8_t* numbers) {
+    return match_with(best_kernel_path(), colours, count, numbers);
+}
+
+std::uint64_t ColourRuleTable::match_with(KernelPath path, const std::uint32_t* colours,
+                                          std::size_t count, std::uint8_t* numbers) {
+    std::uint64_t exact = 0;
+    if (!nibbles_) {
+        // Neighbouring pixels of a small picture often share a colour.
+        std::uint32_t last_colour = 0xFFFFFFFF;
+        std::uint8_t last_number = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t colour = colours[i] & 0xFFFFFF;
+            if (colour != last_colour) {
+                last_colour = colour;
+                last_number = static_cast<std::uint8_t>(none_rule_colour(colour));
+            }
+            numbers[i] = last_number;
+            exact += near_mask(colour) != 0;
+        }
+        return exact;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t colour = colours[i] & 0xFFFFFF;
+        const std::uint32_t pair = colour >> 8;
+        if (!done_[pair]) fill_pair(pair, path);
+        numbers[i] = static_cast<std::uint8_t>(nibbles_[colour >> 1] >> (colour & 1) * 4 & 15);
+        exact += near_mask(colour) != 0;
+    }
+    return exact;
+}
+
+}  // namespace titleimport
