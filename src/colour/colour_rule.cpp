@@ -49,7 +49,8 @@ EgaColourSpaces make_spaces() {
 // The 256 blues of one red-green pair, packed two to a byte. Written as plain loops over arrays,
 // compiled once for every processor and once with AVX2: the same operations in the same order,
 // so the same bits.
-[[gnu::always_inline]] inline void fill_pair_body(std::uint32_t red_green, std::uint8_t* out) {
+[[gnu::always_inline]] inline void fill_pair_body(std::uint32_t red_green, float chroma_weight,
+                                                  std::uint8_t* out) {
     const float* linear = linear_light_stand_in::srgb_to_linear_table();
     const EgaColourSpaces& spaces = ega_colour_spaces();
     const float red = linear[red_green >> 8 & 0xFF], green = linear[red_green & 0xFF];
@@ -67,14 +68,14 @@ EgaColourSpaces make_spaces() {
             const float dl = lightness[blue] - ega.lightness;
             const float da = a[blue] - ega.a;
             const float db = b[blue] - ega.b;
-            const float distance = dl * dl + da * da + db * db;
+            const float distance = dl * dl + (da * da + db * db) * chroma_weight;
             const bool nearer = distance < best_distance[blue];
             best_distance[blue] = nearer ? distance : best_distance[blue];
             best[blue] = nearer ? static_cast<std::uint8_t>(k) : best[blue];
         }
     }
-    const unsigned red_green_mask = near_masks.red[red_green >> 8 & 0xFF] &
-                                    near_masks.green[red_green & 0xFF];
+    const unsigned red_green_mask =
+        near_masks.red[red_green >> 8 & 0xFF] & near_masks.green[red_green & 0xFF];
     if (red_green_mask != 0) {
         for (int blue = 0; blue < 256; ++blue) {
             const unsigned mask = red_green_mask & near_masks.blue[blue];
@@ -86,13 +87,14 @@ EgaColourSpaces make_spaces() {
     }
 }
 
-void fill_pair_portable(std::uint32_t red_green, std::uint8_t* out) {
-    fill_pair_body(red_green, out);
+void fill_pair_portable(std::uint32_t red_green, float chroma_weight, std::uint8_t* out) {
+    fill_pair_body(red_green, chroma_weight, out);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-[[gnu::target("avx2")]] void fill_pair_avx2(std::uint32_t red_green, std::uint8_t* out) {
-    fill_pair_body(red_green, out);
+[[gnu::target("avx2")]] void fill_pair_avx2(std::uint32_t red_green, float chroma_weight,
+                                            std::uint8_t* out) {
+    fill_pair_body(red_green, chroma_weight, out);
 }
 #endif
 
@@ -108,7 +110,7 @@ int exact_ega_colour(std::uint32_t colour) {
     return mask == 0 ? -1 : __builtin_ctz(mask);
 }
 
-int nearest_ega_in_oklab(const Oklab& colour) {
+int nearest_ega_in_oklab(const Oklab& colour, float chroma_weight) {
     const EgaColourSpaces& spaces = ega_colour_spaces();
     int best = 0;
     float best_distance = 1e30f;
@@ -117,7 +119,7 @@ int nearest_ega_in_oklab(const Oklab& colour) {
         const float dl = colour.lightness - ega.lightness;
         const float da = colour.a - ega.a;
         const float db = colour.b - ega.b;
-        const float distance = dl * dl + da * da + db * db;
+        const float distance = dl * dl + (da * da + db * db) * chroma_weight;
         if (distance < best_distance) best = k, best_distance = distance;
     }
     return best;
@@ -130,7 +132,17 @@ int none_rule_colour(std::uint32_t colour) {
         linear[colour >> 16 & 0xFF], linear[colour >> 8 & 0xFF], linear[colour & 0xFF]));
 }
 
-ColourRuleTable::ColourRuleTable(std::uint64_t pixel_count) {
+int ColourRuleTable::rule_colour(std::uint32_t colour) const {
+    if (const int exact = exact_ega_colour(colour); exact >= 0) return exact;
+    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    return nearest_ega_in_oklab(
+        oklab_kernel::oklab_of_linear(linear[colour >> 16 & 0xFF], linear[colour >> 8 & 0xFF],
+                                      linear[colour & 0xFF]),
+        chroma_weight_);
+}
+
+ColourRuleTable::ColourRuleTable(std::uint64_t pixel_count, float chroma_weight)
+    : chroma_weight_(chroma_weight) {
     if (pixel_count < large_picture) return;
     // Uninitialised on purpose: the pages are touched only as pairs are filled.
     nibbles_.reset(new std::uint8_t[std::size_t{1} << 23]);
@@ -141,13 +153,13 @@ void ColourRuleTable::fill_pair(std::uint32_t red_green, KernelPath path) {
     std::uint8_t* out = nibbles_.get() + (std::size_t{red_green} << 7);
 #if defined(__x86_64__) && defined(__GNUC__)
     if (path == KernelPath::avx2 && kernel_path_available(KernelPath::avx2)) {
-        fill_pair_avx2(red_green, out);
+        fill_pair_avx2(red_green, chroma_weight_, out);
     } else {
-        fill_pair_portable(red_green, out);
+        fill_pair_portable(red_green, chroma_weight_, out);
     }
 #else
     (void)path;
-    fill_pair_portable(red_green, out);
+    fill_pair_portable(red_green, chroma_weight_, out);
 #endif
     done_[red_green] = true;
 }
@@ -168,7 +180,7 @@ std::uint64_t ColourRuleTable::match_with(KernelPath path, const std::uint32_t* 
             const std::uint32_t colour = colours[i] & 0xFFFFFF;
             if (colour != last_colour) {
                 last_colour = colour;
-                last_number = static_cast<std::uint8_t>(none_rule_colour(colour));
+                last_number = static_cast<std::uint8_t>(rule_colour(colour));
             }
             numbers[i] = last_number;
             exact += near_mask(colour) != 0;

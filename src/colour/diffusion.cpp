@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "colour/linear_light_stand_in.h"
+#include "colour/oklab_kernel.h"
 
 namespace titleimport {
 
@@ -17,22 +18,23 @@ ErrorDiffuser::ErrorDiffuser(std::int64_t width, std::uint64_t pixel_count,
     : width_(static_cast<std::size_t>(std::max<std::int64_t>(width, 0))),
       settings_(settings),
       gain_(static_cast<float>(std::clamp(settings.strength, 0, 100)) / 100.0f),
-      rule_(pixel_count) {
+      // At strength 0 nothing moves and the picture is the `none` rule's, chroma unweighted.
+      rule_(pixel_count, settings.strength <= 0 ? 1.0f : settings.chroma_weight) {
     switch (settings.kernel) {
         case DiffusionKernel::floyd_steinberg:
             taps_ = {{1, 0, 7 / 16.0f}, {-1, 1, 3 / 16.0f}, {0, 1, 5 / 16.0f}, {1, 1, 1 / 16.0f}};
             rows_ = 2;
             break;
         case DiffusionKernel::sierra:
-            taps_ = {{1, 0, 5 / 32.0f},  {2, 0, 3 / 32.0f},  {-2, 1, 2 / 32.0f}, {-1, 1, 4 / 32.0f},
-                     {0, 1, 5 / 32.0f},  {1, 1, 4 / 32.0f},  {2, 1, 2 / 32.0f},  {-1, 2, 2 / 32.0f},
-                     {0, 2, 3 / 32.0f},  {1, 2, 2 / 32.0f}};
+            taps_ = {{1, 0, 5 / 32.0f}, {2, 0, 3 / 32.0f}, {-2, 1, 2 / 32.0f}, {-1, 1, 4 / 32.0f},
+                     {0, 1, 5 / 32.0f}, {1, 1, 4 / 32.0f}, {2, 1, 2 / 32.0f},  {-1, 2, 2 / 32.0f},
+                     {0, 2, 3 / 32.0f}, {1, 2, 2 / 32.0f}};
             rows_ = 3;
             break;
         case DiffusionKernel::jarvis:
-            taps_ = {{1, 0, 7 / 48.0f},  {2, 0, 5 / 48.0f},  {-2, 1, 3 / 48.0f}, {-1, 1, 5 / 48.0f},
-                     {0, 1, 7 / 48.0f},  {1, 1, 5 / 48.0f},  {2, 1, 3 / 48.0f},  {-2, 2, 1 / 48.0f},
-                     {-1, 2, 3 / 48.0f}, {0, 2, 5 / 48.0f},  {1, 2, 3 / 48.0f},  {2, 2, 1 / 48.0f}};
+            taps_ = {{1, 0, 7 / 48.0f},  {2, 0, 5 / 48.0f}, {-2, 1, 3 / 48.0f}, {-1, 1, 5 / 48.0f},
+                     {0, 1, 7 / 48.0f},  {1, 1, 5 / 48.0f}, {2, 1, 3 / 48.0f},  {-2, 2, 1 / 48.0f},
+                     {-1, 2, 3 / 48.0f}, {0, 2, 5 / 48.0f}, {1, 2, 3 / 48.0f},  {2, 2, 1 / 48.0f}};
             rows_ = 3;
             break;
     }
@@ -80,16 +82,24 @@ std::uint64_t ErrorDiffuser::diffuse_row(const std::uint32_t* colours, std::uint
             continue;
         }
         const float* error = here + (x + margin) * 3;
-        const float red = std::clamp(
-            linear[colour >> 16] + gain_ * std::clamp(error[0], -limit, limit), 0.0f, 1.0f);
-        const float green = std::clamp(
-            linear[colour >> 8 & 0xFF] + gain_ * std::clamp(error[1], -limit, limit), 0.0f, 1.0f);
-        const float blue = std::clamp(
-            linear[colour & 0xFF] + gain_ * std::clamp(error[2], -limit, limit), 0.0f, 1.0f);
-        const std::uint32_t wanted = static_cast<std::uint32_t>(quantise(red)) << 16 |
-                                     static_cast<std::uint32_t>(quantise(green)) << 8 |
-                                     static_cast<std::uint32_t>(quantise(blue));
-        const int number = rule_.number_of(wanted);
+        const float red = linear[colour >> 16] + gain_ * std::clamp(error[0], -limit, limit);
+        const float green =
+            linear[colour >> 8 & 0xFF] + gain_ * std::clamp(error[1], -limit, limit);
+        const float blue = linear[colour & 0xFF] + gain_ * std::clamp(error[2], -limit, limit);
+        // Inside the screen's range the colour is rounded to 8 bits and looked up; outside it
+        // (where the error pushes past black or white) it is matched as it is, so that no error
+        // is lost to clamping: lost error would shift the mean.
+        int number;
+        if (red >= 0.0f && red <= 1.0f && green >= 0.0f && green <= 1.0f && blue >= 0.0f &&
+            blue <= 1.0f) {
+            const std::uint32_t wanted = static_cast<std::uint32_t>(quantise(red)) << 16 |
+                                         static_cast<std::uint32_t>(quantise(green)) << 8 |
+                                         static_cast<std::uint32_t>(quantise(blue));
+            number = rule_.number_of(wanted, settings_.path);
+        } else {
+            number = nearest_ega_in_oklab(oklab_kernel::oklab_of_any_linear(red, green, blue),
+                                          settings_.strength <= 0 ? 1.0f : settings_.chroma_weight);
+        }
         numbers[x] = static_cast<std::uint8_t>(number);
         const std::size_t k = static_cast<std::size_t>(number);
         const float left[3] = {red - spaces.red[k], green - spaces.green[k], blue - spaces.blue[k]};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "colour/colour_rule.h"
+#include "util/kernel_path.h"
 
 namespace titleimport {
 
@@ -17,17 +18,22 @@ enum class DiffusionKernel {
 };
 
 struct DiffusionSettings {
-    // How much of the error is carried on, in percent: 0 is the `none` rule.
+    // How much of the error is carried on, in percent: 0 is the `none` rule (and no error moves).
     int strength = 100;
     DiffusionKernel kernel = DiffusionKernel::floyd_steinberg;
     // The most error, in linear light, a pixel takes on each channel: where the picture holds
     // colours outside the EGA colours' gamut the error would grow without end and smear.
-    float error_limit = 0.5f;
+    float error_limit = 1.0f;
+    // How many times over the OKLab a and b distances count in matching (see
+    // nearest_ega_in_oklab).
+    float chroma_weight = 2.0f;
+    // The colour rule's code path; every path gives the same numbers.
+    KernelPath path = best_kernel_path();
 };
 
 // Error diffusion a row at a time: the error is kept in linear light, rows are walked in turn
 // left to right and right to left, and each pixel gets the EGA colour nearest in OKLab to its
-// colour plus the error it was given (clamped to the screen's range and rounded to the nearest
+// colour plus the error it was given (inside the screen's range rounded to the nearest
 // 8-bit value in linear light, then through the `none` rule). A pixel that is an EGA colour
 // (within the tolerance) keeps it, and the error that reached it goes no further, so flat
 // areas of EGA colours stay exact and other colours do not bleed into them. Only the error of

@@ -66,8 +66,8 @@ std::string_view dither_mode_name(DitherMode mode) {
 }
 
 std::optional<DitherMode> parse_dither_mode(std::string_view name) {
-    for (DitherMode mode : {DitherMode::automatic, DitherMode::none, DitherMode::diffusion,
-                            DitherMode::pattern}) {
+    for (DitherMode mode :
+         {DitherMode::automatic, DitherMode::none, DitherMode::diffusion, DitherMode::pattern}) {
         if (name == dither_mode_name(mode)) return mode;
     }
     return std::nullopt;
@@ -82,7 +82,8 @@ DitherChoice choose_dither(const Picture& picture, DitherMode asked) {
     }
     ColourCounter counter;
     bool all_ega = true;
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(std::max<std::int64_t>(picture.width, 0)));
+    std::vector<std::uint32_t> row(
+        static_cast<std::size_t>(std::max<std::int64_t>(picture.width, 0)));
     for (std::int64_t y = 0; y < picture.height && (all_ega || !counter.full()); ++y) {
         picture.read_colours(y, row.data());
         for (std::uint32_t colour : row) {
@@ -136,6 +137,7 @@ DitherOutcome dither_picture(const Picture& picture, const DitherSettings& setti
                              std::uint8_t* numbers) {
     DiffusionSettings diffusion;
     diffusion.strength = settings.strength;
+    diffusion.path = settings.path;
     return dither_picture(picture, settings.mode, diffusion, numbers);
 }
 
@@ -145,8 +147,8 @@ DitherOutcome dither_picture(const Picture& picture, DitherMode mode,
     outcome.choice = choose_dither(picture, mode);
     if (picture.width <= 0 || picture.height <= 0) return outcome;
     const std::size_t width = static_cast<std::size_t>(picture.width);
-    const std::uint64_t pixel_count = static_cast<std::uint64_t>(picture.width) *
-                                      static_cast<std::uint64_t>(picture.height);
+    const std::uint64_t pixel_count =
+        static_cast<std::uint64_t>(picture.width) * static_cast<std::uint64_t>(picture.height);
     std::vector<std::uint32_t> row(width);
     auto each_row = [&](auto&& kernel) {
         for (std::int64_t y = 0; y < picture.height; ++y) {
@@ -159,7 +161,7 @@ DitherOutcome dither_picture(const Picture& picture, DitherMode mode,
         case DitherMode::none: {
             ColourRuleTable rule(pixel_count);
             each_row([&](std::int64_t, std::uint8_t* out) {
-                return rule.match(row.data(), width, out);
+                return rule.match_with(diffusion.path, row.data(), width, out);
             });
             break;
         }

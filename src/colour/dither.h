@@ -55,6 +55,8 @@ std::string describe_dither_choice(const DitherChoice& choice);
 struct DitherSettings {
     DitherMode mode = DitherMode::automatic;
     int strength = default_diffusion_strength;
+    // The kernels' code path; every path gives the same numbers.
+    KernelPath path = best_kernel_path();
 };
 
 struct DitherOutcome {

@@ -41,4 +41,22 @@ inline Oklab oklab_of_linear(float red, float green, float blue) {
             0.0259040371f * l_root + 0.7827717662f * m_root - 0.8086757660f * s_root};
 }
 
+// For colours past black or white on some channel (as error diffusion makes them): the cone
+// responses may then be negative, and their cube roots keep the sign, as Ottosson's own code
+// does. The responses of colours within [-1, 2] on each channel stay within [-2, 2].
+inline float signed_cube_root(float x) {
+    return x < 0.0f ? -cube_root(-x) : cube_root(x);
+}
+
+inline Oklab oklab_of_any_linear(float red, float green, float blue) {
+    const float l = 0.4122214708f * red + 0.5363325363f * green + 0.0514459929f * blue;
+    const float m = 0.2119034982f * red + 0.6806995451f * green + 0.1073969566f * blue;
+    const float s = 0.0883024619f * red + 0.2817188376f * green + 0.6299787005f * blue;
+    const float l_root = signed_cube_root(l), m_root = signed_cube_root(m),
+                s_root = signed_cube_root(s);
+    return {0.2104542553f * l_root + 0.7936177850f * m_root - 0.0040720468f * s_root,
+            1.9779984951f * l_root - 2.4285922050f * m_root + 0.4505937099f * s_root,
+            0.0259040371f * l_root + 0.7827717662f * m_root - 0.8086757660f * s_root};
+}
+
 }  // namespace titleimport::oklab_kernel

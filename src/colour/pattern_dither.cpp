@@ -49,7 +49,8 @@ PatternDither::Mix PatternDither::mix_of(std::uint32_t colour) {
     // A single colour first: it wins every tie against a mix.
     const int nearest = nearest_ega_in_oklab(target);
     Mix best{static_cast<std::uint8_t>(nearest), static_cast<std::uint8_t>(nearest), 0};
-    float best_cost = squared_oklab_distance(target, spaces.oklab[static_cast<std::size_t>(nearest)]);
+    float best_cost =
+        squared_oklab_distance(target, spaces.oklab[static_cast<std::size_t>(nearest)]);
     for (std::size_t i = 0; i < 16; ++i) {
         for (std::size_t j = i + 1; j < 16; ++j) {
             // The share of j that brings the mix nearest the colour in linear light, in 64ths.
