@@ -151,9 +151,9 @@ TEST(DitherPicture, CountsThePixelsThatKeptTheirColour) {
         const std::uint32_t value = noise.next();
         if (x % 3 == 0) {
             ++expected;
-            return packed(ega_colours[value % 16]) - (value & 0x010101);
+            return packed(ega_colours[value % 16]) ^ (value >> 8 & 0x030303);
         }
-        return (value & 0xFFFFFF) | 0x101010;  // never within 8 of black; checked below
+        return value & 0xFFFFFF;  // now and then an EGA colour too: counted below
     });
     std::uint64_t really = 0;
     for (std::uint32_t colour : picture.colours) really += exact_ega_colour(colour) >= 0;
