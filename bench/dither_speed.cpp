@@ -1,5 +1,5 @@
 // ns per pixel of the none rule and of diffusion on an 8192 x 8192 photo-like picture made in
-// memory (smooth colour fields plus grain), the kernels alone: dither_speed [SIDE]
+// memory (smooth colour fields plus grain), the kernels alone: dither_speed [SIDE [MODE]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
         }
     }
     std::vector<std::uint8_t> numbers(picture.colours.size());
-    for (DitherMode mode : {DitherMode::none, DitherMode::diffusion, DitherMode::pattern}) {
+    std::vector<DitherMode> modes = {DitherMode::none, DitherMode::diffusion, DitherMode::pattern};
+    if (argc > 2) modes = {parse_dither_mode(argv[2]).value_or(DitherMode::none)};
+    for (DitherMode mode : modes) {
         const auto start = std::chrono::steady_clock::now();
         dither_picture(picture, {mode, default_diffusion_strength}, numbers.data());
         const double seconds =

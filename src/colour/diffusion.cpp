@@ -18,8 +18,10 @@ ErrorDiffuser::ErrorDiffuser(std::int64_t width, std::uint64_t pixel_count,
     : width_(static_cast<std::size_t>(std::max<std::int64_t>(width, 0))),
       settings_(settings),
       gain_(static_cast<float>(std::clamp(settings.strength, 0, 100)) / 100.0f),
-      // At strength 0 nothing moves and the picture is the `none` rule's, chroma unweighted.
-      rule_(pixel_count, settings.strength <= 0 ? 1.0f : settings.chroma_weight) {
+      // At strength 0 nothing moves and the picture is the `none` rule's.
+      rule_(settings.strength <= 0 ? pixel_count : 0) {
+    if (settings.strength > 0)
+        cells_.assign(std::size_t{cells_a_channel} * cells_a_channel * cells_a_channel, 0xFF);
     switch (settings.kernel) {
         case DiffusionKernel::floyd_steinberg:
             taps_ = {{1, 0, 7 / 16.0f}, {-1, 1, 3 / 16.0f}, {0, 1, 5 / 16.0f}, {1, 1, 1 / 16.0f}};
@@ -54,6 +56,11 @@ ErrorDiffuser::ErrorDiffuser(std::int64_t width, std::uint64_t pixel_count,
         while (value >= upper_bound_[static_cast<std::size_t>(code)]) ++code;
         first_code_[static_cast<std::size_t>(step)] = static_cast<std::uint8_t>(code);
     }
+    // Each step's cell is the cell of its lowest value.
+    for (std::size_t step = 0; step < cell_steps_.size(); ++step) {
+        const float value = static_cast<float>(step) * (1.0f / 4096.0f) - 1.0f;
+        cell_steps_[step] = static_cast<std::uint8_t>(exact_cell_of(std::min(value, 2.0f)));
+    }
 }
 
 int ErrorDiffuser::quantise(float linear) const {
@@ -63,7 +70,45 @@ int ErrorDiffuser::quantise(float linear) const {
     return code;
 }
 
+int ErrorDiffuser::exact_cell_of(float linear) const {
+    if (linear < 0.0f) {
+        return outer_cells - 1 - std::min(static_cast<int>(-linear * outer_cells), outer_cells - 1);
+    }
+    if (linear > 1.0f) {
+        return outer_cells + inner_cells +
+               std::min(static_cast<int>((linear - 1.0f) * outer_cells), outer_cells - 1);
+    }
+    return outer_cells + (quantise(linear) >> code_shift);
+}
+
+float ErrorDiffuser::middle_of_cell(int cell, const float* linear) {
+    const float step = 1.0f / outer_cells;
+    if (cell < outer_cells) return -(static_cast<float>(outer_cells - 1 - cell) + 0.5f) * step;
+    if (cell >= outer_cells + inner_cells) {
+        return 1.0f + (static_cast<float>(cell - outer_cells - inner_cells) + 0.5f) * step;
+    }
+    // Halfway between the lowest and highest of the cell's codes in linear light.
+    const int low = (cell - outer_cells) << code_shift;
+    return (linear[low] + linear[low + (1 << code_shift) - 1]) * 0.5f;
+}
+
+int ErrorDiffuser::fill_cell(int red, int green, int blue) {
+    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    const int number =
+        nearest_ega_in_oklab(oklab_kernel::oklab_of_any_linear(middle_of_cell(red, linear),
+                                                               middle_of_cell(green, linear),
+                                                               middle_of_cell(blue, linear)),
+                             settings_.chroma_weight);
+    cells_[static_cast<std::size_t>((red * cells_a_channel + green) * cells_a_channel + blue)] =
+        static_cast<std::uint8_t>(number);
+    return number;
+}
+
 std::uint64_t ErrorDiffuser::diffuse_row(const std::uint32_t* colours, std::uint8_t* numbers) {
+    if (gain_ == 0.0f) {
+        ++row_number_;
+        return rule_.match_with(settings_.path, colours, width_, numbers);
+    }
     const float* linear = linear_light_stand_in::srgb_to_linear_table();
     const EgaColourSpaces& spaces = ega_colour_spaces();
     const std::size_t stride = (width_ + 2 * margin) * 3;
@@ -86,20 +131,7 @@ std::uint64_t ErrorDiffuser::diffuse_row(const std::uint32_t* colours, std::uint
         const float green =
             linear[colour >> 8 & 0xFF] + gain_ * std::clamp(error[1], -limit, limit);
         const float blue = linear[colour & 0xFF] + gain_ * std::clamp(error[2], -limit, limit);
-        // Inside the screen's range the colour is rounded to 8 bits and looked up; outside it
-        // (where the error pushes past black or white) it is matched as it is, so that no error
-        // is lost to clamping: lost error would shift the mean.
-        int number;
-        if (red >= 0.0f && red <= 1.0f && green >= 0.0f && green <= 1.0f && blue >= 0.0f &&
-            blue <= 1.0f) {
-            const std::uint32_t wanted = static_cast<std::uint32_t>(quantise(red)) << 16 |
-                                         static_cast<std::uint32_t>(quantise(green)) << 8 |
-                                         static_cast<std::uint32_t>(quantise(blue));
-            number = rule_.number_of(wanted, settings_.path);
-        } else {
-            number = nearest_ega_in_oklab(oklab_kernel::oklab_of_any_linear(red, green, blue),
-                                          settings_.strength <= 0 ? 1.0f : settings_.chroma_weight);
-        }
+        const int number = match_cell(red, green, blue);
         numbers[x] = static_cast<std::uint8_t>(number);
         const std::size_t k = static_cast<std::size_t>(number);
         const float left[3] = {red - spaces.red[k], green - spaces.green[k], blue - spaces.blue[k]};

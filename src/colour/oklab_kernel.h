@@ -11,24 +11,36 @@
 namespace titleimport::oklab_kernel {
 
 inline float cube_root(float x) {
-    // Below this the root is under 1e-10, nothing a colour distance can tell from 0, and the
-    // bit trick's start would be a subnormal. Written as a select so loops over it vectorise.
-    const bool tiny = !(x >= 1e-30f);
-    const float safe = tiny ? 1.0f : x;
+    // Below 1e-30 (and for negative values, infinity and NaN) the root is taken as 0: under 1e-10,
+    // nothing a colour distance can tell from 0, and the bit trick's start would be a subnormal.
+    // The test is on the float's bits as a signed integer (ordered as the floats are, negatives
+    // below), and the selects are on integers too: no branch or float comparison, so loops
+    // vectorise.
+    constexpr std::int32_t smallest = 0x0DA24260;  // the bits of 1e-30f
+    std::int32_t x_bits;
+    std::memcpy(&x_bits, &x, sizeof x_bits);
+    constexpr std::int32_t infinity = 0x7F800000;  // and above it NaNs, also taken as 0
+    const std::int32_t keep =
+        -static_cast<std::int32_t>((x_bits >= smallest) & (x_bits < infinity));  // all ones or 0
+    const std::int32_t safe_bits = (x_bits & keep) | (0x3F800000 & ~keep);       // x, or 1
+    float safe;
+    std::memcpy(&safe, &safe_bits, sizeof safe);
     // A start within about 4 %: the exponent divided by three through the float's bits.
-    std::uint32_t bits;
-    std::memcpy(&bits, &safe, sizeof bits);
-    bits = bits / 3 + 0x2A514067u;
+    const std::uint32_t start = static_cast<std::uint32_t>(safe_bits) / 3 + 0x2A514067u;
     float y;
-    std::memcpy(&y, &bits, sizeof y);
-    // Halley's steps triple the correct digits (4e-2, then 1e-4, then float precision); a last
+    std::memcpy(&y, &start, sizeof y);
+    // Two Halley steps triple the correct digits twice (4e-2, 1e-4, float precision); a last
     // Newton step settles the rounding.
-    for (int step = 0; step < 2; ++step) {
-        const float y3 = y * y * y;
-        y = y * (y3 + 2.0f * safe) / (2.0f * y3 + safe);
-    }
+    float y3 = y * y * y;
+    y = y * (y3 + 2.0f * safe) / (2.0f * y3 + safe);
+    y3 = y * y * y;
+    y = y * (y3 + 2.0f * safe) / (2.0f * y3 + safe);
     y = y - (y * y * y - safe) / (3.0f * y * y);
-    return tiny ? 0.0f : y;
+    std::int32_t y_bits;
+    std::memcpy(&y_bits, &y, sizeof y_bits);
+    y_bits &= keep;
+    std::memcpy(&y, &y_bits, sizeof y);
+    return y;
 }
 
 inline Oklab oklab_of_linear(float red, float green, float blue) {
