@@ -1,7 +1,7 @@
 #include "colour/colour_rule.h"
 
 #include "bitmap/ega_colours.h"
-#include "colour/linear_light_stand_in.h"
+#include "colour/linear_light.h"
 #include "colour/oklab_kernel.h"
 
 namespace titleimport {
@@ -35,7 +35,7 @@ inline unsigned near_mask(std::uint32_t colour) {
 
 EgaColourSpaces make_spaces() {
     EgaColourSpaces spaces;
-    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    const float* linear = srgb_to_linear_table();
     for (std::size_t k = 0; k < 16; ++k) {
         spaces.red[k] = linear[ega_colours[k].red];
         spaces.green[k] = linear[ega_colours[k].green];
@@ -51,7 +51,7 @@ EgaColourSpaces make_spaces() {
 // so the same bits.
 [[gnu::always_inline]] inline void fill_pair_body(std::uint32_t red_green, float chroma_weight,
                                                   std::uint8_t* out) {
-    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    const float* linear = srgb_to_linear_table();
     const EgaColourSpaces& spaces = ega_colour_spaces();
     const float red = linear[red_green >> 8 & 0xFF], green = linear[red_green & 0xFF];
     float lightness[256], a[256], b[256];
@@ -127,14 +127,14 @@ int nearest_ega_in_oklab(const Oklab& colour, float chroma_weight) {
 
 int none_rule_colour(std::uint32_t colour) {
     if (const int exact = exact_ega_colour(colour); exact >= 0) return exact;
-    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    const float* linear = srgb_to_linear_table();
     return nearest_ega_in_oklab(oklab_kernel::oklab_of_linear(
         linear[colour >> 16 & 0xFF], linear[colour >> 8 & 0xFF], linear[colour & 0xFF]));
 }
 
 int ColourRuleTable::rule_colour(std::uint32_t colour) const {
     if (const int exact = exact_ega_colour(colour); exact >= 0) return exact;
-    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    const float* linear = srgb_to_linear_table();
     return nearest_ega_in_oklab(
         oklab_kernel::oklab_of_linear(linear[colour >> 16 & 0xFF], linear[colour >> 8 & 0xFF],
                                       linear[colour & 0xFF]),

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "colour/linear_light_stand_in.h"
+#include "colour/linear_light.h"
 #include "colour/oklab_kernel.h"
 
 namespace titleimport {
@@ -45,7 +45,7 @@ ErrorDiffuser::ErrorDiffuser(std::int64_t width, std::uint64_t pixel_count,
     // Rounding to the nearest code in linear light: the bound between two codes is the middle
     // of their linear values. The codes are at least 1/3300 apart, so a 1/4096 step holds at
     // most one bound, and a pixel needs one table look-up and a comparison or two.
-    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    const float* linear = srgb_to_linear_table();
     for (int code = 0; code < 255; ++code) {
         upper_bound_[static_cast<std::size_t>(code)] = (linear[code] + linear[code + 1]) * 0.5f;
     }
@@ -93,7 +93,7 @@ float ErrorDiffuser::middle_of_cell(int cell, const float* linear) {
 }
 
 int ErrorDiffuser::fill_cell(int red, int green, int blue) {
-    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    const float* linear = srgb_to_linear_table();
     const int number =
         nearest_ega_in_oklab(oklab_kernel::oklab_of_any_linear(middle_of_cell(red, linear),
                                                                middle_of_cell(green, linear),
@@ -109,7 +109,7 @@ std::uint64_t ErrorDiffuser::diffuse_row(const std::uint32_t* colours, std::uint
         ++row_number_;
         return rule_.match_with(settings_.path, colours, width_, numbers);
     }
-    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    const float* linear = srgb_to_linear_table();
     const EgaColourSpaces& spaces = ega_colour_spaces();
     const std::size_t stride = (width_ + 2 * margin) * 3;
     // Even rows run left to right, odd rows right to left, so the error does not drift one way.

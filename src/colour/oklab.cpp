@@ -1,6 +1,6 @@
 #include "colour/oklab.h"
 
-#include "colour/linear_light_stand_in.h"
+#include "colour/linear_light.h"
 #include "colour/oklab_kernel.h"
 
 namespace titleimport {
@@ -14,7 +14,7 @@ Oklab oklab_of_linear(float red, float green, float blue) {
 }
 
 Oklab oklab_of_srgb(std::uint32_t colour) {
-    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    const float* linear = srgb_to_linear_table();
     return oklab_kernel::oklab_of_linear(linear[colour >> 16 & 0xFF], linear[colour >> 8 & 0xFF],
                                          linear[colour & 0xFF]);
 }

@@ -1,7 +1,7 @@
 #include "colour/pattern_dither.h"
 
 #include "colour/colour_rule.h"
-#include "colour/linear_light_stand_in.h"
+#include "colour/linear_light.h"
 #include "colour/oklab_kernel.h"
 
 namespace titleimport {
@@ -41,7 +41,7 @@ PatternDither::Mix PatternDither::mix_of(std::uint32_t colour) {
         const auto number = static_cast<std::uint8_t>(exact);
         return {number, number, 0};
     }
-    const float* linear = linear_light_stand_in::srgb_to_linear_table();
+    const float* linear = srgb_to_linear_table();
     const EgaColourSpaces& spaces = ega_colour_spaces();
     const float red = linear[colour >> 16], green = linear[colour >> 8 & 0xFF],
                 blue = linear[colour & 0xFF];
