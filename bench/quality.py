@@ -197,12 +197,12 @@ def main():
     parser.add_argument("--setting", action="append", default=[])
     options = parser.parse_args()
     ours_only = options.ours_only
-    settings = [("ours auto (default)", ["auto"]), ("ours none", ["none"]),
-                ("ours pattern", ["pattern"])]
+    settings = [("ours auto (default)", ["auto"]), ("ours diffusion", ["diffusion"]),
+                ("ours none", ["none"]), ("ours pattern", ["pattern"])]
     for text in options.setting:
         name, *args = text.split(":")
         settings.append((name, args))
-    totals = {}
+    totals, kinds = {}, {}
     with tempfile.TemporaryDirectory() as folder:
         for picture_name, source in pictures().items():
             for tool, result in run_tools(settings, options.driver, source, folder).items():
@@ -210,15 +210,17 @@ def main():
                           butteraugli(source, result, folder),
                           butteraugli(screen(source), screen(result), folder))
                 totals.setdefault(tool, []).append(scores)
+                kinds.setdefault(picture_name.split("-")[0], {}).setdefault(tool, []).append(scores)
                 if options.each:
                     print(f"{picture_name:32} {tool:24} " + " ".join(f"{s:7.3f}" for s in scores))
-    count = len(next(iter(totals.values())))
-    print(f"\nMeans over {count} pictures at {WIDTH} x {HEIGHT} (lower is better)")
-    print(f"| {'tool':24} | blurred dE00 | butteraugli | screen 5x6 |")
-    print(f"|{'-' * 26}|{'-' * 14}|{'-' * 13}|{'-' * 12}|")
-    for tool, scores in totals.items():
-        means = np.mean(np.array(scores), axis=0)
-        print(f"| {tool:24} | {means[0]:12.3f} | {means[1]:11.3f} | {means[2]:10.3f} |")
+    for title, table in [("all", totals)] + [(kind + "s", t) for kind, t in kinds.items()]:
+        count = len(next(iter(table.values())))
+        print(f"\nMeans over {count} pictures ({title}) at {WIDTH} x {HEIGHT} (lower is better)")
+        print(f"| {'tool':24} | blurred dE00 | butteraugli | screen 5x6 |")
+        print(f"|{'-' * 26}|{'-' * 14}|{'-' * 13}|{'-' * 12}|")
+        for tool, scores in table.items():
+            means = np.mean(np.array(scores), axis=0)
+            print(f"| {tool:24} | {means[0]:12.3f} | {means[1]:11.3f} | {means[2]:10.3f} |")
 
 
 ours_only = False

@@ -19,8 +19,10 @@ enum class DitherMode {
     pattern,    // ordered dithering through a threshold matrix
 };
 
-// The strength of diffusion when none is asked for, in percent: chosen by bench/quality.py.
-inline constexpr int default_diffusion_strength = 100;
+// The strength of diffusion when none is asked for, in percent: chosen by bench/quality.py
+// (see bench/QUALITY.md): less error carried on makes less noise on the screen, where each
+// pixel is 5 x 6, at some cost in the colour difference after a blur.
+inline constexpr int default_diffusion_strength = 75;
 
 // The words on the command line: "auto", "none", "diffusion", "pattern".
 std::string_view dither_mode_name(DitherMode mode);
