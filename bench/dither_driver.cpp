@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/ega_colours.h"
 #include "colour/dither.h"
+#include "colour/ega_colours.h"
 #include "picture/picture.h"
 
 using namespace titleimport;
@@ -61,8 +61,11 @@ int main(int argc, char** argv) {
         picture.colours[i] = std::uint32_t{bytes[3 * i]} << 16 |
                              std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
     }
+    const ColourRows rows{picture.width, picture.height, [&](std::int64_t y, std::uint32_t* out) {
+                              picture.read_colours(y, out);
+                          }};
     std::vector<std::uint8_t> numbers(picture.colours.size());
-    const DitherOutcome outcome = dither_picture(picture, *mode, settings, numbers.data());
+    const DitherOutcome outcome = dither_picture(rows, *mode, settings, numbers.data());
     std::cerr << describe_dither_choice(outcome.choice) << "\n";
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const Rgb colour = ega_colours[numbers[i]];

@@ -30,12 +30,15 @@ int main(int argc, char** argv) {
                                                          channel(((x + y) / 7) % 256);
         }
     }
+    const ColourRows rows{picture.width, picture.height, [&](std::int64_t y, std::uint32_t* out) {
+                              picture.read_colours(y, out);
+                          }};
     std::vector<std::uint8_t> numbers(picture.colours.size());
     std::vector<DitherMode> modes = {DitherMode::none, DitherMode::diffusion, DitherMode::pattern};
     if (argc > 2) modes = {parse_dither_mode(argv[2]).value_or(DitherMode::none)};
     for (DitherMode mode : modes) {
         const auto start = std::chrono::steady_clock::now();
-        dither_picture(picture, {mode, default_diffusion_strength}, numbers.data());
+        dither_picture(rows, {mode, default_diffusion_strength}, numbers.data());
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%-10s %6.2f ns/pixel\n", std::string(dither_mode_name(mode)).c_str(),

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 #include "colour_test_support.h"
 
 namespace titleimport {

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "bitmap/ega_colours.h"
+#include "colour/dither.h"
+#include "colour/ega_colours.h"
 #include "picture/picture.h"
 
 namespace titleimport::colour_test {
@@ -66,6 +67,12 @@ Picture true_colour_picture(std::int64_t width, std::int64_t height, ColourAt co
         }
     }
     return picture;
+}
+
+// A picture's rows for the dithering functions.
+inline ColourRows rows_of(const Picture& picture) {
+    return {picture.width, picture.height,
+            [&picture](std::int64_t y, std::uint32_t* out) { picture.read_colours(y, out); }};
 }
 
 // A small, fixed pseudo-random sequence for noise pictures.

@@ -14,6 +14,7 @@ namespace {
 
 using colour_test::Noise;
 using colour_test::packed;
+using colour_test::rows_of;
 using colour_test::true_colour_picture;
 
 // A picture of `count` distinct colours, none of them an EGA colour.
@@ -61,7 +62,7 @@ TEST(AutomaticDither, ChoosesByThePicturesColoursAndSaysWhy) {
          "another with --dither none|pattern"},
     };
     for (const Case& c : cases) {
-        const DitherChoice choice = choose_dither(c.picture, DitherMode::automatic);
+        const DitherChoice choice = choose_dither(rows_of(c.picture), DitherMode::automatic);
         EXPECT_EQ(choice.mode, c.mode) << c.name;
         EXPECT_EQ(choice.reason, c.reason) << c.name;
         EXPECT_EQ(describe_dither_choice(choice), c.words) << c.name;
@@ -71,7 +72,7 @@ TEST(AutomaticDither, ChoosesByThePicturesColoursAndSaysWhy) {
 TEST(AutomaticDither, AnAskedModeIsUsedAsAsked) {
     const Picture picture = picture_of_colours(3);
     for (DitherMode mode : {DitherMode::none, DitherMode::diffusion, DitherMode::pattern}) {
-        const DitherChoice choice = choose_dither(picture, mode);
+        const DitherChoice choice = choose_dither(rows_of(picture), mode);
         EXPECT_EQ(choice.mode, mode);
         EXPECT_EQ(describe_dither_choice(choice),
                   "used " + std::string(dither_mode_name(mode)) +
@@ -89,14 +90,15 @@ TEST(AutomaticDither, IndexedPicturesAreReadThroughTheirPalette) {
     picture.palette = {{0xA8, 0xA8, 0xA8}, {0, 0, 0xAA}, {0x12, 0x34, 0x56}};
     const std::uint8_t numbers_of[] = {0, 1, 0, 1, 1, 0, 1, 0};
     picture.numbers = ByteString(std::span<const std::uint8_t>(numbers_of));
-    DitherChoice choice = choose_dither(picture, DitherMode::automatic);
+    DitherChoice choice = choose_dither(rows_of(picture), DitherMode::automatic);
     EXPECT_EQ(choice.reason, DitherChoice::Reason::all_ega_colours);
     std::vector<std::uint8_t> numbers(8);
-    const DitherOutcome outcome = dither_picture(picture, DitherSettings{}, numbers.data());
+    const DitherOutcome outcome =
+        dither_picture(rows_of(picture), DitherSettings{}, numbers.data());
     EXPECT_EQ(numbers, (std::vector<std::uint8_t>{7, 1, 7, 1, 1, 7, 1, 7}));
     EXPECT_EQ(outcome.exact_pixels, 8u);
     picture.numbers.data()[3] = 2;
-    choice = choose_dither(picture, DitherMode::automatic);
+    choice = choose_dither(rows_of(picture), DitherMode::automatic);
     EXPECT_EQ(choice.reason, DitherChoice::Reason::few_colours);
     EXPECT_EQ(choice.distinct_colours, 3);
 }
@@ -134,9 +136,9 @@ TEST(DitherPicture, EveryPathGivesTheSameNumbers) {
             DiffusionSettings settings;
             settings.path = KernelPath::portable;
             Picture large = picture;
-            const DitherOutcome a = dither_picture(large, mode, settings, portable.data());
+            const DitherOutcome a = dither_picture(rows_of(large), mode, settings, portable.data());
             settings.path = KernelPath::avx2;
-            const DitherOutcome b = dither_picture(large, mode, settings, avx2.data());
+            const DitherOutcome b = dither_picture(rows_of(large), mode, settings, avx2.data());
             EXPECT_EQ(portable, avx2) << dither_mode_name(mode);
             EXPECT_EQ(a.exact_pixels, b.exact_pixels);
         }
@@ -160,7 +162,7 @@ TEST(DitherPicture, CountsThePixelsThatKeptTheirColour) {
     ASSERT_GE(really, expected);
     for (DitherMode mode : {DitherMode::none, DitherMode::diffusion, DitherMode::pattern}) {
         std::vector<std::uint8_t> numbers(picture.colours.size());
-        const DitherOutcome outcome = dither_picture(picture, {mode, 100}, numbers.data());
+        const DitherOutcome outcome = dither_picture(rows_of(picture), {mode, 100}, numbers.data());
         EXPECT_EQ(outcome.exact_pixels, really) << dither_mode_name(mode);
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             const int exact = exact_ega_colour(picture.colours[i]);

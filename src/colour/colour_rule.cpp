@@ -1,6 +1,6 @@
 #include "colour/colour_rule.h"
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 #include "colour/linear_light.h"
 #include "colour/oklab_kernel.h"
 

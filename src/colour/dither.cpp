@@ -7,7 +7,6 @@
 #include "colour/colour_rule.h"
 #include "colour/diffusion.h"
 #include "colour/pattern_dither.h"
-#include "picture/picture.h"
 
 namespace titleimport {
 
@@ -73,7 +72,7 @@ std::optional<DitherMode> parse_dither_mode(std::string_view name) {
     return std::nullopt;
 }
 
-DitherChoice choose_dither(const Picture& picture, DitherMode asked) {
+DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
     DitherChoice choice;
     if (asked != DitherMode::automatic) {
         choice.mode = asked;
@@ -85,7 +84,7 @@ DitherChoice choose_dither(const Picture& picture, DitherMode asked) {
     std::vector<std::uint32_t> row(
         static_cast<std::size_t>(std::max<std::int64_t>(picture.width, 0)));
     for (std::int64_t y = 0; y < picture.height && (all_ega || !counter.full()); ++y) {
-        picture.read_colours(y, row.data());
+        picture.read(y, row.data());
         for (std::uint32_t colour : row) {
             colour &= 0xFFFFFF;
             if (!counter.full()) counter.add(colour);
@@ -133,7 +132,7 @@ std::string describe_dither_choice(const DitherChoice& choice) {
     return words;
 }
 
-DitherOutcome dither_picture(const Picture& picture, const DitherSettings& settings,
+DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,
                              std::uint8_t* numbers) {
     DiffusionSettings diffusion;
     diffusion.strength = settings.strength;
@@ -141,7 +140,7 @@ DitherOutcome dither_picture(const Picture& picture, const DitherSettings& setti
     return dither_picture(picture, settings.mode, diffusion, numbers);
 }
 
-DitherOutcome dither_picture(const Picture& picture, DitherMode mode,
+DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
                              const DiffusionSettings& diffusion, std::uint8_t* numbers) {
     DitherOutcome outcome;
     outcome.choice = choose_dither(picture, mode);
@@ -152,7 +151,7 @@ DitherOutcome dither_picture(const Picture& picture, DitherMode mode,
     std::vector<std::uint32_t> row(width);
     auto each_row = [&](auto&& kernel) {
         for (std::int64_t y = 0; y < picture.height; ++y) {
-            picture.read_colours(y, row.data());
+            picture.read(y, row.data());
             outcome.exact_pixels += kernel(y, numbers + static_cast<std::size_t>(y) * width);
         }
     };

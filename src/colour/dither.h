@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +10,13 @@
 
 namespace titleimport {
 
-struct Picture;
+// A picture's colours, a row at a time: read(y, out) puts row y's `width` colours (0xRRGGBB)
+// in `out`. (The picture floor's Picture gives them through read_colours.)
+struct ColourRows {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::function<void(std::int64_t y, std::uint32_t* out)> read;
+};
 
 // How a picture's colours become the 16 EGA colours.
 enum class DitherMode {
@@ -48,7 +55,7 @@ inline constexpr int drawn_art_colours = 256;
 // `asked` as given, or for `automatic`: a picture whose colours are all EGA colours is taken
 // exactly (by the `none` rule, which keeps them), one of at most 256 colours gets `none` (its
 // flat areas stay flat), and anything else gets `diffusion`.
-DitherChoice choose_dither(const Picture& picture, DitherMode asked);
+DitherChoice choose_dither(const ColourRows& picture, DitherMode asked);
 
 // The report's words for a choice: "used diffusion because the picture has more than 256
 // colours (a photo); choose another with --dither none|pattern".
@@ -69,11 +76,11 @@ struct DitherOutcome {
 
 // Turns a picture into colour numbers, width x height of them, rows top first, into `numbers`.
 // Reads the picture a row at a time (twice for `automatic`).
-DitherOutcome dither_picture(const Picture& picture, const DitherSettings& settings,
+DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,
                              std::uint8_t* numbers);
 
 // The same with the diffusion's other settings given (for measuring them).
-DitherOutcome dither_picture(const Picture& picture, DitherMode mode,
+DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
                              const DiffusionSettings& diffusion, std::uint8_t* numbers);
 
 }  // namespace titleimport

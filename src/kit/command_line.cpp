@@ -2,6 +2,8 @@
 #include <new>
 #include <string_view>
 
+#include "driver/import_driver.h"
+#include "formats/title_format.h"
 #include "kit/commands.h"
 #include "kit/kit.h"
 #include "kit/kit_files.h"
@@ -10,8 +12,9 @@ namespace titleimport {
 
 namespace {
 
-constexpr std::string_view default_bitmap = "TITLESCR.BMP";
-constexpr std::string_view default_archive = "ZORIDAZ.CMP";
+// The files the game and titleimport use, where the command line names none.
+constexpr std::string_view default_bitmap = title_bitmap_name;
+constexpr std::string_view default_archive = archive_name;
 
 constexpr std::string_view main_help =
     "Usage: titlekit COMMAND [OPTIONS] [FILE...]\n"
