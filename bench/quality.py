@@ -173,7 +173,7 @@ def run_tools(settings, driver, source, folder):
             subprocess.run(["/usr/bin/convert", src, "-dither", dither, "-remap", pal, out], check=True)
             results[name] = Image.open(out).convert("RGB")
         with open(out, "wb") as handle:
-            subprocess.run(["pnmremap", "-fs", "-mapfile=" + pal, src], stdout=handle,
+            subprocess.run(["pnmremap", "-fs", "-norandom", "-mapfile=" + pal, src], stdout=handle,
                            stderr=subprocess.DEVNULL, check=True)
         results["pnmremap -fs"] = Image.open(out).convert("RGB")
         palette_image = Image.new("P", (1, 1))
