@@ -175,3 +175,36 @@ TEST(DitherPicture, CountsThePixelsThatKeptTheirColour) {
 
 }  // namespace
 }  // namespace titleimport
+
+namespace titleimport {
+namespace {
+
+TEST(DitherPicture, GivesTheSameNumbersOnEverySystem) {
+    // A digest of the numbers each mode gives a table of pictures, recorded on Linux with g++:
+    // the Windows program under Wine and the web build must give the same bytes.
+    Noise noise{4242};
+    const Picture pictures[] = {
+        true_colour_picture(321, 77, [&](auto, auto) { return noise.next(); }),
+        true_colour_picture(256, 48,
+                            [](std::int64_t x, std::int64_t y) {
+                                return std::uint32_t(x) * 0x010101u ^ std::uint32_t(y * 5) << 8;
+                            }),
+        true_colour_picture(64, 40, [](std::int64_t x, std::int64_t y) {
+            return (x / 8 + y / 5) % 3 ? 0xAA5500u : 0x8090A0u + std::uint32_t(x);
+        })};
+    std::uint64_t digest = 1469598103934665603ull;
+    for (const Picture& picture : pictures) {
+        for (DitherMode mode : {DitherMode::automatic, DitherMode::none, DitherMode::diffusion,
+                                DitherMode::pattern}) {
+            for (int strength : {default_diffusion_strength, 100}) {
+                std::vector<std::uint8_t> numbers(picture.colours.size());
+                dither_picture(rows_of(picture), {mode, strength}, numbers.data());
+                for (std::uint8_t number : numbers) digest = (digest ^ number) * 1099511628211ull;
+            }
+        }
+    }
+    EXPECT_EQ(digest, 0x5588775D70A8F2BFu) << std::hex << digest;
+}
+
+}  // namespace
+}  // namespace titleimport
