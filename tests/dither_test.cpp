@@ -203,7 +203,7 @@ TEST(DitherPicture, GivesTheSameNumbersOnEverySystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0x5588775D70A8F2BFu) << std::hex << digest;
+    EXPECT_EQ(digest, 0xB1252ED572E49C36u) << std::hex << digest;
 }
 
 }  // namespace

@@ -20,16 +20,16 @@ enum class DiffusionKernel {
 
 struct DiffusionSettings {
     // How much of the error is carried on, in percent: 0 is the `none` rule (and no error moves).
-    int strength = 75;  // default_diffusion_strength of dither.h
+    int strength = 80;  // default_diffusion_strength of dither.h
     DiffusionKernel kernel = DiffusionKernel::floyd_steinberg;
     // The most error, in linear light, a pixel takes on each channel: where the picture holds
     // colours outside the EGA colours' gamut the error would grow without end and smear.
     float error_limit = 1.0f;
     // How many times over the OKLab a and b distances count in matching (see
     // nearest_ega_in_oklab).
-    // Chosen by bench/quality.py: counting colour differences half makes the dither use the
+    // Chosen by bench/quality.py: counting colour differences less makes the dither use the
     // colours nearest in lightness, which shows as less noise.
-    float chroma_weight = 0.5f;
+    float chroma_weight = 0.4f;
     // The colour rule's code path; every path gives the same numbers.
     KernelPath path = best_kernel_path();
 };

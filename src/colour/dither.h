@@ -29,7 +29,7 @@ enum class DitherMode {
 // The strength of diffusion when none is asked for, in percent: chosen by bench/quality.py
 // (see bench/QUALITY.md): less error carried on makes less noise on the screen, where each
 // pixel is 5 x 6, at some cost in the colour difference after a blur.
-inline constexpr int default_diffusion_strength = 75;
+inline constexpr int default_diffusion_strength = 80;
 
 // The words on the command line: "auto", "none", "diffusion", "pattern".
 std::string_view dither_mode_name(DitherMode mode);
