@@ -148,7 +148,7 @@ TEST(TitlekitProperty, FixThenImportThenExportGivesBackTheFixedBitmap) {
                      std::to_string(testing::le32_at(picture.file, 14)));
         testing::ScratchFolder folder;
         testing::write_file(folder / "INPUT.BMP", picture.file);
-        ASSERT_EQ(titlekit(folder, {"fix", "INPUT.BMP"}), 0);
+        ASSERT_EQ(titlekit(folder, {"fix", "--keep-size", "INPUT.BMP"}), 0);
         const Bytes fixed = testing::read_file(folder / "TITLESCR.BMP");
 
         // Every pixel has its colour's EGA number, and the padding is colour 0.

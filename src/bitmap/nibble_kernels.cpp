@@ -104,14 +104,11 @@ void renumber_nibbles_portable(const std::uint8_t* from, std::uint8_t* to, std::
 
 #endif
 
-bool use_avx2(KernelPath path) {
 #if TITLEIMPORT_AVX2_KERNELS
+bool use_avx2(KernelPath path) {
     return path == KernelPath::avx2 && kernel_path_available(KernelPath::avx2);
-#else
-    (void)path;
-    return false;
-#endif
 }
+#endif
 
 }  // namespace
 

@@ -87,9 +87,9 @@ std::size_t convert_group_quads_portable(const std::uint8_t* input, std::size_t 
 
 }  // namespace
 
-void convert_groups_with(KernelPath path, const std::uint8_t* input, std::size_t group_count,
-                         std::uint8_t* plane0, std::uint8_t* plane1, std::uint8_t* plane2,
-                         std::uint8_t* plane3) {
+void convert_groups_with([[maybe_unused]] KernelPath path, const std::uint8_t* input,
+                         std::size_t group_count, std::uint8_t* plane0, std::uint8_t* plane1,
+                         std::uint8_t* plane2, std::uint8_t* plane3) {
     std::size_t done = 0;
 #if TITLEIMPORT_AVX2_KERNELS
     if (path == KernelPath::avx2 && kernel_path_available(KernelPath::avx2)) {

@@ -180,7 +180,9 @@ let defaultStrength = 0;
 
 const choices = [
   { dither: 'auto', size: 'fit' },
-  { dither: 'auto', size: 'fit', keepNumbers: true },
+  { dither: 'auto', size: 'fill' },
+  { dither: 'auto', size: 'stretch' },
+  { dither: 'auto', size: 'keep', keepNumbers: true },
 ];
 
 async function main() {
