@@ -1,5 +1,11 @@
 #include "colour/colour_rule.h"
 
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "colour/ega_colours.h"
 #include "colour/linear_light.h"
 #include "colour/oklab_kernel.h"
@@ -98,6 +104,82 @@ void fill_pair_portable(std::uint32_t red_green, float chroma_weight, std::uint8
 }
 #endif
 
+std::uint64_t look_up_portable(const std::uint8_t* nibbles, const std::uint32_t* colours,
+                               std::size_t count, std::uint8_t* numbers) {
+    std::uint64_t exact = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t colour = colours[i] & 0xFFFFFF;
+        numbers[i] = static_cast<std::uint8_t>(nibbles[colour >> 1] >> (colour & 1) * 4 & 15);
+        exact += near_mask(colour) != 0;
+    }
+    return exact;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+// The near masks widened to 32 bits, for gathers.
+struct WideNearMasks {
+    std::array<std::uint32_t, 256> red{}, green{}, blue{};
+};
+
+constexpr WideNearMasks wide_near_masks = [] {
+    WideNearMasks wide;
+    for (std::size_t value = 0; value < 256; ++value) {
+        wide.red[value] = near_masks.red[value];
+        wide.green[value] = near_masks.green[value];
+        wide.blue[value] = near_masks.blue[value];
+    }
+    return wide;
+}();
+
+// Eight pixels a step: each one's table byte comes in by a gather and its half is shifted out;
+// the near masks come in by gathers too.
+[[gnu::target("avx2")]] std::uint64_t look_up_avx2(const std::uint8_t* nibbles,
+                                                   const std::uint32_t* colours, std::size_t count,
+                                                   std::uint8_t* numbers) {
+    const __m256i rgb_mask = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i byte_mask = _mm256_set1_epi32(0xFF);
+    const __m256i fifteen = _mm256_set1_epi32(15);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i zero = _mm256_setzero_si256();
+    // Byte 0 of each 32-bit lane, to the low 4 bytes of each 128-bit half.
+    const __m256i first_bytes =
+        _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
+                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    const int* red_masks = reinterpret_cast<const int*>(wide_near_masks.red.data());
+    const int* green_masks = reinterpret_cast<const int*>(wide_near_masks.green.data());
+    const int* blue_masks = reinterpret_cast<const int*>(wide_near_masks.blue.data());
+    std::uint64_t exact = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i colour = _mm256_and_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i)), rgb_mask);
+        const __m256i bytes = _mm256_i32gather_epi32(reinterpret_cast<const int*>(nibbles),
+                                                     _mm256_srli_epi32(colour, 1), 1);
+        const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(colour, one), 2);
+        const __m256i number = _mm256_and_si256(_mm256_srlv_epi32(bytes, shift), fifteen);
+        const __m256i packed = _mm256_shuffle_epi8(number, first_bytes);
+        const std::uint64_t eight_numbers =
+            static_cast<std::uint32_t>(_mm256_extract_epi32(packed, 0)) |
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_extract_epi32(packed, 4)))
+                << 32;
+        std::memcpy(numbers + i, &eight_numbers, 8);
+        const __m256i red = _mm256_and_si256(_mm256_srli_epi32(colour, 16), byte_mask);
+        const __m256i green = _mm256_and_si256(_mm256_srli_epi32(colour, 8), byte_mask);
+        const __m256i blue = _mm256_and_si256(colour, byte_mask);
+        const __m256i mask =
+            _mm256_and_si256(_mm256_and_si256(_mm256_i32gather_epi32(red_masks, red, 4),
+                                              _mm256_i32gather_epi32(green_masks, green, 4)),
+                             _mm256_i32gather_epi32(blue_masks, blue, 4));
+        const unsigned none_near = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(mask, zero))));
+        exact += 8 - static_cast<unsigned>(__builtin_popcount(none_near));
+    }
+    return exact + look_up_portable(nibbles, colours + i, count - i, numbers + i);
+}
+
+#endif
+
 }  // namespace
 
 const EgaColourSpaces& ega_colour_spaces() {
@@ -145,7 +227,8 @@ ColourRuleTable::ColourRuleTable(std::uint64_t pixel_count, float chroma_weight)
     : chroma_weight_(chroma_weight) {
     if (pixel_count < large_picture) return;
     // Uninitialised on purpose: the pages are touched only as pairs are filled.
-    nibbles_.reset(new std::uint8_t[std::size_t{1} << 23]);
+    // 4 bytes more: the AVX2 path reads 4 bytes at a colour's byte.
+    nibbles_.reset(new std::uint8_t[(std::size_t{1} << 23) + 4]);
     done_.reset(new bool[std::size_t{1} << 16]());
 }
 
@@ -188,13 +271,15 @@ std::uint64_t ColourRuleTable::match_with(KernelPath path, const std::uint32_t* 
         return exact;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t colour = colours[i] & 0xFFFFFF;
-        const std::uint32_t pair = colour >> 8;
+        const std::uint32_t pair = colours[i] >> 8 & 0xFFFF;
         if (!done_[pair]) fill_pair(pair, path);
-        numbers[i] = static_cast<std::uint8_t>(nibbles_[colour >> 1] >> (colour & 1) * 4 & 15);
-        exact += near_mask(colour) != 0;
     }
-    return exact;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (path == KernelPath::avx2 && kernel_path_available(KernelPath::avx2)) {
+        return look_up_avx2(nibbles_.get(), colours, count, numbers);
+    }
+#endif
+    return look_up_portable(nibbles_.get(), colours, count, numbers);
 }
 
 }  // namespace titleimport
