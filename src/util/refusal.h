@@ -24,6 +24,18 @@ enum class RefusalCode : std::uint16_t {
     picture_too_many_pixels,  // {1} x {2} = {3} pixels, limit {4}
     cut_short,                // {1}: the format's name, {2}: where
     not_a_picture,            // {1}: what the file starts with
+    // PNG and JPEG through their libraries, the PNG writer and the dispatcher.
+    png_refused,              // {1}: libpng's words
+    png_data_too_small,       // {1} x {2}, {3}: compressed bytes held
+    jpeg_refused,             // {1}: libjpeg's words
+    jpeg_damaged,             // {1}: libjpeg's warning that pixels are missing
+    jpeg_colour_space,        // {1}: the colour space's name
+    jpeg_too_much_memory,     // {1} x {2}, {3}: the bytes libjpeg was allowed
+    jpeg_too_many_scans,      // {1}: scans read so far
+    picture_format_not_read,  // {1}: the format's name
+    png_not_written,          // {1}: why
+    bmp_refused,              // {1}: the BMP decoder's words
+    picture_is_archive,       // (no values)
 };
 
 struct Refusal {
