@@ -1,10 +1,5 @@
 #include "picture/jpeg_decoder.h"
 
-// libjpeg's header needs size_t and FILE declared before it.
-#include <jpeglib.h>
-// After jpeglib.h, whose jconfig.h says which decoders (and so which message codes) exist.
-#include <jerror.h>
-
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
@@ -15,6 +10,11 @@
 #include <new>
 #include <string>
 #include <vector>
+
+// After <cstddef> and <cstdio>: libjpeg's header uses size_t and FILE undeclared.
+#include <jpeglib.h>
+// After jpeglib.h, whose jconfig.h says which decoders (and so which message codes) exist.
+#include <jerror.h>
 
 namespace titleimport {
 
@@ -309,11 +309,11 @@ void decode_in_frame(JpegFrame& frame, const ByteString& file, const PictureLimi
             }
         }
         const JDIMENSION read = jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
-        for (std::size_t i = 0; i < read; ++i) {
+        for (std::size_t i = 0; i < read && !out.grey; ++i) {
             std::uint32_t* colours = picture.colours.data() + (y + i) * out.width;
             if (out.cmyk) {
                 convert_cmyk(out, rows[i], colours);
-            } else if (!out.grey) {
+            } else {
                 for (std::size_t x = 0; x < out.width; ++x) colours[x] &= 0xffffff;
             }
         }

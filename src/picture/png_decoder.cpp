@@ -47,6 +47,11 @@ std::uint64_t idat_bytes_held(const ByteString& file) {
     return held;
 }
 
+// The ancillary chunks libpng knows, each name with its 0, as libpng takes them.
+constexpr png_byte ignored_chunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0"
+    "pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+
 enum class Stage { header, pixels, after_pixels };
 
 // What the decoding frame reads from and writes to. It lives outside the frame, so libpng's
@@ -338,6 +343,11 @@ void decode_in_frame(PngFrame& frame, PngLayout& layout, const PictureLimits& li
     png_set_read_fn(frame.png, &frame, png_decoder_read);
     // Our own limits decide, with our words.
     png_set_user_limits(frame.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Only the pixels, the palette and tRNS count: every other chunk is skipped unread (its
+    // CRC still checked), so no text, profile or unknown chunk costs memory or time.
+    png_set_keep_unknown_chunks(frame.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(frame.png, PNG_HANDLE_CHUNK_NEVER, ignored_chunks,
+                                static_cast<int>(sizeof ignored_chunks / 5));
     png_read_info(frame.png, frame.info);
     if (png_get_interlace_type(frame.png, frame.info) != PNG_INTERLACE_NONE) {
         png_set_interlace_handling(frame.png);

@@ -1,11 +1,12 @@
 #include "support/jpeg_fixture.h"
 
-#include <jpeglib.h>
-
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+// After <cstddef> and <cstdio>: libjpeg's header uses size_t and FILE undeclared.
+#include <jpeglib.h>
 
 namespace titleimport::testing {
 
