@@ -30,7 +30,10 @@ std::string check_picture_reader(const std::uint8_t* data, std::size_t size) {
                         : picture.colours.size() != pixels) {
         return "a picture of the wrong number of pixels";
     }
-    if (picture.description.rfind("a ", 0) != 0) return "a picture without a description";
+    const std::string& description = picture.description;
+    if (description.rfind("a ", 0) != 0 && description.rfind("an ", 0) != 0) {
+        return "a picture without a description";
+    }
     std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width));
     for (std::int64_t y = 0; y < picture.height; ++y) {
         picture.read_colours(y, row.data());

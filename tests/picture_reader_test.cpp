@@ -6,6 +6,9 @@
 
 #include "picture/png_writer.h"
 #include "support/bitmap_fixture.h"
+#include "support/gif_writer.h"
+#include "support/ilbm_writer.h"
+#include "support/pcx_writer.h"
 
 namespace titleimport {
 namespace {
@@ -70,6 +73,33 @@ TEST(PictureReader, DispatchesToTheDecoderOfTheFormat) {
     EXPECT_EQ(from_png->description, "a PNG of 16 x 4, 4-bit palette of 16 colours");
     EXPECT_EQ(testing::bytes_of(from_png->numbers), testing::bytes_of(from_bmp->numbers));
     EXPECT_EQ(from_png->palette, from_bmp->palette);
+}
+
+TEST(PictureReader, EveryOwnDecodersFormatReachesItsDecoder) {
+    testing::GifPlan gif;
+    gif.global_table = {{0, 0, 0}, {255, 255, 255}};
+    gif.numbers.assign(32, 1);
+    gif.lzw.min_code_size = 2;
+    testing::PcxPlan pcx;
+    pcx.numbers.assign(32, 7);
+    pcx.extended_palette = std::vector<Rgb>(256, Rgb{1, 2, 3});
+    testing::IlbmPlan ilbm;
+    ilbm.game_form_length = false;
+    ilbm.numbers.assign(32, 5);
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* description_start;
+    } cases[] = {
+        {"GIF", testing::make_gif(gif), "a GIF"},
+        {"PCX", testing::make_pcx(pcx), "a PCX"},
+        {"ILBM", testing::make_ilbm(ilbm), "an ILBM"},
+    };
+    for (const auto& c : cases) {
+        const Read<Picture> read = read_picture(as_bytes(c.file));
+        ASSERT_TRUE(read) << c.name << ": " << describe(read.refusal());
+        EXPECT_EQ(read->description.rfind(c.description_start, 0), 0u) << read->description;
+    }
 }
 
 TEST(PictureReader, RefusalsNameWhatTheFileIs) {

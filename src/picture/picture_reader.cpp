@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "bitmap/bmp_decoder.h"
+#include "picture/gif_decoder.h"
+#include "picture/lbm_decoder.h"
+#include "picture/pcx_decoder.h"
 #ifdef TITLEKIT_IMAGE_LIBRARIES
 #include "picture/jpeg_decoder.h"
 #include "picture/png_decoder.h"
@@ -122,24 +125,24 @@ std::string_view picture_format_name(PictureFormat format) {
 Read<Picture> read_picture(ByteString file, const PictureLimits& limits) {
     const PictureFormat format = sniff_picture_format(file);
     switch (format) {
+        case PictureFormat::png:
+        case PictureFormat::jpeg:
 #ifdef TITLEKIT_IMAGE_LIBRARIES
-        case PictureFormat::png:
-            return decode_png(file, limits);
-        case PictureFormat::jpeg:
-            return decode_jpeg(file, limits);
+            return format == PictureFormat::png ? decode_png(file, limits)
+                                                : decode_jpeg(file, limits);
 #else
-        case PictureFormat::png:
-        case PictureFormat::jpeg:
+            return Refusal{RefusalCode::picture_format_not_read,
+                           {std::string(picture_format_name(format))}};
 #endif
         case PictureFormat::bmp:
             return read_bmp(std::move(file), limits);
-        // Their decoders are on their way; until they land, the format is named.
         case PictureFormat::gif:
+            return decode_gif(file, limits);
         case PictureFormat::pcx:
+            return decode_pcx(file, limits);
         case PictureFormat::ilbm:
         case PictureFormat::pbm:
-            return Refusal{RefusalCode::picture_format_not_read,
-                           {std::string(picture_format_name(format))}};
+            return decode_lbm(file, limits);
         case PictureFormat::archive:
             return Refusal{RefusalCode::picture_is_archive};
         case PictureFormat::other:
