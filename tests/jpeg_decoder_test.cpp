@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/jpeg_fixture.h"
 #include "support/picture_oracle.h"
 #include "support/scratch.h"
 
@@ -45,8 +46,9 @@ class JpegDecoder : public ::testing::Test {
 testing::ScratchFolder* JpegDecoder::folder_ = nullptr;
 bool JpegDecoder::made_ = false;
 
-void expect_as_pillow_reads(const std::string& path, const Picture& picture) {
-    const auto theirs = testing::oracle_decode("jpeg", path);
+void expect_as_pillow_reads(const std::string& path, const Picture& picture,
+                            const std::string& kind = "jpeg") {
+    const auto theirs = testing::oracle_decode(kind, path);
     ASSERT_TRUE(theirs) << path << ": Pillow does not read it";
     EXPECT_EQ(testing::first_mismatch(picture, *theirs), "") << path;
 }
@@ -80,6 +82,44 @@ TEST_F(JpegDecoder, EveryVariantReadsAsPillowReadsIt) {
         EXPECT_EQ(read->description, c.description) << c.name;
         EXPECT_EQ(read->warnings, std::vector<std::string>{}) << c.name;
         expect_as_pillow_reads(path(c.name), *read);
+    }
+}
+
+TEST_F(JpegDecoder, WhatLibjpegWritesReadsAsPillowReadsIt) {
+    const struct {
+        const char* name;
+        testing::JpegFixture fixture;
+        const char* description;
+    } cases[] = {
+        {"arithmetic",
+         {3, false, true},
+         "a JPEG of 29 x 19, YCbCr colour, sequential, arithmetic-coded"},
+        {"progressive arithmetic",
+         {3, true, true},
+         "a JPEG of 29 x 19, YCbCr colour, progressive, arithmetic-coded"},
+        {"YCCK",
+         {4, false, false, 90, true, true},
+         "a JPEG of 29 x 19, YCCK (Adobe, inverted), sequential"},
+        {"CMYK",
+         {4, false, false, 90, false, true},
+         "a JPEG of 29 x 19, CMYK (Adobe, inverted), sequential"},
+        {"CMYK without Adobe's marker",
+         {4, false, false, 90, false, false},
+         "a JPEG of 29 x 19, CMYK, sequential"},
+        {"CMYK progressive",
+         {4, true, false, 90, false, true},
+         "a JPEG of 29 x 19, CMYK (Adobe, inverted), progressive"},
+    };
+    testing::ScratchFolder folder;
+    for (const auto& c : cases) {
+        const testing::Bytes file = testing::write_jpeg_fixture(c.fixture);
+        folder.put("picture.jpg", file);
+        const Read<Picture> read = decode_jpeg(as_bytes(file));
+        ASSERT_TRUE(read) << c.name << ": " << describe(read.refusal());
+        EXPECT_EQ(read->description, c.description) << c.name;
+        const bool adobe = c.fixture.components != 4 || c.fixture.adobe_marker;
+        expect_as_pillow_reads(folder.file("picture.jpg"), *read,
+                               adobe ? "jpeg" : "jpeg-without-adobe");
     }
 }
 

@@ -27,6 +27,10 @@ Bytes write_jpeg_fixture(const JpegFixture& fixture) {
                                                     : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, fixture.quality, TRUE);
+    if (fixture.components == 4) {
+        jpeg_set_colorspace(&info, fixture.ycck ? JCS_YCCK : JCS_CMYK);
+        info.write_Adobe_marker = fixture.adobe_marker ? TRUE : FALSE;
+    }
     if (fixture.progressive) jpeg_simple_progression(&info);
     info.arith_code = fixture.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);

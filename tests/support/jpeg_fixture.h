@@ -12,6 +12,10 @@ struct JpegFixture {
     bool progressive = false;
     bool arithmetic = false;
     int quality = 85;
+    // Four components: stored as YCCK (libjpeg's choice) or as CMYK; with Adobe's marker (which
+    // libjpeg writes for both) or without.
+    bool ycck = true;
+    bool adobe_marker = true;
     std::uint32_t width = 29;
     std::uint32_t height = 19;
 };

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""picture_oracle.py png|jpeg FILE: the picture as a second decoder reads it, through titlekit's
+"""picture_oracle.py png|jpeg|jpeg-without-adobe FILE: the picture as a second decoder reads it, through titlekit's
 colour rule, on standard output: "WIDTH HEIGHT\n" and then 8-bit RGB, top row first.
 
 PNG through netpbm's pngtopam (every sample at its stored depth, alpha as a channel; pngtopam
@@ -56,20 +56,24 @@ def png(path):
     return width, height, bytes(out)
 
 
-def jpeg(path):
+def jpeg(path, stored_as_ink=False):
     from PIL import Image
     image = Image.open(path)
     image.load()
     if image.mode == "CMYK":
         out = bytearray()
-        for c, m, y, k in image.getdata():
+        for pixel in image.getdata():
+            # Pillow takes every CMYK JPEG as Adobe's, storing 255 - ink; titlekit does so only
+            # when the Adobe marker says so, and otherwise takes the stored values as ink.
+            c, m, y, k = (255 - v for v in pixel) if stored_as_ink else pixel
             out += bytes(rounded((255 - v) * (255 - k), 255) for v in (c, m, y))
         return image.width, image.height, bytes(out)
     return image.width, image.height, image.convert("RGB").tobytes()
 
 
 def main():
-    width, height, rgb = {"png": png, "jpeg": jpeg}[sys.argv[1]](sys.argv[2])
+    readers = {"png": png, "jpeg": jpeg, "jpeg-without-adobe": lambda p: jpeg(p, True)}
+    width, height, rgb = readers[sys.argv[1]](sys.argv[2])
     sys.stdout.buffer.write(b"%d %d\n" % (width, height) + rgb)
 
 
