@@ -115,6 +115,7 @@ std::vector<std::pair<std::string, Bytes>> picture_seed_corpus() {
 
     IlbmPlan ilbm;
     ilbm.width = 20, ilbm.height = 3, ilbm.planes = 4, ilbm.game_form_length = false;
+    ilbm.even_rows = true;
     ilbm.numbers = numbers(60, 16);
     Bytes cmap;
     for (int i = 0; i < 16; ++i)

@@ -8,6 +8,7 @@
 
 #include "bitmap/bmp_decoder.h"
 #include "bitmap/ega_colour_cache.h"
+#include "picture/picture.h"
 
 namespace titleimport {
 
@@ -16,6 +17,8 @@ namespace titleimport {
 class ColourFixer {
   public:
     ColourFixer(const BmpPicture& picture, bool keep_numbers);
+    // Any format's decoded picture; the picture must outlive the fixer.
+    ColourFixer(const Picture& picture, bool keep_numbers);
 
     // The numbers of picture row `y` (0 is the top), width() of them.
     void fix_row(std::int64_t y, std::uint8_t* numbers);
@@ -26,7 +29,15 @@ class ColourFixer {
     const std::array<std::uint64_t, 256>& uses() const { return uses_; }
 
   private:
-    const BmpPicture& picture_;
+    void start(bool indexed, std::int64_t width, std::int64_t height, bool keep_numbers);
+    void read_numbers(std::int64_t y, std::uint8_t* numbers) const;
+    void read_colours(std::int64_t y, std::uint32_t* colours) const;
+
+    // The picture is one of the two.
+    const BmpPicture* bmp_ = nullptr;
+    const Picture* picture_ = nullptr;
+    std::int64_t width_ = 0;
+    std::vector<Rgb> palette_;
     std::array<std::uint8_t, 256> game_numbers_{};
     std::array<std::uint64_t, 256> uses_{};
     std::optional<EgaColourCache> cache_;  // true colour only
