@@ -42,8 +42,13 @@ std::string first_bytes(const ByteString& file) {
     bool printable = true;
     for (std::size_t i = 0; i < count; ++i)
         printable = printable && file[i] >= 0x20 && file[i] < 0x7f;
-    if (printable)
-        return "\"" + std::string(reinterpret_cast<const char*>(file.data()), count) + "\"";
+    if (printable) {
+        // Appended piece by piece: GCC 12 warns (-Wrestrict) wrongly on "\"" + text + "\"".
+        text += '"';
+        text.append(reinterpret_cast<const char*>(file.data()), count);
+        text += '"';
+        return text;
+    }
     static const char digits[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) text += ' ';
