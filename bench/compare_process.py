@@ -106,7 +106,8 @@ def time_fix(args):
             padded = (width + 7) // 8 * 8
             output_bytes = 118 + padded // 2 * height
             floor = [args.io_floor, picture, os.path.join(folder, "FLOOR.OUT"), str(output_bytes)]
-            tool = [args.kit, "fix", "--force", "picture.bmp", "TITLESCR.BMP"]
+            # At its own size, so the floor writes what fix writes.
+            tool = [args.kit, "fix", "--force", "--keep-size", "picture.bmp", "TITLESCR.BMP"]
             ratio = compare(tool, floor, folder, args.runs)
             size = os.path.getsize(picture)
             print(f"titlekit fix {width} x {height} 24-bit {kind}: median time ratio tool / I/O "

@@ -4,18 +4,29 @@
 #include <optional>
 #include <vector>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/ega_colours.h"
+#include "bitmap/bmp_layout.h"
+#include "bitmap/palette_match.h"
 #include "bitmap/title_bitmap_reader.h"
+#include "colour/ega_colours.h"
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
 #include "kit/colour_fixer.h"
 #include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
+#include "util/little_endian.h"
 #include "util/run_end.h"
 
 namespace titleimport {
 
 namespace {
+
+// A reader's refusal must have a code, and words for it in the table.
+std::string refusal_fault(const Refusal& refusal) {
+    if (refusal.code == RefusalCode::none) return "a refusal without a code";
+    const std::string words = describe(refusal);
+    if (words.empty() || words == "an unknown refusal") return "a refusal without words";
+    return "";
+}
 
 Rgb rgb_of(std::uint32_t colour) {
     return {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
@@ -56,12 +67,60 @@ std::string import_reads(const TitleBitmap& bitmap, const std::vector<std::uint8
 
 }  // namespace
 
-std::string check_bmp_decoder(const std::uint8_t* data, std::size_t size) {
+ReadersCompared compare_bmp_readers(const std::uint8_t* data, std::size_t size) {
     BmpLimits limits;
     limits.largest_pixel_count = fuzz_largest_pixel_count;
-    const BmpDecoded decoded = decode_bmp(ByteString(std::span(data, size)), limits);
-    if (!decoded.picture) return decoded.refusal.empty() ? "a refusal without words" : "";
-    const BmpPicture& picture = *decoded.picture;
+    const ByteString file(std::span(data, size));
+    const Read<BmpPicture> decoded = decode_bmp(file, limits);
+    if (!decoded) return {};
+    WorkArea work;
+    work.console = Console{-1, -1, -1};
+    work.input_name = ByteString("TITLESCR.BMP");
+    work.file_buffer = file;
+    try {
+        decode_title_bitmap(work, 0, 0, 16);
+    } catch (const RunEnded&) {
+        return {};
+    }
+    const BmpPicture& picture = *decoded;
+    if (work.image_width != picture.width() || work.image_height != picture.height()) {
+        return {true, "the import read " + std::to_string(work.image_width) + " x " +
+                          std::to_string(work.image_height) + " and the decoder " +
+                          std::to_string(picture.width()) + " x " +
+                          std::to_string(picture.height())};
+    }
+    if (!picture.format().indexed()) return {true, "the import took a picture without a palette"};
+    // The import's renumbering, from the same bytes it matched.
+    const std::uint64_t offset = read_u32le_or_zero(file, bmp_layout::pixel_data_offset_at);
+    const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(work.image_width) / 2 *
+                                      static_cast<std::uint64_t>(work.image_height);
+    const PaletteMatch match = match_palette(
+        file.bytes(), offset, {file.data() + offset, static_cast<std::size_t>(pixel_bytes)});
+    const std::size_t width = static_cast<std::size_t>(picture.width());
+    std::vector<std::uint8_t> row(width);
+    for (std::int64_t y = 0; y < picture.height(); ++y) {
+        picture.read_numbers(y, row.data());
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            const std::uint8_t byte = work.pixel_rows[i / 2];
+            const unsigned imported = i % 2 == 0 ? byte >> 4 : byte & 15u;
+            if (row[x] > 15 || imported != match.game_number[row[x]]) {
+                return {true, at("the import read another number than the decoder",
+                                 static_cast<std::int64_t>(x), y)};
+            }
+        }
+    }
+    return {true, ""};
+}
+
+std::string check_bmp_decoder(const std::uint8_t* data, std::size_t size) {
+    if (ReadersCompared compared = compare_bmp_readers(data, size); !compared.difference.empty())
+        return compared.difference;
+    BmpLimits limits;
+    limits.largest_pixel_count = fuzz_largest_pixel_count;
+    const Read<BmpPicture> decoded = decode_bmp(ByteString(std::span(data, size)), limits);
+    if (!decoded) return refusal_fault(decoded.refusal());
+    const BmpPicture& picture = *decoded;
     const BmpFormat& format = picture.format();
     if (format.width < 1 || format.height < 1 || format.width > limits.largest_side ||
         format.height > limits.largest_side ||
@@ -116,23 +175,22 @@ std::string check_bmp_decoder(const std::uint8_t* data, std::size_t size) {
 
 std::string check_archive_reader(const std::uint8_t* data, std::size_t size) {
     const ByteString file(std::span(data, size));
-    const ArchiveRead read = read_title_archive(file);
-    if (!read.archive) return read.refusal.empty() ? "a refusal without words" : "";
-    for (const ArchiveEntry& entry : read.archive->entries) {
+    const Read<TitleArchive> read = read_title_archive(file);
+    if (!read) return refusal_fault(read.refusal());
+    for (const ArchiveEntry& entry : read->entries) {
         if (entry.chunk_size < 10 || entry.chunk_at > size ||
             size - entry.chunk_at < entry.chunk_size) {
             return "an entry outside the file";
         }
-        if (entry.chunk_at != read.archive->data_at + entry.offset) return "an entry moved";
+        if (entry.chunk_at != read->data_at + entry.offset) return "an entry moved";
     }
-    std::string refusal;
-    const std::optional<std::size_t> index = find_title_entry(*read.archive, refusal);
-    if (!index) return refusal.empty() ? "no title and no words for it" : "";
-    const ArchiveEntry& entry = read.archive->entries[*index];
-    const IlbmRead decoded =
+    const Read<std::size_t> index = find_title_entry(*read);
+    if (!index) return refusal_fault(index.refusal());
+    const ArchiveEntry& entry = read->entries[*index];
+    const Read<IlbmPicture> decoded =
         decode_ilbm(file, entry.content_at(), entry.content_size(), fuzz_largest_pixel_count);
-    if (!decoded.picture) return decoded.refusal.empty() ? "a refusal without words" : "";
-    const IlbmPicture& picture = *decoded.picture;
+    if (!decoded) return refusal_fault(decoded.refusal());
+    const IlbmPicture& picture = *decoded;
     const std::uint64_t count =
         static_cast<std::uint64_t>(picture.width) * static_cast<std::uint64_t>(picture.height);
     if (picture.numbers.size() != count) return "numbers for another size";
@@ -156,17 +214,17 @@ std::string check_archive_reader(const std::uint8_t* data, std::size_t size) {
     if (std::string wrong = import_reads(bitmap, numbers); !wrong.empty()) return wrong;
     const ByteString archive =
         archive_titleimport_writes(bitmap.padded_width(), bitmap.height(), numbers.data());
-    const ArchiveRead again = read_title_archive(archive);
-    if (!again.archive) return "titlekit cannot read the archive the import writes";
-    const ArchiveEntry& title = again.archive->entries.at(0);
+    const Read<TitleArchive> again = read_title_archive(archive);
+    if (!again) return "titlekit cannot read the archive the import writes";
+    const ArchiveEntry& title = again->entries.at(0);
     if (title.directory_lengths != LengthStyle::game || title.cunk_lengths != LengthStyle::game) {
         return "the import's archive does not read as the game's lengths";
     }
-    const IlbmRead back =
+    const Read<IlbmPicture> back =
         decode_ilbm(archive, title.content_at(), title.content_size(), fuzz_largest_pixel_count);
-    if (!back.picture) return "titlekit cannot read the picture the import writes";
-    if (back.picture->numbers.size() != numbers.size() ||
-        !std::equal(numbers.begin(), numbers.end(), back.picture->numbers.data())) {
+    if (!back) return "titlekit cannot read the picture the import writes";
+    if (back->numbers.size() != numbers.size() ||
+        !std::equal(numbers.begin(), numbers.end(), back->numbers.data())) {
         return "the round trip through the import changed a pixel";
     }
     return "";

@@ -119,10 +119,7 @@ TEST(PictureReader, RefusalsNameWhatTheFileIs) {
         {"PNG cut short",
          {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a, 0, 0},
          "a PNG cut short inside its header chunks"},
-        {"BMP",
-         {'B', 'M', 0, 0},
-         "a BMP that titlekit does not read: cut short: 4 bytes, too few to hold a bitmap's "
-         "headers"},
+        {"BMP", {'B', 'M', 0, 0}, "cut short: 4 bytes, too few to hold a bitmap's headers"},
     };
     for (const auto& c : cases) {
         const Read<Picture> read = read_picture(as_bytes(c.file));

@@ -115,7 +115,8 @@ TEST(TitlekitFormats, FixMakesTheSameTitleFromThePictureInEveryFormat) {
     testing::ScratchFolder reference;
     const std::vector<FormatCase> cases = format_cases();
     reference.put("FILE", cases[0].file);
-    ASSERT_EQ(kit(reference, {"fix", "FILE", "OUT.BMP"}).exit_status, 0);
+    // At its own size: the picture's pixels as they are, in every format.
+    ASSERT_EQ(kit(reference, {"fix", "--keep-size", "FILE", "OUT.BMP"}).exit_status, 0);
     const Bytes expected = reference.get("OUT.BMP");
     for (const FormatCase& c : cases) {
         for (const bool keep_numbers : {false, true}) {
@@ -123,7 +124,7 @@ TEST(TitlekitFormats, FixMakesTheSameTitleFromThePictureInEveryFormat) {
             SCOPED_TRACE(std::string(c.name) + (keep_numbers ? ", --keep-numbers" : ""));
             testing::ScratchFolder folder;
             folder.put("FILE", c.file);
-            std::vector<std::string> arguments = {"fix", "FILE", "OUT.BMP"};
+            std::vector<std::string> arguments = {"fix", "--keep-size", "FILE", "OUT.BMP"};
             if (keep_numbers) arguments.insert(arguments.begin() + 1, "--keep-numbers");
             const testing::RunResult run = kit(folder, arguments);
             EXPECT_EQ(run.exit_status, 0);
@@ -180,15 +181,35 @@ TEST(TitlekitFormats, CheckNamesTheFormatAndWhatItRead) {
     const testing::RunResult run = kit(folder, {"check", "FILE"});
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(text(run.errors), "");
-    EXPECT_EQ(text(run.output),
-              "FILE: a PNG of 24 x 5, 4-bit palette of 16 colours.\n"
+    const std::string start =
+        "FILE: a PNG of 24 x 5, 4-bit palette of 16 colours.\n"
+        "titleimport does not take it: it reads BMP bitmaps, and this is a "
+        "PNG.\n"
+        "titlekit fix fits it to the screen: Scaled 24 x 5 to 320 x 56 as "
+        "the game's 4:3 screen shows it, with black bars above and below.\n"
+        "titlekit fix makes a bitmap it takes: ";
+    EXPECT_EQ(text(run.output).substr(0, start.size()), start);
+    // A picture of the game's size is taken as it is.
+    Picture screen;
+    screen.width = 320;
+    screen.height = 200;
+    screen.indexed = true;
+    screen.palette = ega_table();
+    for (int i = 0; i < 320 * 200; ++i)
+        screen.numbers.append_byte(static_cast<std::uint8_t>(i % 16));
+    folder.put("SCREEN", png_of(screen));
+    const testing::RunResult whole = kit(folder, {"check", "SCREEN"});
+    EXPECT_EQ(whole.exit_status, 1);
+    EXPECT_EQ(text(whole.output),
+              "SCREEN: a PNG of 320 x 200, 4-bit palette of 16 colours.\n"
               "titleimport does not take it: it reads BMP bitmaps, and this is a PNG.\n"
-              "titlekit fix makes a bitmap it takes: all 120 pixels kept their colour exactly.\n");
+              "titlekit fix makes a bitmap it takes: all 64000 pixels kept their colour "
+              "exactly.\n");
     folder.put("CUT", Bytes(cases[2].file.begin(), cases[2].file.begin() + 60));
     const testing::RunResult cut = kit(folder, {"check", "CUT"});
     EXPECT_EQ(cut.exit_status, 1);
     EXPECT_EQ(text(cut.output), "CUT: a PNG cut short inside its pixels.\n");
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"CUT", "FILE"}));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"CUT", "FILE", "SCREEN"}));
 }
 
 }  // namespace

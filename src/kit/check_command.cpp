@@ -1,18 +1,21 @@
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "bitmap/bitmap_advice.h"
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/ega_colours.h"
+#include "bitmap/bmp_layout.h"
 #include "bitmap/palette_match.h"
 #include "bitmap/title_bitmap_reader.h"
+#include "colour/ega_colours.h"
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
 #include "formats/title_format.h"
 #include "kit/colour_fixer.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
 #include "picture/picture_reader.h"
+#include "picture/screen_fit.h"
 #include "report/fatal_error.h"
 #include "util/little_endian.h"
 #include "util/run_end.h"
@@ -76,31 +79,32 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
     PaletteMatch match;
     if (verdict.taken) {
         // The import took it, so its pixels are where it looked for them.
-        const std::uint64_t offset = read_u32le_or_zero(file, 10);
+        const std::uint64_t offset = read_u32le_or_zero(file, bmp_layout::pixel_data_offset_at);
         const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(verdict.work.image_width) / 2 *
                                           static_cast<std::uint64_t>(verdict.work.image_height);
-        match = match_palette(file.bytes(), offset, {file.data() + offset, pixel_bytes});
+        match = match_palette(file.bytes(), offset,
+                              {file.data() + offset, static_cast<std::size_t>(pixel_bytes)});
     }
-    const BmpDecoded decoded = decode_bmp(std::move(file));
-    if (decoded.picture) {
-        const BmpFormat& format = decoded.picture->format();
+    const Read<BmpPicture> decoded = decode_bmp(std::move(file));
+    if (decoded) {
+        const BmpFormat& format = decoded->format();
         report(kit, name + ": a bitmap of " + size_text(format.width, format.height) + ", " +
                         describe_bmp_format(format) + ".");
     } else {
-        report(kit, name + ": " + decoded.refusal + ".");
+        report(kit, name + ": " + describe(decoded.refusal()) + ".");
     }
 
     if (!verdict.taken) {
         report(kit, "titleimport does not take it: " + message_of(verdict.code));
-        if (decoded.picture) {
+        if (decoded) {
             std::string why;
-            if (!TitleBitmap::fits(decoded.picture->width(), decoded.picture->height(), why)) {
+            if (!TitleBitmap::fits(decoded->width(), decoded->height(), why)) {
                 report(kit, "titlekit fix cannot make one it takes either: it is " + why + ".");
                 return kit_failure;
             }
-            ColourFixer fixer(*decoded.picture, false);
-            std::vector<std::uint8_t> numbers(static_cast<std::size_t>(decoded.picture->width()));
-            for (std::int64_t y = 0; y < decoded.picture->height(); ++y) {
+            ColourFixer fixer(*decoded, false);
+            std::vector<std::uint8_t> numbers(static_cast<std::size_t>(decoded->width()));
+            for (std::int64_t y = 0; y < decoded->height(); ++y) {
                 fixer.fix_row(y, numbers.data());
             }
             report(kit, "titlekit fix makes a bitmap it takes: " + describe_counts(fixer.counts()) +
@@ -121,7 +125,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
     } else {
         report(kit, "titleimport takes it.");
     }
-    if (!decoded.picture) {
+    if (!decoded) {
         report(kit,
                "titlekit cannot read its pixels to say whether the game shows it as "
                "painted.");
@@ -129,7 +133,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
     }
 
     // Pixel by pixel: the colour painted against the EGA colour of the number the game gets.
-    const BmpPicture& picture = *decoded.picture;
+    const BmpPicture& picture = *decoded;
     const std::size_t width = static_cast<std::size_t>(picture.width());
     const ByteString& game_rows = verdict.work.pixel_rows;
     std::vector<std::uint32_t> colours(width);
@@ -178,14 +182,22 @@ int check_picture(const Kit& kit, const std::string& name, ByteString file) {
     }
     report(kit, "titleimport does not take it: it reads BMP bitmaps, and this is a " +
                     std::string(picture_format_name(format)) + ".");
+    // What fix does with it by default: fitted to the screen unless it is 320 x 200.
+    const ScreenPlan plan = plan_screen_fit(picture, ScreenFit::fit);
+    std::optional<FittedPicture> fitted;
+    if (plan.kind != ScreenPlan::Kind::as_it_is) {
+        fitted = fit_to_screen(picture, plan);
+        report(kit, "titlekit fix fits it to the screen: " + plan.report);
+    }
+    const Picture& result = fitted ? fitted->picture : picture;
     std::string why;
-    if (!TitleBitmap::fits(picture.width, picture.height, why)) {
+    if (!TitleBitmap::fits(result.width, result.height, why)) {
         report(kit, "titlekit fix cannot make one it takes either: it is " + why + ".");
         return kit_failure;
     }
-    ColourFixer fixer(picture, false);
-    std::vector<std::uint8_t> numbers(static_cast<std::size_t>(picture.width));
-    for (std::int64_t y = 0; y < picture.height; ++y) fixer.fix_row(y, numbers.data());
+    ColourFixer fixer(result, false);
+    std::vector<std::uint8_t> numbers(static_cast<std::size_t>(result.width));
+    for (std::int64_t y = 0; y < result.height; ++y) fixer.fix_row(y, numbers.data());
     report(kit, "titlekit fix makes a bitmap it takes: " + describe_counts(fixer.counts()) + ".");
     return kit_failure;
 }
@@ -239,12 +251,12 @@ std::vector<std::string> differences(const TitleArchive& archive, const ArchiveE
 }
 
 int check_archive(const Kit& kit, const std::string& name, const ByteString& file) {
-    const ArchiveRead read = read_title_archive(file);
-    if (!read.archive) {
-        report(kit, name + ": " + read.refusal + ".");
+    const Read<TitleArchive> read = read_title_archive(file);
+    if (!read) {
+        report(kit, name + ": " + describe(read.refusal()) + ".");
         return kit_failure;
     }
-    const TitleArchive& archive = *read.archive;
+    const TitleArchive& archive = *read;
     const std::size_t count = archive.entries.size();
     report(kit, name + ": the game's archive, version " + std::to_string(archive.version) + ", " +
                     std::to_string(count) + (count == 1 ? " entry, " : " entries, ") +
@@ -253,24 +265,23 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
         report(kit, "  " + entry.name + ": at offset " + std::to_string(entry.offset) + ", " +
                         std::to_string(entry.chunk_size) + " bytes, " + lengths_text(entry));
     }
-    std::string refusal;
-    const std::optional<std::size_t> index = find_title_entry(archive, refusal);
+    const Read<std::size_t> index = find_title_entry(archive);
     if (!index) {
-        report(kit, "There is no title picture: " + refusal + ".");
+        report(kit, "There is no title picture: " + describe(index.refusal()) + ".");
         return kit_failure;
     }
     const ArchiveEntry& entry = archive.entries[*index];
-    const IlbmRead picture = decode_ilbm(file, entry.content_at(), entry.content_size(),
-                                         BmpLimits{}.largest_pixel_count);
-    if (!picture.picture) {
-        report(kit, "The title " + entry.name + " is " + picture.refusal + ".");
+    const Read<IlbmPicture> picture = decode_ilbm(file, entry.content_at(), entry.content_size(),
+                                                  BmpLimits{}.largest_pixel_count);
+    if (!picture) {
+        report(kit, "The title " + entry.name + " is " + describe(picture.refusal()) + ".");
         return kit_failure;
     }
-    report(kit, "The title " + entry.name + ": " + describe_ilbm_picture(*picture.picture) + ".");
+    report(kit, "The title " + entry.name + ": " + describe_ilbm_picture(*picture) + ".");
     report(kit, "Every length checks out.");
-    std::vector<std::string> found = differences(archive, entry, *picture.picture);
+    std::vector<std::string> found = differences(archive, entry, *picture);
     if (found.empty()) {
-        const IlbmPicture& title = *picture.picture;
+        const IlbmPicture& title = *picture;
         const ByteString written =
             archive_titleimport_writes(title.width, title.height, title.numbers.data());
         if (written.size() != file.size() ||

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 
 namespace titleimport {
 
@@ -17,25 +17,23 @@ Rgb colour_of(const std::vector<Rgb>& palette, std::size_t number) {
 
 }  // namespace
 
-ColourFixer::ColourFixer(const BmpPicture& picture, bool keep_numbers) : bmp_(&picture) {
-    palette_ = picture.format().palette;
-    start(picture.format().indexed(), picture.width(), picture.height(), keep_numbers);
-}
+ColourFixer::ColourFixer(const BmpPicture& picture, bool keep_numbers)
+    : ColourFixer(&picture, nullptr, keep_numbers) {}
 
-ColourFixer::ColourFixer(const Picture& picture, bool keep_numbers) : picture_(&picture) {
-    palette_ = picture.palette;
-    start(picture.indexed, picture.width, picture.height, keep_numbers);
-}
+ColourFixer::ColourFixer(const Picture& picture, bool keep_numbers)
+    : ColourFixer(nullptr, &picture, keep_numbers) {}
 
-void ColourFixer::start(bool indexed, std::int64_t width, std::int64_t height, bool keep_numbers) {
-    width_ = width;
-    if (indexed) {
+ColourFixer::ColourFixer(const BmpPicture* bitmap, const Picture* picture, bool keep_numbers)
+    : bitmap_(bitmap), picture_(picture) {
+    const std::int64_t width = bitmap ? bitmap->width() : picture->width;
+    const std::int64_t height = bitmap ? bitmap->height() : picture->height;
+    if (indexed()) {
         // Indexed pictures need the rule once per palette entry, not once per pixel.
+        const std::vector<Rgb>& palette = this->palette();
         for (std::size_t n = 0; n < game_numbers_.size(); ++n) {
             game_numbers_[n] = static_cast<std::uint8_t>(
-                keep_numbers
-                    ? n
-                    : static_cast<std::size_t>(nearest_ega_colour(colour_of(palette_, n))));
+                keep_numbers ? n
+                             : static_cast<std::size_t>(nearest_ega_colour(colour_of(palette, n))));
         }
     } else {
         cache_.emplace(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height));
@@ -43,30 +41,23 @@ void ColourFixer::start(bool indexed, std::int64_t width, std::int64_t height, b
     }
 }
 
-void ColourFixer::read_numbers(std::int64_t y, std::uint8_t* numbers) const {
-    if (bmp_ != nullptr) {
-        bmp_->read_numbers(y, numbers);
-    } else {
-        picture_->read_numbers(y, numbers);
-    }
-}
-
-void ColourFixer::read_colours(std::int64_t y, std::uint32_t* colours) const {
-    if (bmp_ != nullptr) {
-        bmp_->read_colours(y, colours);
-    } else {
-        picture_->read_colours(y, colours);
-    }
-}
-
 void ColourFixer::fix_row(std::int64_t y, std::uint8_t* numbers) {
-    const std::size_t width = static_cast<std::size_t>(width_);
+    const std::size_t width =
+        static_cast<std::size_t>(bitmap_ ? bitmap_->width() : picture_->width);
     if (cache_) {
-        read_colours(y, colours_.data());
+        if (bitmap_) {
+            bitmap_->read_colours(y, colours_.data());
+        } else {
+            picture_->read_colours(y, colours_.data());
+        }
         cache_->match(colours_.data(), width, numbers, true_colour_counts_);
         return;
     }
-    read_numbers(y, numbers);
+    if (bitmap_) {
+        bitmap_->read_numbers(y, numbers);
+    } else {
+        picture_->read_numbers(y, numbers);
+    }
     for (std::size_t x = 0; x < width; ++x) {
         ++uses_[numbers[x]];
         numbers[x] = game_numbers_[numbers[x]];
@@ -76,7 +67,7 @@ void ColourFixer::fix_row(std::int64_t y, std::uint8_t* numbers) {
 ColourMatchCounts ColourFixer::counts() const {
     if (cache_) return true_colour_counts_;
     ColourMatchCounts counts;
-    const std::vector<Rgb>& palette = palette_;
+    const std::vector<Rgb>& palette = this->palette();
     for (std::size_t n = 0; n < uses_.size(); ++n) {
         if (uses_[n] == 0) continue;
         const Rgb colour = colour_of(palette, n);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/ega_colour_cache.h"
+#include "colour/ega_colour_cache.h"
+#include "picture/bmp_decoder.h"
 #include "picture/picture.h"
 
 namespace titleimport {
@@ -17,7 +17,7 @@ namespace titleimport {
 class ColourFixer {
   public:
     ColourFixer(const BmpPicture& picture, bool keep_numbers);
-    // Any format's decoded picture; the picture must outlive the fixer.
+    // The same for a picture fitted to the screen.
     ColourFixer(const Picture& picture, bool keep_numbers);
 
     // The numbers of picture row `y` (0 is the top), width() of them.
@@ -29,15 +29,15 @@ class ColourFixer {
     const std::array<std::uint64_t, 256>& uses() const { return uses_; }
 
   private:
-    void start(bool indexed, std::int64_t width, std::int64_t height, bool keep_numbers);
-    void read_numbers(std::int64_t y, std::uint8_t* numbers) const;
-    void read_colours(std::int64_t y, std::uint32_t* colours) const;
+    ColourFixer(const BmpPicture* bitmap, const Picture* picture, bool keep_numbers);
+    bool indexed() const { return bitmap_ ? bitmap_->format().indexed() : picture_->indexed; }
+    const std::vector<Rgb>& palette() const {
+        return bitmap_ ? bitmap_->format().palette : picture_->palette;
+    }
 
-    // The picture is one of the two.
-    const BmpPicture* bmp_ = nullptr;
-    const Picture* picture_ = nullptr;
-    std::int64_t width_ = 0;
-    std::vector<Rgb> palette_;
+    // One of the two.
+    const BmpPicture* bitmap_;
+    const Picture* picture_;
     std::array<std::uint8_t, 256> game_numbers_{};
     std::array<std::uint64_t, 256> uses_{};
     std::optional<EgaColourCache> cache_;  // true colour only

@@ -5,14 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "bitmap/bmp_decoder.h"
+#include "picture/bmp_decoder.h"
 #include "picture/gif_decoder.h"
+#include "picture/jpeg_decoder.h"
 #include "picture/lbm_decoder.h"
 #include "picture/pcx_decoder.h"
-#ifdef TITLEKIT_IMAGE_LIBRARIES
-#include "picture/jpeg_decoder.h"
 #include "picture/png_decoder.h"
-#endif
 
 namespace titleimport {
 
@@ -62,9 +60,9 @@ Read<Picture> read_bmp(ByteString file, const PictureLimits& limits) {
     BmpLimits bmp_limits;
     bmp_limits.largest_side = limits.largest_side;
     bmp_limits.largest_pixel_count = limits.largest_pixel_count;
-    BmpDecoded decoded = decode_bmp(std::move(file), bmp_limits);
-    if (!decoded.picture) return Refusal{RefusalCode::bmp_refused, {decoded.refusal}};
-    const BmpPicture& bitmap = *decoded.picture;
+    const Read<BmpPicture> decoded = decode_bmp(std::move(file), bmp_limits);
+    if (!decoded) return decoded.refusal();
+    const BmpPicture& bitmap = *decoded;
     Picture picture;
     picture.width = bitmap.width();
     picture.height = bitmap.height();
@@ -131,14 +129,9 @@ Read<Picture> read_picture(ByteString file, const PictureLimits& limits) {
     const PictureFormat format = sniff_picture_format(file);
     switch (format) {
         case PictureFormat::png:
+            return decode_png(file, limits);
         case PictureFormat::jpeg:
-#ifdef TITLEKIT_IMAGE_LIBRARIES
-            return format == PictureFormat::png ? decode_png(file, limits)
-                                                : decode_jpeg(file, limits);
-#else
-            return Refusal{RefusalCode::picture_format_not_read,
-                           {std::string(picture_format_name(format))}};
-#endif
+            return decode_jpeg(file, limits);
         case PictureFormat::bmp:
             return read_bmp(std::move(file), limits);
         case PictureFormat::gif:

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 #include "support/bitmap_fixture.h"
 
 namespace titleimport::testing {

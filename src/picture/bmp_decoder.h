@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/ega_colours.h"
+#include "bitmap/picture_side.h"
+#include "colour/ega_colours.h"
 #include "util/byte_string.h"
+#include "util/refusal.h"
 
 namespace titleimport {
 
@@ -38,13 +40,11 @@ std::string describe_bmp_format(const BmpFormat& format);
 
 struct BmpLimits {
     // The game's picture holds each side in 16 bits.
-    std::int64_t largest_side = 65535;
+    std::int64_t largest_side = largest_picture_side;
     // Run-length data can describe a picture far larger than the file, so the picture itself is
     // bounded: it is held at one byte a pixel.
     std::uint64_t largest_pixel_count = std::uint64_t{1} << 28;
 };
-
-struct BmpDecoded;
 
 // A decoded bitmap. Uncompressed pixels are read from the file's rows as they are asked for;
 // run-length pixels are decoded once, into one colour number a pixel.
@@ -63,7 +63,7 @@ class BmpPicture {
 
   private:
     friend struct BmpDecoding;
-    friend BmpDecoded decode_bmp(ByteString file, const BmpLimits& limits);
+    friend Read<BmpPicture> decode_bmp(ByteString file, const BmpLimits& limits);
 
     struct Channel {
         std::uint32_t mask = 0;
@@ -83,14 +83,10 @@ class BmpPicture {
     std::array<Channel, 3> channels_;
 };
 
-struct BmpDecoded {
-    std::optional<BmpPicture> picture;
-    // Why the file is not decoded, naming what it is: "a PNG image, not a BMP bitmap".
-    std::string refusal;
-};
-
-// Checks every header field and size before using it and decodes the file. The file is kept
-// by the picture. Data after the pixels is ignored.
-BmpDecoded decode_bmp(ByteString file, const BmpLimits& limits = {});
+// Checks every header field and size before using it and decodes the file, in steps: the
+// headers, the palette or the masks, the pixel data's size, the pixels. The file is kept by the
+// picture. Data after the pixels is ignored. A refusal names what the file is: "a PNG image,
+// not a BMP bitmap".
+Read<BmpPicture> decode_bmp(ByteString file, const BmpLimits& limits = {});
 
 }  // namespace titleimport
