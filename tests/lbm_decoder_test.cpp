@@ -205,9 +205,7 @@ TEST_P(LbmRefusals, RefuseWithTheirFault) {
     const Read<Picture> read = decode(c.file());
     ASSERT_FALSE(read);
     EXPECT_EQ(read.refusal().code, c.code) << describe(read.refusal());
-    if (c.code != RefusalCode::lbm_picture) {
-        EXPECT_EQ(read.refusal().values, c.values) << describe(read.refusal());
-    }
+    EXPECT_EQ(read.refusal().values, c.values) << describe(read.refusal());
 }
 
 Bytes patched(Bytes file, std::size_t at, std::vector<std::uint8_t> bytes) {
@@ -273,15 +271,6 @@ INSTANTIATE_TEST_SUITE_P(
             },
             RefusalCode::picture_too_many_pixels,
             {"65535", "65535", "4294836225", "268435456"}},
-        LbmRefusalCase{"BodyCutShort",
-                       [] {
-                           Bytes file = make_lbm(
-                               plan_of(4, 16, 8, [](LbmPlan& p) { p.ilbm.compression = 1; }));
-                           file.resize(file.size() - 10);
-                           return file;
-                       },
-                       RefusalCode::cut_short,
-                       {"FORM ILBM", "inside its BODY chunk"}},
         LbmRefusalCase{
             "BodyTooShortInAWholeForm",
             [] {
@@ -294,12 +283,23 @@ INSTANTIATE_TEST_SUITE_P(
                 file.resize(file.size() - 2);
                 return file;
             },
-            RefusalCode::lbm_picture,
-            {}}),
+            RefusalCode::ilbm_body_size,
+            {"62", "16", "8", "4", "64"}}),
     [](const auto& info) { return std::string(info.param.title); });
 
-// Every cut of a file is refused until its BODY is whole, and none is misread.
-TEST(LbmDecoder, EveryCutIsRefusedUntilTheBodyIsWhole) {
+// A FORM length counting its own header, as the game's archive has it, is a whole file.
+TEST(LbmDecoder, TakesTheGamesFormLength) {
+    LbmPlan plan = plan_of(4, 320, 200, [](LbmPlan& p) { p.with_cmap = false; });
+    plan.ilbm.game_form_length = true;
+    const Read<Picture> read = decode(testing::make_ilbm(plan.ilbm));
+    ASSERT_TRUE(read) << describe(read.refusal());
+    EXPECT_EQ(testing::bytes_of(read->numbers), plan.ilbm.numbers);
+    EXPECT_EQ(read->warnings, std::vector<std::string>{});
+}
+
+// A FORM cut short says where, in the ILBM and the PBM alike; every cut is refused, and the
+// whole file read.
+TEST(LbmDecoder, EveryCutIsRefused) {
     for (bool chunky : {false, true}) {
         const LbmPlan plan = plan_of(8, 15, 4, [&](LbmPlan& p) {
             p.chunky = chunky;
@@ -307,23 +307,32 @@ TEST(LbmDecoder, EveryCutIsRefusedUntilTheBodyIsWhole) {
             p.ilbm.after_body = {{"ANNO", Bytes(5, 'x')}};
         });
         const Bytes file = make_lbm(plan);
-        const std::string body_tag = "BODY";
-        const auto body = std::search(file.begin(), file.end(), body_tag.begin(), body_tag.end());
-        ASSERT_NE(body, file.end());
-        const std::size_t body_at = static_cast<std::size_t>(body - file.begin());
-        const std::size_t body_end =
-            body_at + 8 + (std::size_t{file[body_at + 6]} << 8) + file[body_at + 7];
         for (std::size_t size = 0; size < file.size(); ++size) {
             const Read<Picture> read =
                 decode(Bytes(file.begin(), file.begin() + static_cast<long>(size)));
-            if (size < body_end) {
-                EXPECT_FALSE(read) << (chunky ? "PBM" : "ILBM") << " cut to " << size;
-            } else {
-                ASSERT_TRUE(read) << describe(read.refusal());
-                EXPECT_EQ(testing::bytes_of(read->numbers), plan.ilbm.numbers);
-            }
+            EXPECT_FALSE(read) << (chunky ? "PBM" : "ILBM") << " cut to " << size;
         }
+        const Read<Picture> whole = decode(file);
+        ASSERT_TRUE(whole) << describe(whole.refusal());
+        EXPECT_EQ(testing::bytes_of(whole->numbers), plan.ilbm.numbers);
+
+        const Read<Picture> cut = decode(Bytes(file.begin(), file.end() - 10));
+        ASSERT_FALSE(cut);
+        EXPECT_EQ(cut.refusal().values,
+                  (std::vector<std::string>{chunky ? "FORM PBM" : "FORM ILBM",
+                                            "at " + std::to_string(file.size() - 10) + " of its " +
+                                                std::to_string(file.size()) + " bytes"}));
     }
+}
+
+// Bytes after the FORM are not the picture's.
+TEST(LbmDecoder, PassesOverBytesAfterTheForm) {
+    const LbmPlan plan = plan_of(5, 30, 3);
+    Bytes file = make_lbm(plan);
+    file.insert(file.end(), 100, 0xEE);
+    const Read<Picture> read = decode(file);
+    ASSERT_TRUE(read) << describe(read.refusal());
+    EXPECT_EQ(testing::bytes_of(read->numbers), plan.ilbm.numbers);
 }
 
 }  // namespace

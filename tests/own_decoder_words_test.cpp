@@ -44,8 +44,6 @@ TEST(OwnDecoderRefusals, SayTheFormatAndTheFault) {
          "an LBM picture of 24 bit planes, where titlekit reads 1 to 8"},
         {{RefusalCode::lbm_chunky_planes, {"4"}},
          "a PBM picture of 4 bits a pixel, where PBM pictures have 8"},
-        {{RefusalCode::lbm_picture, {"it has no BODY chunk"}},
-         "an LBM picture that titlekit cannot read: it has no BODY chunk"},
     };
     for (const WordsCase& c : cases) EXPECT_EQ(describe(c.refusal), c.words);
 }

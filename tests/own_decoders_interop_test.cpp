@@ -149,6 +149,15 @@ TEST_P(OwnDecodersInteroperability, DecodeEveryPixelAsTheOracleDoes) {
 
     const Read<Picture> read = c.decode(ByteString(std::span<const std::uint8_t>(written)));
     ASSERT_TRUE(read) << describe(read.refusal());
+    // The GIF cases named for a variant have it.
+    const std::string title = c.title;
+    if (title.find("Transparent") != std::string::npos) {
+        ASSERT_NE(read->description.find("with a transparent colour"), std::string::npos)
+            << read->description;
+    }
+    if (title.find("Interlaced") != std::string::npos) {
+        ASSERT_NE(read->description.find("interlaced"), std::string::npos) << read->description;
+    }
     ASSERT_EQ(read->width, oracle.width);
     ASSERT_EQ(read->height, oracle.height);
     ASSERT_EQ(oracle.pixels.size(), static_cast<std::size_t>(oracle.width * oracle.height));

@@ -21,7 +21,10 @@ constexpr std::uint64_t bmhd_masking_at = 9;
 constexpr std::uint64_t bmhd_compression_at = 10;
 constexpr int has_mask = 1;
 constexpr int largest_masking = 3;  // none, a mask plane, a transparent colour, lasso
-constexpr int most_planes = 4;      // the game shows 16 colours
+constexpr std::string_view pbm_tag = "PBM ";
+constexpr std::string_view cmap_tag = "CMAP";
+constexpr std::string_view camg_tag = "CAMG";
+constexpr std::uint64_t camg_length = 4;
 
 bool tag_is(const ByteString& file, std::uint64_t at, std::string_view tag) {
     return std::memcmp(file.data() + at, tag.data(), tag.size()) == 0;
@@ -100,19 +103,31 @@ void planes_to_numbers(const std::uint8_t* rows, IlbmPicture& picture) {
     }
 }
 
-// Where the FORM's chunks are, once walked.
-struct IlbmChunks {
-    std::uint64_t body_at = 0;
-    std::uint64_t body_length = 0;
-};
+// Colour numbers from the BODY's rows: a PBM's as they are, an ILBM's from their planes.
+void rows_to_numbers(const std::uint8_t* rows, IlbmPicture& picture) {
+    if (!picture.chunky) {
+        planes_to_numbers(rows, picture);
+        return;
+    }
+    const std::uint64_t width = static_cast<std::uint64_t>(picture.width);
+    std::uint8_t* numbers =
+        picture.numbers.append_uninitialised(width * static_cast<std::uint64_t>(picture.height));
+    for (std::int64_t y = 0; y < picture.height; ++y) {
+        std::memcpy(numbers + static_cast<std::uint64_t>(y) * width,
+                    rows + static_cast<std::uint64_t>(y) * picture.row_bytes, width);
+    }
+}
 
-// The FORM's header and its chunks in order: one BMHD, then one BODY, anything else skipped.
-std::optional<Refusal> walk_chunks(const ByteString& file, std::uint64_t at, std::uint64_t size,
-                                   IlbmPicture& picture, IlbmChunks& chunks) {
+}  // namespace
+
+std::optional<Refusal> walk_ilbm_chunks(const ByteString& file, std::uint64_t at,
+                                        std::uint64_t size, bool chunky_too, IlbmPicture& picture,
+                                        IlbmChunks& chunks) {
     if (size < form_header_length || !tag_is(file, at, form_tag)) {
         return Refusal{RefusalCode::ilbm_not_form};
     }
-    if (!tag_is(file, at + 8, ilbm_tag)) {
+    picture.chunky = chunky_too && tag_is(file, at + 8, pbm_tag);
+    if (!picture.chunky && !tag_is(file, at + 8, ilbm_tag)) {
         return Refusal{RefusalCode::ilbm_not_ilbm, {tag_text(file, at + 8)}};
     }
     const std::uint64_t form_length = read_u32be_or_zero(file, at + 4);
@@ -159,6 +174,12 @@ std::optional<Refusal> walk_chunks(const ByteString& file, std::uint64_t at, std
             chunks.body_at = data_at;
             chunks.body_length = length;
         } else {
+            if (tag_is(file, position, cmap_tag)) {
+                chunks.cmap_at = data_at;
+                chunks.cmap_length = length;
+            } else if (tag_is(file, position, camg_tag) && length >= camg_length) {
+                chunks.camg = read_u32be_or_zero(file, data_at);
+            }
             picture.skipped_chunks.push_back(tag);
         }
         // IFF pads a chunk of odd length to an even one; a last chunk may lack the pad.
@@ -169,9 +190,8 @@ std::optional<Refusal> walk_chunks(const ByteString& file, std::uint64_t at, std
     return std::nullopt;
 }
 
-// The BMHD's fields, each checked, and the picture's size against the limit.
-std::optional<Refusal> read_bmhd(const ByteString& file, std::uint64_t largest_pixel_count,
-                                 IlbmPicture& picture) {
+std::optional<Refusal> read_ilbm_bmhd(const ByteString& file, std::uint64_t largest_pixel_count,
+                                      int most_planes, IlbmPicture& picture) {
     picture.width = read_u16be_or_zero(file, picture.bmhd_at + bmhd_width_at);
     picture.height = read_u16be_or_zero(file, picture.bmhd_at + bmhd_height_at);
     picture.planes = read_u8_or_zero(file, picture.bmhd_at + bmhd_planes_at);
@@ -201,16 +221,17 @@ std::optional<Refusal> read_bmhd(const ByteString& file, std::uint64_t largest_p
     return std::nullopt;
 }
 
-// The BODY's rows in either layout (plane rows of width / 8 bytes, or padded to even), stored
-// or ByteRun1-packed, to colour numbers.
-std::optional<Refusal> read_body(const ByteString& file, const IlbmChunks& chunks,
-                                 IlbmPicture& picture) {
+std::optional<Refusal> read_ilbm_body(const ByteString& file, const IlbmChunks& chunks,
+                                      IlbmPicture& picture) {
     const std::uint64_t width = static_cast<std::uint64_t>(picture.width);
-    const std::uint64_t rows =
-        static_cast<std::uint64_t>(picture.height) *
-        (static_cast<std::uint64_t>(picture.planes) + (picture.masking == has_mask ? 1 : 0));
-    const std::uint64_t exact_row = (width + 7) / 8;
-    const std::uint64_t even_row = (width + 15) / 16 * 2;
+    // A PBM's row is one "plane row" of a byte a pixel; its BMHD's mask flag means nothing here.
+    const std::uint64_t stored_planes =
+        picture.chunky
+            ? 1
+            : static_cast<std::uint64_t>(picture.planes) + (picture.masking == has_mask ? 1 : 0);
+    const std::uint64_t rows = static_cast<std::uint64_t>(picture.height) * stored_planes;
+    const std::uint64_t exact_row = picture.chunky ? width : (width + 7) / 8;
+    const std::uint64_t even_row = exact_row + exact_row % 2;
     const std::uint8_t* body = file.data() + chunks.body_at;
     const std::uint64_t body_length = chunks.body_length;
 
@@ -230,7 +251,7 @@ std::optional<Refusal> read_body(const ByteString& file, const IlbmChunks& chunk
             return refusal;
         }
         picture.even_rows = picture.row_bytes % 2 == 0;
-        planes_to_numbers(body, picture);
+        rows_to_numbers(body, picture);
         return std::nullopt;
     }
 
@@ -255,19 +276,21 @@ std::optional<Refusal> read_body(const ByteString& file, const IlbmChunks& chunk
                        {number(filled), number(rows * even_row)}};
     }
     picture.even_rows = picture.row_bytes % 2 == 0;
-    planes_to_numbers(out, picture);
+    rows_to_numbers(out, picture);
     return std::nullopt;
 }
-
-}  // namespace
 
 Read<IlbmPicture> decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
                               std::uint64_t largest_pixel_count) {
     IlbmPicture picture;
     IlbmChunks chunks;
-    if (auto refusal = walk_chunks(file, at, size, picture, chunks)) return std::move(*refusal);
-    if (auto refusal = read_bmhd(file, largest_pixel_count, picture)) return std::move(*refusal);
-    if (auto refusal = read_body(file, chunks, picture)) return std::move(*refusal);
+    if (auto refusal = walk_ilbm_chunks(file, at, size, false, picture, chunks)) {
+        return std::move(*refusal);
+    }
+    if (auto refusal = read_ilbm_bmhd(file, largest_pixel_count, game_most_planes, picture)) {
+        return std::move(*refusal);
+    }
+    if (auto refusal = read_ilbm_body(file, chunks, picture)) return std::move(*refusal);
     return picture;
 }
 

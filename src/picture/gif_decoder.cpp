@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "picture/own_decoder_support.h"
+#include "util/byte_string.h"
 #include "util/little_endian.h"
 
 namespace titleimport {
@@ -101,8 +102,7 @@ class LzwDecoder {
     }
 
     // Decodes `data` into `frame` until the end code, the data's end, or `wanted` pixels.
-    std::optional<Refusal> decode(const ByteString& data, std::uint64_t wanted,
-                                  std::vector<std::uint8_t>& frame) {
+    std::optional<Refusal> decode(const ByteString& data, std::uint64_t wanted, ByteString& frame) {
         const std::uint8_t* in = data.data();
         const std::uint64_t size = data.size();
         const std::uint64_t total_bits = size * 8;
@@ -149,7 +149,7 @@ class LzwDecoder {
     }
 
     Refusal past_table(unsigned code) const {
-        return Refusal(RefusalCode::gif_code_past_table, {decimal(code), decimal(next_)});
+        return Refusal(RefusalCode::gif_code_past_table, {number(code), number(next_)});
     }
 
     void add(unsigned prefix, std::uint8_t last) {
@@ -162,12 +162,14 @@ class LzwDecoder {
         if (next_ == 1u << code_bits_ && code_bits_ < largest_code_bits) ++code_bits_;
     }
 
-    void emit(unsigned code, std::uint64_t wanted, std::vector<std::uint8_t>& frame) {
+    void emit(unsigned code, std::uint64_t wanted, ByteString& frame) {
         const std::uint64_t length = length_[code];
         const std::uint64_t kept = std::min(length, wanted - produced_);
         if (produced_ + kept > frame.size()) {
-            frame.resize(std::min(
-                wanted, std::max<std::uint64_t>(frame.size() * 2, produced_ + kept + 65536)));
+            // Every byte up to `wanted` is written before the frame is read.
+            const std::uint64_t grown = std::min(
+                wanted, std::max<std::uint64_t>(frame.size() * 2, produced_ + kept + 65536));
+            frame.append_uninitialised(grown - frame.size());
         }
         std::uint8_t* out = frame.data() + produced_;
         std::uint64_t i = length;
@@ -260,7 +262,7 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
         if (introducer == image_separator) break;
         if (introducer == trailer) return Refusal(RefusalCode::gif_no_frame);
         if (introducer != extension_introducer) {
-            return Refusal(RefusalCode::gif_unknown_block, {hex_byte(introducer), decimal(at)});
+            return Refusal(RefusalCode::gif_unknown_block, {hex_byte(introducer), number(at)});
         }
         if (file.size() - at < 2) return cut_short("inside an extension");
         const std::uint8_t label = file[at + 1];
@@ -299,25 +301,24 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
     if (auto refusal = check_picture_size(signed_width, signed_height, limits)) return *refusal;
     const std::uint64_t frame_pixels = std::uint64_t{frame_width} * frame_height;
     if (width * height > frame_pixels + largest_screen_beyond_frame) {
-        return Refusal(
-            RefusalCode::gif_screen_beyond_frame,
-            {decimal(width), decimal(height), decimal(frame_width), decimal(frame_height)});
+        return Refusal(RefusalCode::gif_screen_beyond_frame,
+                       {number(width), number(height), number(frame_width), number(frame_height)});
     }
 
     // LZW data.
     if (at >= file.size()) return cut_short("before its picture data");
     const unsigned min_code_size = file[at++];
     if (min_code_size < 2 || min_code_size > 8) {
-        return Refusal(RefusalCode::gif_code_size, {decimal(min_code_size)});
+        return Refusal(RefusalCode::gif_code_size, {number(min_code_size)});
     }
     bool data_whole = false;
     const ByteString data = join_sub_blocks(file, at, data_whole);
-    std::vector<std::uint8_t> frame;
+    ByteString frame;
     LzwDecoder lzw(min_code_size);
     if (auto refusal = lzw.decode(data, frame_pixels, frame)) return *refusal;
     if (lzw.produced() < frame_pixels) {
         return Refusal(RefusalCode::gif_pixels_missing,
-                       {decimal(lzw.produced()), decimal(frame_pixels)});
+                       {number(lzw.produced()), number(frame_pixels)});
     }
 
     // Colours.
@@ -328,7 +329,7 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
     const bool greys = palette.empty();
     if (greys) palette = grey_palette(256);
     std::array<bool, 256> used{};
-    for (std::uint8_t number : frame) used[number] = true;
+    for (std::uint64_t i = 0; i < frame_pixels; ++i) used[frame[i]] = true;
     int largest_used = 255;
     while (largest_used > 0 && !used[static_cast<std::size_t>(largest_used)]) --largest_used;
     if (static_cast<std::size_t>(largest_used) >= palette.size()) {
@@ -361,12 +362,18 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
         for (unsigned n = 0; n < 256; ++n) map[n] = static_cast<std::uint8_t>(n);
         if (transparent_used) map[transparent_index] = static_cast<std::uint8_t>(black_number);
         picture.indexed = true;
-        std::uint8_t* screen = picture.numbers.append_uninitialised(width * height);
-        std::memset(screen, outside_number, width * height);
-        for (std::uint32_t n = 0; n < frame_height; ++n) {
-            const std::uint8_t* in = frame.data() + std::uint64_t{n} * frame_width;
-            std::uint8_t* out = screen + (std::uint64_t{top} + rows[n]) * width + left;
-            for (std::uint32_t x = 0; x < frame_width; ++x) out[x] = map[in[x]];
+        if (!uncovered && !interlaced &&
+            (!transparent_used || black_number == static_cast<int>(transparent_index))) {
+            // The frame is the screen, numbers as they are: held once.
+            picture.numbers = std::move(frame);
+        } else {
+            std::uint8_t* screen = picture.numbers.append_uninitialised(width * height);
+            std::memset(screen, outside_number, width * height);
+            for (std::uint32_t n = 0; n < frame_height; ++n) {
+                const std::uint8_t* in = frame.data() + std::uint64_t{n} * frame_width;
+                std::uint8_t* out = screen + (std::uint64_t{top} + rows[n]) * width + left;
+                for (std::uint32_t x = 0; x < frame_width; ++x) out[x] = map[in[x]];
+            }
         }
         picture.palette = std::move(palette);
     } else {
@@ -385,18 +392,18 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
     // What was read.
     if (left + frame_width > screen_width || top + frame_height > screen_height) {
         picture.warnings.push_back("the GIF's picture reaches past its screen of " +
-                                   decimal(screen_width) + " x " + decimal(screen_height) +
+                                   number(screen_width) + " x " + number(screen_height) +
                                    ", which is widened to hold it");
     }
     if (!data_whole) picture.warnings.push_back("the GIF ends inside its picture's data");
-    std::string text = "a GIF of " + decimal(width) + " x " + decimal(height) + ", " + version;
+    std::string text = "a GIF of " + number(width) + " x " + number(height) + ", " + version;
     text += greys ? ", no colour table (read as greys)"
-                  : ", " + decimal(table_entries) + (local ? " local colours" : " colours");
+                  : ", " + number(table_entries) + (local ? " local colours" : " colours");
     if (interlaced) text += ", interlaced";
     if (transparency) text += ", with a transparent colour";
     if (uncovered) {
-        text += ", its picture " + decimal(frame_width) + " x " + decimal(frame_height) + " at " +
-                decimal(left) + ", " + decimal(top);
+        text += ", its picture " + number(frame_width) + " x " + number(frame_height) + " at " +
+                number(left) + ", " + number(top);
     }
     picture.description = std::move(text);
     return picture;

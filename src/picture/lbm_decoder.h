@@ -14,8 +14,8 @@ namespace titleimport {
 // - A mask plane is passed over, and a transparent colour is shown as its colour.
 // - HAM and Extra Half-Brite pictures are refused by name: by their CAMG mode, or without one,
 //   by six planes over a CMAP of 16 (HAM) or 32 (EHB) colours.
-// - Bytes after the FORM chunk are ignored; a FORM cut short is refused unless its BODY is
-//   whole.
+// - Bytes after the FORM chunk are ignored; a FORM cut short is refused.
+// - The chunk walk, the BMHD and the BODY are the ILBM reader's, which export uses too.
 Read<Picture> decode_lbm(const ByteString& file, const PictureLimits& limits = {});
 
 }  // namespace titleimport

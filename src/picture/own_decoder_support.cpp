@@ -4,10 +4,6 @@
 
 namespace titleimport {
 
-std::string decimal(std::uint64_t value) {
-    return std::to_string(value);
-}
-
 std::string hex_byte(std::uint8_t value) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string text = "0x";
@@ -47,8 +43,8 @@ std::optional<Refusal> check_picture_size(std::int64_t width, std::int64_t heigh
                                          ? w * h
                                          : ~std::uint64_t{0};
         return Refusal(RefusalCode::picture_too_many_pixels,
-                       {std::to_string(width), std::to_string(height), decimal(pixels),
-                        decimal(limits.largest_pixel_count)});
+                       {std::to_string(width), std::to_string(height), number(pixels),
+                        number(limits.largest_pixel_count)});
     }
     return std::nullopt;
 }

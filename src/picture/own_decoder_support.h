@@ -7,6 +7,7 @@
 
 #include "picture/picture.h"
 #include "util/byte_string.h"
+#include "util/number_text.h"
 #include "util/refusal.h"
 
 namespace titleimport {
@@ -14,7 +15,6 @@ namespace titleimport {
 // What the GIF, PCX and LBM decoders share: the size checks every header passes before
 // anything is allocated, and the words for the bytes a file starts with.
 
-std::string decimal(std::uint64_t value);
 // "0x3F".
 std::string hex_byte(std::uint8_t value);
 // The first bytes of a file as hex and, where printable, as text: "89 50 4E 47 (\"?PNG\")".

@@ -94,7 +94,7 @@ Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits) {
     }
     const int version = file[version_at];
     const int encoding = file[encoding_at];
-    if (encoding > 1) return Refusal(RefusalCode::pcx_encoding, {decimal(encoding)});
+    if (encoding > 1) return Refusal(RefusalCode::pcx_encoding, {number(encoding)});
     const unsigned bits = file[bits_at];
     const unsigned planes = file[planes_at];
     const std::uint64_t plane_row_bytes = read_u16le_or_zero(file, bytes_per_line_at);
@@ -110,7 +110,7 @@ Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits) {
     } else if (bits == 8 && (planes == 3 || planes == 4)) {
         layout = Layout::rgb;
     } else {
-        return Refusal(RefusalCode::pcx_layout, {decimal(planes), decimal(bits)});
+        return Refusal(RefusalCode::pcx_layout, {number(planes), number(bits)});
     }
     const std::int64_t width =
         std::int64_t{read_u16le_or_zero(file, x_max_at)} - read_u16le_or_zero(file, x_min_at) + 1;
@@ -121,7 +121,7 @@ Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits) {
     const auto rows = static_cast<std::uint64_t>(height);
     if (plane_row_bytes * 8 < columns * bits) {
         return Refusal(RefusalCode::pcx_rows_too_short,
-                       {decimal(plane_row_bytes), decimal(columns), decimal(bits)});
+                       {number(plane_row_bytes), number(columns), number(bits)});
     }
 
     // Palette.
@@ -172,7 +172,7 @@ Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits) {
             ++whole_rows;
         }
         if (whole_rows < rows) {
-            return Refusal(RefusalCode::pcx_pixels_missing, {decimal(whole_rows), decimal(rows)});
+            return Refusal(RefusalCode::pcx_pixels_missing, {number(whole_rows), number(rows)});
         }
     }
 
@@ -244,15 +244,15 @@ Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits) {
     }
 
     // What was read.
-    std::string text = "a PCX of " + decimal(columns) + " x " + decimal(rows) + ", version " +
-                       decimal(static_cast<std::uint64_t>(version)) + ", ";
+    std::string text = "a PCX of " + number(columns) + " x " + number(rows) + ", version " +
+                       number(static_cast<std::uint64_t>(version)) + ", ";
     switch (layout) {
         case Layout::packed:
-            text += decimal(bits) + (bits == 1 ? " bit (" : " bits (") + decimal(1u << bits) +
+            text += number(bits) + (bits == 1 ? " bit (" : " bits (") + number(1u << bits) +
                     " colours)";
             break;
         case Layout::planar:
-            text += decimal(planes) + " planes of 1 bit (" + decimal(1u << planes) + " colours)";
+            text += number(planes) + " planes of 1 bit (" + number(1u << planes) + " colours)";
             break;
         case Layout::chunky:
             text += "8 bits";

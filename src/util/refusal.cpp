@@ -170,7 +170,6 @@ constexpr Words refusal_words[] = {
     {RefusalCode::lbm_planes, "an LBM picture of {1} bit planes, where titlekit reads 1 to 8"},
     {RefusalCode::lbm_chunky_planes,
      "a PBM picture of {1} bits a pixel, where PBM pictures have 8"},
-    {RefusalCode::lbm_picture, "an LBM picture that titlekit cannot read: {1}"},
 };
 
 }  // namespace

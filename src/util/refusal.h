@@ -134,7 +134,6 @@ enum class RefusalCode : std::uint16_t {
     lbm_extra_half_brite,     // EHB pictures
     lbm_planes,               // {1}: the BMHD's plane count
     lbm_chunky_planes,        // {1}: a PBM's plane count
-    lbm_picture,              // {1}: the ILBM reader's words
 };
 
 struct Refusal {
