@@ -161,12 +161,12 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
 // import takes only BMP bitmaps, so this is never the file it takes as it is.
 int check_picture(const Kit& kit, const std::string& name, ByteString file) {
     const PictureFormat format = sniff_picture_format(file);
-    const Read<Picture> read = read_picture(std::move(file));
+    Read<Picture> read = read_picture(std::move(file));
     if (!read) {
         report(kit, name + ": " + describe(read.refusal()) + ".");
         return kit_failure;
     }
-    const Picture& picture = *read;
+    Picture& picture = *read;
     report(kit, name + ": " + picture.description + ".");
     for (const std::string& warning : picture.warnings) {
         report(kit, "It was read despite a fault: " + warning + ".");
@@ -177,7 +177,8 @@ int check_picture(const Kit& kit, const std::string& name, ByteString file) {
     const ScreenPlan plan = plan_screen_fit(picture, ScreenFit::fit);
     std::optional<FittedPicture> fitted;
     if (plan.kind != ScreenPlan::Kind::as_it_is) {
-        fitted = fit_to_screen(picture, plan);
+        // The picture is not needed once fitted: held once, not twice.
+        fitted = fit_to_screen(std::move(picture), plan);
         report(kit, "titlekit fix fits it to the screen: " + plan.report);
     }
     const Picture& result = fitted ? fitted->picture : picture;
