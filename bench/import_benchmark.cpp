@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "bitmap/ega_colours.h"
 #include "bitmap/nibble_kernels.h"
 #include "bitmap/title_bitmap_reader.h"
+#include "colour/ega_colours.h"
 #include "formats/ilbm_builder.h"
 #include "formats/title_archive.h"
 #include "planar/planar_converter.h"

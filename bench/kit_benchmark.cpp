@@ -5,11 +5,11 @@
 #include <random>
 #include <vector>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/ega_colour_cache.h"
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colour_cache.h"
+#include "colour/ega_colours.h"
 #include "kit/colour_fixer.h"
 #include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
 #include "util/little_endian.h"
 
 namespace titleimport {
@@ -98,11 +98,11 @@ ByteString bitmap_of(const std::vector<std::uint32_t>& input) {
 }
 
 void BM_ReadColours(benchmark::State& state) {
-    const BmpDecoded decoded = decode_bmp(bitmap_of(colours(true)));
+    const Read<BmpPicture> decoded = decode_bmp(bitmap_of(colours(true)));
     std::vector<std::uint32_t> row(width);
     for (auto _ : state) {
         for (std::int64_t y = 0; y < static_cast<std::int64_t>(rows); ++y) {
-            decoded.picture->read_colours(y, row.data());
+            decoded->read_colours(y, row.data());
             benchmark::DoNotOptimize(row.data());
         }
     }
@@ -113,8 +113,8 @@ void BM_ReadColours(benchmark::State& state) {
 void BM_FixInMemory(benchmark::State& state, bool photo) {
     const ByteString file = bitmap_of(colours(photo));
     for (auto _ : state) {
-        const BmpDecoded decoded = decode_bmp(file);
-        const BmpPicture& picture = *decoded.picture;
+        const Read<BmpPicture> decoded = decode_bmp(file);
+        const BmpPicture& picture = *decoded;
         TitleBitmap bitmap(picture.width(), picture.height());
         ColourFixer fixer(picture, false);
         std::vector<std::uint8_t> numbers(width);

@@ -4,18 +4,26 @@
 #include <optional>
 #include <vector>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/ega_colours.h"
 #include "bitmap/title_bitmap_reader.h"
+#include "colour/ega_colours.h"
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
 #include "kit/colour_fixer.h"
 #include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
 #include "util/run_end.h"
 
 namespace titleimport {
 
 namespace {
+
+// A reader's refusal must have a code, and words for it in the table.
+std::string refusal_fault(const Refusal& refusal) {
+    if (refusal.code == RefusalCode::none) return "a refusal without a code";
+    const std::string words = describe(refusal);
+    if (words.empty() || words == "an unknown refusal") return "a refusal without words";
+    return "";
+}
 
 Rgb rgb_of(std::uint32_t colour) {
     return {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
@@ -59,9 +67,9 @@ std::string import_reads(const TitleBitmap& bitmap, const std::vector<std::uint8
 std::string check_bmp_decoder(const std::uint8_t* data, std::size_t size) {
     BmpLimits limits;
     limits.largest_pixel_count = fuzz_largest_pixel_count;
-    const BmpDecoded decoded = decode_bmp(ByteString(std::span(data, size)), limits);
-    if (!decoded.picture) return decoded.refusal.empty() ? "a refusal without words" : "";
-    const BmpPicture& picture = *decoded.picture;
+    const Read<BmpPicture> decoded = decode_bmp(ByteString(std::span(data, size)), limits);
+    if (!decoded) return refusal_fault(decoded.refusal());
+    const BmpPicture& picture = *decoded;
     const BmpFormat& format = picture.format();
     if (format.width < 1 || format.height < 1 || format.width > limits.largest_side ||
         format.height > limits.largest_side ||
@@ -116,23 +124,22 @@ std::string check_bmp_decoder(const std::uint8_t* data, std::size_t size) {
 
 std::string check_archive_reader(const std::uint8_t* data, std::size_t size) {
     const ByteString file(std::span(data, size));
-    const ArchiveRead read = read_title_archive(file);
-    if (!read.archive) return read.refusal.empty() ? "a refusal without words" : "";
-    for (const ArchiveEntry& entry : read.archive->entries) {
+    const Read<TitleArchive> read = read_title_archive(file);
+    if (!read) return refusal_fault(read.refusal());
+    for (const ArchiveEntry& entry : read->entries) {
         if (entry.chunk_size < 10 || entry.chunk_at > size ||
             size - entry.chunk_at < entry.chunk_size) {
             return "an entry outside the file";
         }
-        if (entry.chunk_at != read.archive->data_at + entry.offset) return "an entry moved";
+        if (entry.chunk_at != read->data_at + entry.offset) return "an entry moved";
     }
-    std::string refusal;
-    const std::optional<std::size_t> index = find_title_entry(*read.archive, refusal);
-    if (!index) return refusal.empty() ? "no title and no words for it" : "";
-    const ArchiveEntry& entry = read.archive->entries[*index];
-    const IlbmRead decoded =
+    const Read<std::size_t> index = find_title_entry(*read);
+    if (!index) return refusal_fault(index.refusal());
+    const ArchiveEntry& entry = read->entries[*index];
+    const Read<IlbmPicture> decoded =
         decode_ilbm(file, entry.content_at(), entry.content_size(), fuzz_largest_pixel_count);
-    if (!decoded.picture) return decoded.refusal.empty() ? "a refusal without words" : "";
-    const IlbmPicture& picture = *decoded.picture;
+    if (!decoded) return refusal_fault(decoded.refusal());
+    const IlbmPicture& picture = *decoded;
     const std::uint64_t count =
         static_cast<std::uint64_t>(picture.width) * static_cast<std::uint64_t>(picture.height);
     if (picture.numbers.size() != count) return "numbers for another size";
@@ -156,17 +163,17 @@ std::string check_archive_reader(const std::uint8_t* data, std::size_t size) {
     if (std::string wrong = import_reads(bitmap, numbers); !wrong.empty()) return wrong;
     const ByteString archive =
         archive_titleimport_writes(bitmap.padded_width(), bitmap.height(), numbers.data());
-    const ArchiveRead again = read_title_archive(archive);
-    if (!again.archive) return "titlekit cannot read the archive the import writes";
-    const ArchiveEntry& title = again.archive->entries.at(0);
+    const Read<TitleArchive> again = read_title_archive(archive);
+    if (!again) return "titlekit cannot read the archive the import writes";
+    const ArchiveEntry& title = again->entries.at(0);
     if (title.directory_lengths != LengthStyle::game || title.cunk_lengths != LengthStyle::game) {
         return "the import's archive does not read as the game's lengths";
     }
-    const IlbmRead back =
+    const Read<IlbmPicture> back =
         decode_ilbm(archive, title.content_at(), title.content_size(), fuzz_largest_pixel_count);
-    if (!back.picture) return "titlekit cannot read the picture the import writes";
-    if (back.picture->numbers.size() != numbers.size() ||
-        !std::equal(numbers.begin(), numbers.end(), back.picture->numbers.data())) {
+    if (!back) return "titlekit cannot read the picture the import writes";
+    if (back->numbers.size() != numbers.size() ||
+        !std::equal(numbers.begin(), numbers.end(), back->numbers.data())) {
         return "the round trip through the import changed a pixel";
     }
     return "";

@@ -1,4 +1,4 @@
-#include "bitmap/bmp_decoder.h"
+#include "picture/bmp_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/bmp_writer.h"
+#include "support/refusal_check.h"
 
 namespace titleimport {
 namespace {
@@ -16,7 +17,7 @@ using testing::BmpPlan;
 using testing::Bytes;
 using Compression = BmpPlan::Compression;
 
-BmpDecoded decode(const Bytes& file, const BmpLimits& limits = {}) {
+Read<BmpPicture> decode(const Bytes& file, const BmpLimits& limits = {}) {
     return decode_bmp(ByteString(std::span<const std::uint8_t>(file)), limits);
 }
 
@@ -242,9 +243,9 @@ class BmpLayouts : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(BmpLayouts, EveryPixelDecodesToItsColour) {
     const LayoutCase& c = GetParam();
     const Bytes file = testing::make_bmp(c.plan);
-    const BmpDecoded decoded = decode(file);
-    ASSERT_TRUE(decoded.picture) << decoded.refusal;
-    const BmpPicture& picture = *decoded.picture;
+    const Read<BmpPicture> decoded = decode(file);
+    ASSERT_TRUE(decoded) << describe(decoded.refusal());
+    const BmpPicture& picture = *decoded;
     ASSERT_EQ(picture.width(), c.plan.width);
     ASSERT_EQ(picture.height(), c.plan.height);
     EXPECT_EQ(describe_bmp_format(picture.format()), c.description);
@@ -276,10 +277,10 @@ TEST(BmpDecoder, BitFieldsWidenToEightBitsRoundedToNearest) {
     plan.height = 1;
     // 1 of 31 is 8.2, 1 of 63 is 4.05, 16 of 31 is 131.6, 31 of 63 is 125.48, 30 of 31 is 246.8.
     plan.pixels = {{31, 63, 31}, {31, 0, 0}, {1, 1, 1}, {16, 31, 30}};
-    const BmpDecoded decoded = decode(testing::make_bmp(plan));
-    ASSERT_TRUE(decoded.picture) << decoded.refusal;
+    const Read<BmpPicture> decoded = decode(testing::make_bmp(plan));
+    ASSERT_TRUE(decoded) << describe(decoded.refusal());
     std::vector<std::uint32_t> colours(4);
-    decoded.picture->read_colours(0, colours.data());
+    decoded->read_colours(0, colours.data());
     EXPECT_EQ(colours, (std::vector<std::uint32_t>{0xFFFFFF, 0xFF0000, 0x080408, 0x847DF7}));
 }
 
@@ -304,12 +305,12 @@ TEST_P(RunLengths, DecodeWithinThePicture) {
     plan.height = c.height;
     plan.palette = std::vector<std::array<std::uint8_t, 3>>(16);
     plan.rle_data = c.stream;
-    const BmpDecoded decoded = decode(testing::make_bmp(plan));
-    ASSERT_TRUE(decoded.picture) << decoded.refusal;
+    const Read<BmpPicture> decoded = decode(testing::make_bmp(plan));
+    ASSERT_TRUE(decoded) << describe(decoded.refusal());
     std::vector<std::uint8_t> numbers;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(c.width));
     for (std::int64_t y = 0; y < c.height; ++y) {
-        decoded.picture->read_numbers(y, row.data());
+        decoded->read_numbers(y, row.data());
         numbers.insert(numbers.end(), row.begin(), row.end());
     }
     EXPECT_EQ(numbers, c.expected);
@@ -402,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct BmpRefusalCase {
     const char* title;
     std::function<Bytes()> file;
-    std::string refusal;
+    Refusal refusal;
     friend void PrintTo(const BmpRefusalCase& c, std::ostream* out) { *out << c.title; }
 };
 
@@ -433,104 +434,98 @@ class BmpRefusals : public ::testing::TestWithParam<BmpRefusalCase> {};
 
 TEST_P(BmpRefusals, NameWhatTheFileIs) {
     const BmpRefusalCase& c = GetParam();
-    const BmpDecoded decoded = decode(c.file());
-    EXPECT_FALSE(decoded.picture);
-    EXPECT_EQ(decoded.refusal, c.refusal);
+    const Read<BmpPicture> decoded = decode(c.file());
+    EXPECT_FALSE(decoded);
+    EXPECT_TRUE(testing::is_refusal(decoded.refusal(), c.refusal));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bmp, BmpRefusals,
     ::testing::Values(
         BmpRefusalCase{"Png", [] { return text_file("\x89PNG\r\n\x1a\n"); },
-                       "a PNG image, not a BMP bitmap"},
-        BmpRefusalCase{"Gif", [] { return text_file("GIF89a"); }, "a GIF image, not a BMP bitmap"},
+                       Refusal{RefusalCode::bmp_other_image, {"a PNG image"}}},
+        BmpRefusalCase{"Gif", [] { return text_file("GIF89a"); }, Refusal{RefusalCode::bmp_other_image, {"a GIF image"}}},
         BmpRefusalCase{"Jpeg", [] { return text_file("\xFF\xD8\xFF\xE0"); },
-                       "a JPEG image, not a BMP bitmap"},
+                       Refusal{RefusalCode::bmp_other_image, {"a JPEG image"}}},
         BmpRefusalCase{"Archive", [] { return text_file("SLIB\2\0\1\0"); },
-                       "the game's archive, not a bitmap (titlekit export takes its picture out)"},
+                       Refusal{RefusalCode::bmp_game_archive}},
         BmpRefusalCase{"Ilbm",
                        [] { return text_file(std::string_view("FORM\0\0\0\x30ILBMBMHD", 16)); },
-                       "an IFF ILBM picture, not a BMP bitmap"},
+                       Refusal{RefusalCode::bmp_other_image, {"an IFF ILBM picture"}}},
         BmpRefusalCase{"Netpbm", [] { return text_file("P6\n320 200\n255\n"); },
-                       "a netpbm image, not a BMP bitmap"},
+                       Refusal{RefusalCode::bmp_other_image, {"a netpbm image"}}},
         BmpRefusalCase{"Os2BitmapArray", [] { return text_file("BA\x5c\0"); },
-                       "an OS/2 bitmap array, which titlekit does not read"},
+                       Refusal{RefusalCode::bmp_os2_bitmap_array}},
         BmpRefusalCase{"Unknown", [] { return text_file("XYZ"); },
-                       "not a BMP bitmap: it starts with 58 59, where a bitmap starts with \"BM\""},
+                       Refusal{RefusalCode::bmp_unknown_start, {"58 59"}}},
         BmpRefusalCase{"TooShortForHeaders",
                        [] { return Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; },
-                       "cut short: 12 bytes, too few to hold a bitmap's headers"},
+                       Refusal{RefusalCode::bmp_headers_cut_short, {"12"}}},
         BmpRefusalCase{"Os2Version2Header", [] { return with_field(plain_bmp(), 14, 64); },
-                       "an OS/2 2.x bitmap (a 64-byte info header), which titlekit does not read"},
+                       Refusal{RefusalCode::bmp_os2_2_header, {"64"}}},
         BmpRefusalCase{"UnknownHeaderSize", [] { return with_field(plain_bmp(), 14, 200); },
-                       "a bitmap with an info header of 200 bytes, which no bitmap version has"},
+                       Refusal{RefusalCode::bmp_unknown_header, {"200"}}},
         BmpRefusalCase{"CutInsideTheHeader",
                        [] {
                            Bytes file = plain_bmp([](BmpPlan& s) { s.info_header_size = 124; });
                            file.resize(100);
                            return file;
                        },
-                       "cut short inside its 124-byte info header"},
+                       Refusal{RefusalCode::bmp_header_cut_short, {"124"}}},
         BmpRefusalCase{"TwoPlanes", [] { return with_field(plain_bmp(), 26, 2, 2); },
-                       "a bitmap with a plane count of 2, where bitmaps have 1"},
+                       Refusal{RefusalCode::bmp_planes, {"2"}}},
         BmpRefusalCase{
             "JpegInside", [] { return with_field(plain_bmp(), 30, 4); },
-            "a bitmap holding a JPEG image (compression 4), which titlekit does not read"},
+            Refusal{RefusalCode::bmp_jpeg_inside}},
         BmpRefusalCase{
             "PngInside", [] { return with_field(plain_bmp(), 30, 5); },
-            "a bitmap holding a PNG image (compression 5), which titlekit does not read"},
+            Refusal{RefusalCode::bmp_png_inside}},
         BmpRefusalCase{
             "AlphaBitFields", [] { return with_field(plain_bmp(), 30, 6); },
-            "a bitmap with alpha bit fields (compression 6), which titlekit does not read"},
+            Refusal{RefusalCode::bmp_alpha_bit_fields}},
         BmpRefusalCase{"Cmyk", [] { return with_field(plain_bmp(), 30, 11); },
-                       "a CMYK bitmap (compression 11), which titlekit does not read"},
+                       Refusal{RefusalCode::bmp_cmyk, {"11"}}},
         BmpRefusalCase{"UnknownCompression", [] { return with_field(plain_bmp(), 30, 9); },
-                       "a bitmap with compression type 9, which no bitmap version has"},
+                       Refusal{RefusalCode::bmp_unknown_compression, {"9"}}},
         BmpRefusalCase{"TwoBits", [] { return with_field(plain_bmp(), 28, 2, 2); },
-                       "a bitmap with 2 bits per pixel (a Windows CE bitmap), which titlekit does "
-                       "not read"},
+                       Refusal{RefusalCode::bmp_windows_ce_bits}},
         BmpRefusalCase{"SixtyFourBits", [] { return with_field(plain_bmp(), 28, 64, 2); },
-                       "a bitmap with 64 bits per pixel, which titlekit does not read"},
+                       Refusal{RefusalCode::bmp_64_bits}},
         BmpRefusalCase{"SevenBits", [] { return with_field(plain_bmp(), 28, 7, 2); },
-                       "a bitmap with 7 bits per pixel, which no bitmap has"},
+                       Refusal{RefusalCode::bmp_unknown_bits, {"7"}}},
         BmpRefusalCase{"Os2SixteenBits",
                        [] {
                            return with_field(plain_bmp([](BmpPlan& s) { s.info_header_size = 12; }),
                                              24, 16, 2);
                        },
-                       "an OS/2 bitmap with 16 bits per pixel, which OS/2 bitmaps do not have"},
+                       Refusal{RefusalCode::bmp_os2_bits, {"16"}}},
         BmpRefusalCase{
             "Rle8WithFourBits", [] { return with_field(with_field(plain_bmp(), 28, 4, 2), 30, 1); },
-            "a bitmap with RLE8 compression and 4 bits per pixel, which do not go together"},
+            Refusal{RefusalCode::bmp_compression_and_bits, {"RLE8", "4"}}},
         BmpRefusalCase{
             "Rle4WithEightBits", [] { return with_field(plain_bmp(), 30, 2); },
-            "a bitmap with RLE4 compression and 8 bits per pixel, which do not go together"},
+            Refusal{RefusalCode::bmp_compression_and_bits, {"RLE4", "8"}}},
         BmpRefusalCase{"BitFieldsWith24Bits",
                        [] { return with_field(plain_bmp([](BmpPlan& s) { s.bits = 24; }), 30, 3); },
-                       "a bitmap with bit field compression and 24 bits per pixel, which do not go "
-                       "together"},
+                       Refusal{RefusalCode::bmp_compression_and_bits, {"bit field", "24"}}},
         BmpRefusalCase{"WidthZero", [] { return with_field(plain_bmp(), 18, 0); },
-                       "a bitmap of 0 x 3 pixels, which holds no picture"},
+                       Refusal{RefusalCode::bmp_empty, {"0", "3"}}},
         BmpRefusalCase{"WidthNegative",
                        [] { return with_field(plain_bmp(), 18, static_cast<std::uint32_t>(-5)); },
-                       "a bitmap of -5 x 3 pixels, which holds no picture"},
+                       Refusal{RefusalCode::bmp_empty, {"-5", "3"}}},
         BmpRefusalCase{"HeightZero", [] { return with_field(plain_bmp(), 22, 0); },
-                       "a bitmap of 4 x 0 pixels, which holds no picture"},
+                       Refusal{RefusalCode::bmp_empty, {"4", "0"}}},
         BmpRefusalCase{
             "WiderThanThePictureHolds", [] { return with_field(plain_bmp(), 18, 65536); },
-            "a bitmap of 65536 x 3 pixels, larger than the game's picture holds (65535 on "
-            "each side)"},
+            Refusal{RefusalCode::bmp_side_too_large, {"65536", "3", "65535"}}},
         BmpRefusalCase{"TallestTopDown", [] { return with_field(plain_bmp(), 22, 0x80000000); },
-                       "a bitmap of 4 x 2147483648 pixels, larger than the game's picture holds "
-                       "(65535 on each side)"},
+                       Refusal{RefusalCode::bmp_side_too_large, {"4", "2147483648", "65535"}}},
         BmpRefusalCase{"MorePixelsThanTitlekitTakes",
                        [] { return with_field(with_field(plain_bmp(), 18, 20000), 22, 20000); },
-                       "a bitmap of 20000 x 20000 = 400000000 pixels, more than titlekit takes "
-                       "(268435456)"},
+                       Refusal{RefusalCode::bmp_too_many_pixels, {"20000", "20000", "400000000", "268435456"}}},
         BmpRefusalCase{
             "PixelsInsideTheHeader", [] { return with_field(plain_bmp(), 10, 30); },
-            "a bitmap whose pixel data would start at byte 30, inside its headers (which "
-            "end at 54)"},
+            Refusal{RefusalCode::bmp_pixels_inside_headers, {"30", "54"}}},
         BmpRefusalCase{
             "PixelsOverTheMasks",
             [] {
@@ -541,8 +536,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   }),
                                   10, 54);
             },
-            "a bitmap whose pixel data would start at byte 54, inside its headers (which "
-            "end at 66)"},
+            Refusal{RefusalCode::bmp_pixels_inside_headers, {"54", "66"}}},
         BmpRefusalCase{"CutInsideTheMasks",
                        [] {
                            Bytes file = plain_bmp([](BmpPlan& s) {
@@ -553,20 +547,19 @@ INSTANTIATE_TEST_SUITE_P(
                            file.resize(60);
                            return file;
                        },
-                       "cut short inside its bit field masks"},
+                       Refusal{RefusalCode::bmp_masks_cut_short}},
         BmpRefusalCase{
             "PixelsPastTheEnd", [] { return with_field(plain_bmp(), 10, 5000); },
-            "cut short: its pixel data would start at byte 5000, past the end of the file "
-            "(130 bytes)"},
+            Refusal{RefusalCode::bmp_pixels_past_end, {"5000", "130"}}},
         BmpRefusalCase{"NoPalette", [] { return plain_bmp([](BmpPlan& s) { s.palette.clear(); }); },
-                       "a bitmap with 8 bits per pixel and no palette"},
+                       Refusal{RefusalCode::bmp_no_palette, {"8"}}},
         BmpRefusalCase{"PixelsCutShort",
                        [] {
                            Bytes file = plain_bmp();
                            file.resize(file.size() - 5);
                            return file;
                        },
-                       "cut short: its pixels need 12 bytes from byte 118, and the file holds 7"},
+                       Refusal{RefusalCode::bmp_pixels_cut_short, {"12", "118", "7"}}},
         BmpRefusalCase{"BitFieldsOverlap",
                        [] {
                            return plain_bmp([](BmpPlan& s) {
@@ -575,7 +568,7 @@ INSTANTIATE_TEST_SUITE_P(
                                s.masks = {0xF800, 0x0FE0, 0x001F};
                            });
                        },
-                       "a bitmap whose bit fields overlap"},
+                       Refusal{RefusalCode::bmp_masks_overlap}},
         BmpRefusalCase{"BitFieldsNotContiguous",
                        [] {
                            return plain_bmp([](BmpPlan& s) {
@@ -584,7 +577,7 @@ INSTANTIATE_TEST_SUITE_P(
                                s.masks = {0xFF0000, 0xF00F, 0x00F0};
                            });
                        },
-                       "a bitmap with bit fields that are not contiguous"},
+                       Refusal{RefusalCode::bmp_masks_not_contiguous}},
         BmpRefusalCase{"BitFieldsOutsideThePixel",
                        [] {
                            return plain_bmp([](BmpPlan& s) {
@@ -593,7 +586,7 @@ INSTANTIATE_TEST_SUITE_P(
                                s.masks = {0x1F0000, 0x07E0, 0x001F};
                            });
                        },
-                       "a bitmap with bit fields outside its 16-bit pixels"},
+                       Refusal{RefusalCode::bmp_masks_outside_pixel, {"16"}}},
         BmpRefusalCase{"BitFieldsEmpty",
                        [] {
                            return plain_bmp([](BmpPlan& s) {
@@ -602,7 +595,7 @@ INSTANTIATE_TEST_SUITE_P(
                                s.masks = {0, 0, 0};
                            });
                        },
-                       "a bitmap whose bit fields hold no colour"}),
+                       Refusal{RefusalCode::bmp_masks_empty}}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(BmpDecoder, RunLengthPicturesAreBoundedByTheirSizeNotTheirData) {
@@ -615,18 +608,19 @@ TEST(BmpDecoder, RunLengthPicturesAreBoundedByTheirSizeNotTheirData) {
     plan.palette = random_palette(2, 1);
     plan.rle_data = Bytes{255, 1, 0, 1};
     const Bytes file = testing::make_bmp(plan);
-    const BmpDecoded decoded = decode(file);
-    ASSERT_TRUE(decoded.picture) << decoded.refusal;
+    const Read<BmpPicture> decoded = decode(file);
+    ASSERT_TRUE(decoded) << describe(decoded.refusal());
     std::vector<std::uint8_t> row(4096);
-    decoded.picture->read_numbers(4095, row.data());
+    decoded->read_numbers(4095, row.data());
     EXPECT_EQ(std::count(row.begin(), row.end(), 1), 255);
-    decoded.picture->read_numbers(0, row.data());
+    decoded->read_numbers(0, row.data());
     EXPECT_EQ(std::count(row.begin(), row.end(), 0), 4096);
 
     BmpLimits limits;
     limits.largest_pixel_count = 1 << 20;
-    EXPECT_EQ(decode(file, limits).refusal,
-              "a bitmap of 4096 x 4096 = 16777216 pixels, more than titlekit takes (1048576)");
+    EXPECT_TRUE(testing::is_refusal(
+        decode(file, limits).refusal(),
+        Refusal{RefusalCode::bmp_too_many_pixels, {"4096", "4096", "16777216", "1048576"}}));
 }
 
 TEST(BmpDecoder, TheLastRowNeedsNoPadding) {
@@ -637,14 +631,14 @@ TEST(BmpDecoder, TheLastRowNeedsNoPadding) {
     const std::vector<std::uint32_t> expected = fill(plan, 3);
     Bytes file = testing::make_bmp(plan);
     file.resize(file.size() - 3);
-    const BmpDecoded decoded = decode(file);
-    ASSERT_TRUE(decoded.picture) << decoded.refusal;
+    const Read<BmpPicture> decoded = decode(file);
+    ASSERT_TRUE(decoded) << describe(decoded.refusal());
     std::vector<std::uint32_t> colours(3);
-    decoded.picture->read_colours(1, colours.data());
+    decoded->read_colours(1, colours.data());
     EXPECT_EQ(colours, std::vector<std::uint32_t>(expected.begin() + 3, expected.end()));
     file.resize(file.size() - 1);
-    EXPECT_EQ(decode(file).refusal,
-              "cut short: its pixels need 21 bytes from byte 54, and the file holds 20");
+    EXPECT_TRUE(testing::is_refusal(
+        decode(file).refusal(), Refusal{RefusalCode::bmp_pixels_cut_short, {"21", "54", "20"}}));
 }
 
 }  // namespace

@@ -48,9 +48,10 @@ BmpPlan plan_of(bool indexed) {
 TEST(ColourFixer, AppliesTheColourRuleToPalettesAndTrueColourAlike) {
     for (bool indexed : {true, false}) {
         SCOPED_TRACE(indexed ? "palette" : "true colour");
-        const BmpDecoded decoded = decode_bmp(ByteString(testing::make_bmp(plan_of(indexed))));
-        ASSERT_TRUE(decoded.picture) << decoded.refusal;
-        ColourFixer fixer(*decoded.picture, false);
+        const Read<BmpPicture> decoded =
+            decode_bmp(ByteString(testing::make_bmp(plan_of(indexed))));
+        ASSERT_TRUE(decoded) << describe(decoded.refusal());
+        ColourFixer fixer(*decoded, false);
         std::vector<std::uint8_t> numbers(std::size(rule));
         fixer.fix_row(0, numbers.data());
         for (std::size_t i = 0; i < std::size(rule); ++i) {
@@ -70,16 +71,16 @@ TEST(ColourFixer, KeepsNumbersWhenAskedAndMakesNumbersPastThePaletteBlack) {
     BmpPlan plan = plan_of(true);
     plan.palette.resize(4);  // numbers 4 to 9 have no entry
     plan.colours_used = 4;
-    const BmpDecoded decoded = decode_bmp(ByteString(testing::make_bmp(plan)));
-    ASSERT_TRUE(decoded.picture) << decoded.refusal;
+    const Read<BmpPicture> decoded = decode_bmp(ByteString(testing::make_bmp(plan)));
+    ASSERT_TRUE(decoded) << describe(decoded.refusal());
     std::vector<std::uint8_t> numbers(std::size(rule));
 
-    ColourFixer kept(*decoded.picture, true);
+    ColourFixer kept(*decoded, true);
     kept.fix_row(0, numbers.data());
     EXPECT_EQ(numbers, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(kept.uses()[9], 1u);
 
-    ColourFixer fixed(*decoded.picture, false);
+    ColourFixer fixed(*decoded, false);
     fixed.fix_row(0, numbers.data());
     EXPECT_EQ(numbers, (std::vector<std::uint8_t>{0, 6, 6, 11, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(fixed.counts().exact_pixels, 10u);

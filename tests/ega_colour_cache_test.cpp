@@ -1,10 +1,10 @@
-#include "bitmap/ega_colour_cache.h"
+#include "colour/ega_colour_cache.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 
 namespace titleimport {
 namespace {

@@ -7,6 +7,7 @@
 #include "support/bitmap_fixture.h"
 #include "support/ilbm_writer.h"
 #include "support/reference_archive.h"
+#include "support/refusal_check.h"
 
 namespace titleimport {
 namespace {
@@ -16,7 +17,7 @@ using testing::IlbmPlan;
 
 constexpr std::uint64_t default_limit = std::uint64_t{1} << 28;
 
-IlbmRead decode(const Bytes& form, std::uint64_t limit = default_limit) {
+Read<IlbmPicture> decode(const Bytes& form, std::uint64_t limit = default_limit) {
     const ByteString file{std::span<const std::uint8_t>(form)};
     return decode_ilbm(file, 0, file.size(), limit);
 }
@@ -35,9 +36,9 @@ std::vector<std::uint8_t> random_numbers(std::int32_t width, std::int32_t height
 
 TEST(IlbmDecoder, ReadsThePictureTitleimportWrites) {
     const std::vector<std::uint8_t> pixels = testing::random_pixels(320, 200, 4);
-    const IlbmRead read = decode(testing::reference_form(320, 200, pixels));
-    ASSERT_TRUE(read.picture) << read.refusal;
-    const IlbmPicture& picture = *read.picture;
+    const Read<IlbmPicture> read = decode(testing::reference_form(320, 200, pixels));
+    ASSERT_TRUE(read) << describe(read.refusal());
+    const IlbmPicture& picture = *read;
     EXPECT_EQ(picture.width, 320);
     EXPECT_EQ(picture.height, 200);
     EXPECT_EQ(picture.planes, 4);
@@ -69,15 +70,15 @@ class IlbmLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(IlbmLayouts, EveryPixelDecodesToItsNumber) {
     const LayoutCase& c = GetParam();
-    const IlbmRead read = decode(testing::make_ilbm(c.plan));
-    ASSERT_TRUE(read.picture) << read.refusal;
-    EXPECT_EQ(read.picture->width, c.plan.width);
-    EXPECT_EQ(read.picture->height, c.plan.height);
-    EXPECT_EQ(read.picture->planes, c.plan.planes);
-    EXPECT_EQ(read.picture->row_bytes, c.row_bytes);
-    EXPECT_EQ(read.picture->form_length,
+    const Read<IlbmPicture> read = decode(testing::make_ilbm(c.plan));
+    ASSERT_TRUE(read) << describe(read.refusal());
+    EXPECT_EQ(read->width, c.plan.width);
+    EXPECT_EQ(read->height, c.plan.height);
+    EXPECT_EQ(read->planes, c.plan.planes);
+    EXPECT_EQ(read->row_bytes, c.row_bytes);
+    EXPECT_EQ(read->form_length,
               c.plan.game_form_length ? LengthStyle::game : LengthStyle::standard);
-    EXPECT_EQ(numbers_of(*read.picture), c.plan.numbers);
+    EXPECT_EQ(numbers_of(*read), c.plan.numbers);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,19 +117,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(IlbmDecoder, NamesTheChunksItSkips) {
-    const IlbmRead read = decode(testing::make_ilbm(plan_of(16, 2, [](IlbmPlan& s) {
+    const Read<IlbmPicture> read = decode(testing::make_ilbm(plan_of(16, 2, [](IlbmPlan& s) {
         s.before_bmhd = {{"ANNO", Bytes{'x'}}};
         s.after_body = {{"CRNG", Bytes(8, 0)}};
     })));
-    ASSERT_TRUE(read.picture) << read.refusal;
-    EXPECT_EQ(read.picture->skipped_chunks, (std::vector<std::string>{"ANNO", "CRNG"}));
+    ASSERT_TRUE(read) << describe(read.refusal());
+    EXPECT_EQ(read->skipped_chunks, (std::vector<std::string>{"ANNO", "CRNG"}));
 }
 
 // A FORM changed byte by byte, to the refusal it must get.
 struct IlbmRefusal {
     const char* title;
     std::function<Bytes()> form;
-    std::string refusal;
+    Refusal refusal;
     friend void PrintTo(const IlbmRefusal& c, std::ostream* out) { *out << c.title; }
 };
 
@@ -146,9 +147,9 @@ class IlbmRefusals : public ::testing::TestWithParam<IlbmRefusal> {};
 
 TEST_P(IlbmRefusals, SayWhatIsWrong) {
     const IlbmRefusal& c = GetParam();
-    const IlbmRead read = decode(c.form());
-    EXPECT_FALSE(read.picture);
-    EXPECT_EQ(read.refusal, c.refusal);
+    const Read<IlbmPicture> read = decode(c.form());
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(testing::is_refusal(read.refusal(), c.refusal));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,102 +159,100 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         return patched(plain_form(), 0, {'C', 'A', 'T', ' '});
                     },
-                    "an entry that is not an IFF picture: it does not start with a FORM chunk"},
+                    Refusal{RefusalCode::ilbm_not_form}},
         IlbmRefusal{"TooShortForAForm", [] { return Bytes{'F', 'O', 'R', 'M', 0, 0}; },
-                    "an entry that is not an IFF picture: it does not start with a FORM chunk"},
+                    Refusal{RefusalCode::ilbm_not_form}},
         IlbmRefusal{"AnotherFormType",
                     [] {
                         return patched(plain_form(), 8, {'P', 'B', 'M', ' '});
                     },
-                    "a FORM of type PBM , not an ILBM picture"},
+                    Refusal{RefusalCode::ilbm_not_ilbm, {"PBM "}}},
         IlbmRefusal{"FormLengthFitsNeitherRule",
                     [] {
                         return patched(plain_form(), 4, {0, 0, 0, 60});
                     },
-                    "a FORM chunk whose length 60 fits neither its size by the game's rule (64) "
-                    "nor by IFF's (56)"},
+                    Refusal{RefusalCode::ilbm_form_length, {"60", "64", "56"}}},
         IlbmRefusal{"ChunkLongerThanTheForm",
                     [] {
                         return patched(plain_form(), 44, {0, 0, 0, 17});
                     },
-                    "a BODY chunk of 17 bytes, where the FORM chunk has 16 left"},
+                    Refusal{RefusalCode::ilbm_chunk_too_long, {"BODY", "17", "16"}}},
         IlbmRefusal{"ShortBmhd",
                     [] {
                         Bytes form = patched(plain_form(), 16, {0, 0, 0, 12});
                         // The 8 bytes after the short BMHD then read as a chunk header.
                         return patched(form, 32, {'J', 'U', 'N', 'K', 0, 0, 0, 0});
                     },
-                    "a BMHD chunk of 12 bytes, where it has 20"},
+                    Refusal{RefusalCode::ilbm_bmhd_length, {"12", "20"}}},
         IlbmRefusal{"TwoBmhds",
                     [] {
                         return plain_form([](IlbmPlan& s) {
                             s.before_body = {{"BMHD", Bytes(20, 0)}};
                         });
                     },
-                    "a second BMHD chunk"},
+                    Refusal{RefusalCode::ilbm_second_bmhd}},
         IlbmRefusal{
             "TwoBodies",
             [] { return plain_form([](IlbmPlan& s) {
                      s.after_body = {{"BODY", Bytes(16, 0)}};
                  }); },
-            "a second BODY chunk"},
+            Refusal{RefusalCode::ilbm_second_body}},
         IlbmRefusal{"BodyBeforeBmhd",
                     [] {
                         return plain_form([](IlbmPlan& s) {
                             s.before_bmhd = {{"BODY", Bytes(16, 0)}};
                         });
                     },
-                    "a BODY chunk before the BMHD chunk"},
+                    Refusal{RefusalCode::ilbm_body_before_bmhd}},
         IlbmRefusal{"NoBmhd",
                     [] {
                         return patched(patched(plain_form(), 12, {'B', 'M', 'H', 'X'}), 40,
                                        {'B', 'O', 'D', 'X'});
                     },
-                    "an ILBM picture without a BMHD chunk"},
+                    Refusal{RefusalCode::ilbm_no_bmhd}},
         IlbmRefusal{"NoBody",
                     [] {
                         return patched(plain_form(), 40, {'B', 'O', 'D', 'X'});
                     },
-                    "an ILBM picture without a BODY chunk"},
+                    Refusal{RefusalCode::ilbm_no_body}},
         IlbmRefusal{"StrayBytesAtTheEnd",
                     [] {
                         Bytes form = plain_form();
                         form.insert(form.end(), {1, 2, 3, 4});
                         return patched(form, 4, {0, 0, 0, 68});
                     },
-                    "4 bytes at the end of the FORM chunk, too few for a chunk"},
+                    Refusal{RefusalCode::ilbm_chunk_header_cut_short, {"4"}}},
         IlbmRefusal{"NoWidth",
                     [] {
                         return patched(plain_form(), 20, {0, 0});
                     },
-                    "a picture of 0 x 2 pixels, which holds no picture"},
+                    Refusal{RefusalCode::picture_empty, {"0", "2"}}},
         IlbmRefusal{"NoPlanes", [] { return patched(plain_form(), 28, {0}); },
-                    "a picture without bit planes"},
+                    Refusal{RefusalCode::ilbm_no_planes}},
         IlbmRefusal{"FivePlanes", [] { return patched(plain_form(), 28, {5}); },
-                    "a picture of 5 bit planes, where the game shows at most 4 (16 colours)"},
+                    Refusal{RefusalCode::ilbm_too_many_planes, {"5"}}},
         IlbmRefusal{"TrueColour", [] { return patched(plain_form(), 28, {24}); },
-                    "a picture of 24 bit planes, where the game shows at most 4 (16 colours)"},
+                    Refusal{RefusalCode::ilbm_too_many_planes, {"24"}}},
         IlbmRefusal{"UnknownMasking", [] { return patched(plain_form(), 29, {4}); },
-                    "a picture with masking type 4, which ILBM does not have"},
+                    Refusal{RefusalCode::ilbm_masking, {"4"}}},
         IlbmRefusal{"UnknownCompression", [] { return patched(plain_form(), 30, {2}); },
-                    "a picture with compression type 2, which titlekit does not read"},
+                    Refusal{RefusalCode::ilbm_compression, {"2"}}},
         IlbmRefusal{"MorePixelsThanTitlekitTakes",
                     [] {
                         return patched(plain_form(), 20, {0xFF, 0xFF, 0xFF, 0xFF});
                     },
-                    "a picture of 65535 x 65535 = 4294836225 pixels, more than titlekit takes "
-                    "(268435456)"},
+                    Refusal{RefusalCode::picture_too_many_pixels,
+                            {"65535", "65535", "4294836225", "268435456"}}},
         IlbmRefusal{"BodyOfTheWrongSize",
                     [] { return patched(plain_form([](IlbmPlan& s) { s.planes = 3; }), 28, {4}); },
-                    "a BODY of 12 bytes, where a 16 x 2 picture of 4 planes takes 16"},
-        IlbmRefusal{"BodyOfTheWrongSizeOddWidth",
-                    [] {
-                        return patched(
-                            testing::make_ilbm(plan_of(24, 2, [](IlbmPlan& s) { s.planes = 3; })),
-                            28, {4});
-                    },
-                    "a BODY of 18 bytes, where a 24 x 2 picture of 4 planes takes 24 (or 32 with "
-                    "even rows)"},
+                    Refusal{RefusalCode::ilbm_body_size, {"12", "16", "2", "4", "16"}}},
+        IlbmRefusal{
+            "BodyOfTheWrongSizeOddWidth",
+            [] {
+                return patched(
+                    testing::make_ilbm(plan_of(24, 2, [](IlbmPlan& s) { s.planes = 3; })), 28, {4});
+            },
+            Refusal{RefusalCode::ilbm_body_size_or_even, {"18", "24", "2", "4", "24", "32"}}},
         IlbmRefusal{"CompressedBodyCutShort",
                     [] {
                         // The last plane row's literal run lacks a byte.
@@ -263,14 +262,13 @@ INSTANTIATE_TEST_SUITE_P(
                         form[47] = static_cast<std::uint8_t>(form[47] - 1);
                         return patched(form, 4, {0, 0, 0, static_cast<std::uint8_t>(form.size())});
                     },
-                    "a compressed BODY that ends after 15 of the 16 bytes its rows take"},
-        IlbmRefusal{
-            "CompressedBodyFarTooShort",
-            [] {
-                Bytes form = plain_form([](IlbmPlan& s) { s.compression = 1; });
-                return patched(form, 20, {0x10, 0, 0x10, 0});
-            },
-            "a compressed BODY of 24 bytes, too short for the 8388608 bytes its rows take"}),
+                    Refusal{RefusalCode::ilbm_packed_ends_early, {"15", "16"}}},
+        IlbmRefusal{"CompressedBodyFarTooShort",
+                    [] {
+                        Bytes form = plain_form([](IlbmPlan& s) { s.compression = 1; });
+                        return patched(form, 20, {0x10, 0, 0x10, 0});
+                    },
+                    Refusal{RefusalCode::ilbm_packed_too_short, {"24", "8388608"}}}),
     [](const auto& info) { return std::string(info.param.title); });
 
 // Hand-made ByteRun1 streams for a 16 x 1 picture of one plane: two bytes of plane row.
@@ -293,9 +291,9 @@ TEST_P(ByteRuns, UnpackWithinTheRows) {
     if (c.stream.size() % 2 == 1) form.push_back(0);
     form = patched(form, 44, {0, 0, 0, static_cast<std::uint8_t>(c.stream.size())});
     form = patched(form, 4, {0, 0, 0, static_cast<std::uint8_t>(form.size())});
-    const IlbmRead read = decode(form);
-    ASSERT_TRUE(read.picture) << read.refusal;
-    std::vector<std::uint8_t> numbers = numbers_of(*read.picture);
+    const Read<IlbmPicture> read = decode(form);
+    ASSERT_TRUE(read) << describe(read.refusal());
+    std::vector<std::uint8_t> numbers = numbers_of(*read);
     numbers.resize(8);
     EXPECT_EQ(numbers, c.first_byte_bits);
 }
@@ -320,8 +318,8 @@ TEST(IlbmDecoder, AStreamThatEndsInsideARunIsCutShort) {
         if (stream.size() % 2 == 1) form.push_back(0);
         form = patched(form, 44, {0, 0, 0, static_cast<std::uint8_t>(stream.size())});
         form = patched(form, 4, {0, 0, 0, static_cast<std::uint8_t>(form.size())});
-        EXPECT_EQ(decode(form).refusal,
-                  "a compressed BODY that ends after 1 of the 2 bytes its rows take");
+        EXPECT_TRUE(testing::is_refusal(decode(form).refusal(),
+                                        Refusal{RefusalCode::ilbm_packed_ends_early, {"1", "2"}}));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "support/bitmap_fixture.h"
 #include "support/ilbm_writer.h"
 #include "support/reference_archive.h"
+#include "support/refusal_check.h"
 
 namespace titleimport {
 namespace {
@@ -14,15 +15,15 @@ namespace {
 using testing::ArchiveEntryPlan;
 using testing::Bytes;
 
-ArchiveRead read(const Bytes& file) {
+Read<TitleArchive> read(const Bytes& file) {
     return read_title_archive(ByteString(std::span<const std::uint8_t>(file)));
 }
 
 TEST(TitleArchiveReader, ReadsTheArchiveTitleimportWrites) {
     const std::vector<std::uint8_t> pixels = testing::random_pixels(320, 200, 9);
-    const ArchiveRead result = read(testing::reference_archive(320, 200, pixels));
-    ASSERT_TRUE(result.archive) << result.refusal;
-    const TitleArchive& archive = *result.archive;
+    const Read<TitleArchive> result = read(testing::reference_archive(320, 200, pixels));
+    ASSERT_TRUE(result) << describe(result.refusal());
+    const TitleArchive& archive = *result;
     EXPECT_EQ(archive.version, 2);
     EXPECT_EQ(archive.data_at, 38u);
     EXPECT_EQ(archive.bytes_after_chunks, 0u);
@@ -47,13 +48,13 @@ TEST(TitleArchiveReader, TakesTheGamesLengthsAndPlainOnesInEveryMix) {
             SCOPED_TRACE(std::string(game_directory ? "game" : "plain") + " directory, " +
                          (game_cunk ? "game" : "plain") + " CUNK");
             const Bytes content(100, 0x42);
-            const ArchiveRead result =
+            const Read<TitleArchive> result =
                 read(testing::make_archive({{"A.LBM", content, game_directory, game_cunk},
                                             {"B.LBM", Bytes(7, 1), game_directory, game_cunk}}));
-            ASSERT_TRUE(result.archive) << result.refusal;
-            ASSERT_EQ(result.archive->entries.size(), 2u);
-            const ArchiveEntry& first = result.archive->entries[0];
-            const ArchiveEntry& second = result.archive->entries[1];
+            ASSERT_TRUE(result) << describe(result.refusal());
+            ASSERT_EQ(result->entries.size(), 2u);
+            const ArchiveEntry& first = result->entries[0];
+            const ArchiveEntry& second = result->entries[1];
             EXPECT_EQ(first.chunk_at, 68u);
             EXPECT_EQ(first.chunk_size, 110u);
             EXPECT_EQ(second.chunk_at, 178u);
@@ -66,29 +67,34 @@ TEST(TitleArchiveReader, TakesTheGamesLengthsAndPlainOnesInEveryMix) {
 }
 
 TEST(TitleArchiveReader, FindsTheTitleByNameOrAsTheOnlyEntry) {
-    std::string refusal;
     const auto archive_of = [](std::vector<std::string> names) {
         std::vector<ArchiveEntryPlan> entries;
         for (const std::string& name : names) entries.push_back({name, Bytes(4, 0), true, true});
-        return *read(testing::make_archive(entries)).archive;
+        return *read(testing::make_archive(entries));
     };
-    EXPECT_EQ(find_title_entry(archive_of({"A", "TITLESCR.LBM", "C"}), refusal), 1u);
-    EXPECT_EQ(find_title_entry(archive_of({"OTHER.LBM"}), refusal), 0u);
-    EXPECT_EQ(refusal, "");
-    EXPECT_EQ(find_title_entry(archive_of({"A", "B"}), refusal), std::nullopt);
-    EXPECT_EQ(refusal, "an archive of 2 entries, none of them TITLESCR.LBM");
+    const Read<std::size_t> named = find_title_entry(archive_of({"A", "TITLESCR.LBM", "C"}));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(*named, 1u);
+    const Read<std::size_t> only = find_title_entry(archive_of({"OTHER.LBM"}));
+    ASSERT_TRUE(only);
+    EXPECT_EQ(*only, 0u);
+    const Read<std::size_t> neither = find_title_entry(archive_of({"A", "B"}));
+    EXPECT_FALSE(neither);
+    EXPECT_TRUE(testing::is_refusal(neither.refusal(),
+                                    Refusal{RefusalCode::archive_no_title, {"2", "TITLESCR.LBM"}}));
 }
 
 TEST(TitleArchiveReader, CountsTheBytesAfterTheLastChunk) {
-    const ArchiveRead result = read(testing::make_archive({{"X", Bytes(3, 0), true, true}}, 5));
-    ASSERT_TRUE(result.archive) << result.refusal;
-    EXPECT_EQ(result.archive->bytes_after_chunks, 5u);
+    const Read<TitleArchive> result =
+        read(testing::make_archive({{"X", Bytes(3, 0), true, true}}, 5));
+    ASSERT_TRUE(result) << describe(result.refusal());
+    EXPECT_EQ(result->bytes_after_chunks, 5u);
 }
 
 struct ArchiveRefusal {
     const char* title;
     std::function<Bytes()> file;
-    std::string refusal;
+    Refusal refusal;
     friend void PrintTo(const ArchiveRefusal& c, std::ostream* out) { *out << c.title; }
 };
 
@@ -106,9 +112,9 @@ class ArchiveRefusals : public ::testing::TestWithParam<ArchiveRefusal> {};
 
 TEST_P(ArchiveRefusals, SayWhatIsWrong) {
     const ArchiveRefusal& c = GetParam();
-    const ArchiveRead result = read(c.file());
-    EXPECT_FALSE(result.archive);
-    EXPECT_EQ(result.refusal, c.refusal);
+    const Read<TitleArchive> result = read(c.file());
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(testing::is_refusal(result.refusal(), c.refusal));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -118,68 +124,69 @@ INSTANTIATE_TEST_SUITE_P(
                        [] {
                            return patched(one_entry(), 0, {'B', 'M'});
                        },
-                       "not the game's archive: it does not start with \"SLIB\""},
+                       Refusal{RefusalCode::archive_not_slib}},
         ArchiveRefusal{"HeaderCutShort", [] { return Bytes{'S', 'L', 'I', 'B', 2, 0}; },
-                       "cut short: 6 bytes, too few for the archive's header"},
+                       Refusal{RefusalCode::archive_header_cut_short, {"6"}}},
         ArchiveRefusal{"OtherVersion", [] { return patched(one_entry(), 4, {3}); },
-                       "an archive of version 3, where the game's have version 2"},
+                       Refusal{RefusalCode::archive_version, {"3", "2"}}},
         ArchiveRefusal{"NoEntries", [] { return patched(one_entry(), 6, {0}); },
-                       "an archive with no entries"},
+                       Refusal{RefusalCode::archive_no_entries}},
         ArchiveRefusal{"DirectoryCutShort", [] { return patched(one_entry(), 6, {3}); },
-                       "cut short inside its directory of 3 entries"},
+                       Refusal{RefusalCode::archive_directory_cut_short, {"3"}}},
         ArchiveRefusal{"NoName", [] { return patched(one_entry(), 8, {0}); },
-                       "entry 1 has no name"},
+                       Refusal{RefusalCode::archive_no_name, {"entry 1"}}},
         ArchiveRefusal{"NameWithAControlByte", [] { return patched(one_entry(), 10, {7}); },
-                       "entry 1 has a name with byte 7 in it"},
+                       Refusal{RefusalCode::archive_name_byte, {"entry 1", "7"}}},
         ArchiveRefusal{"BytesAfterTheName", [] { return patched(one_entry(), 23, {'X'}); },
-                       "entry 1 has bytes other than 0 after its name TITLESCR.LBM"},
-        ArchiveRefusal{"DirectoryReservedField", [] { return patched(one_entry(), 36, {1}); },
-                       "entry 1 (TITLESCR.LBM) has 1 in its reserved field, where the game's "
-                       "archives have 0"},
-        ArchiveRefusal{"EndIsNotOffsetPlusLength", [] { return patched(one_entry(), 28, {29}); },
-                       "entry 1 (TITLESCR.LBM) ends at 29, not at its offset 0 plus its length 28"},
-        ArchiveRefusal{"OffsetPastTheFile",
-                       [] {
-                           return patched(one_entry(), 24, {100, 0, 0, 0, 128, 0, 0, 0});
-                       },
-                       "entry 1 (TITLESCR.LBM) starts at data offset 100, where the file has no "
-                       "room for a chunk"},
+                       Refusal{RefusalCode::archive_name_trailing, {"entry 1", "TITLESCR.LBM"}}},
+        ArchiveRefusal{
+            "DirectoryReservedField", [] { return patched(one_entry(), 36, {1}); },
+            Refusal{RefusalCode::archive_entry_reserved, {"entry 1 (TITLESCR.LBM)", "1"}}},
+        ArchiveRefusal{
+            "EndIsNotOffsetPlusLength", [] { return patched(one_entry(), 28, {29}); },
+            Refusal{RefusalCode::archive_entry_end, {"entry 1 (TITLESCR.LBM)", "29", "0", "28"}}},
+        ArchiveRefusal{
+            "OffsetPastTheFile",
+            [] {
+                return patched(one_entry(), 24, {100, 0, 0, 0, 128, 0, 0, 0});
+            },
+            Refusal{RefusalCode::archive_entry_no_room, {"entry 1 (TITLESCR.LBM)", "100"}}},
         ArchiveRefusal{"NoCunk",
                        [] {
                            return patched(one_entry(), 38, {'F', 'O', 'R', 'M'});
                        },
-                       "entry 1 (TITLESCR.LBM) does not start with a CUNK chunk"},
-        ArchiveRefusal{"CunkReservedField",
-                       [] {
-                           return patched(one_entry(), 46, {0, 1});
-                       },
-                       "entry 1 (TITLESCR.LBM)'s CUNK chunk has 256 in its reserved field, where "
-                       "the game's archives have 0"},
-        ArchiveRefusal{"LengthsDisagree", [] { return patched(one_entry(), 42, {27}); },
-                       "entry 1 (TITLESCR.LBM)'s lengths disagree: the directory gives 28 and the "
-                       "CUNK chunk 27, which fit neither the game's rule nor the plain one"},
-        ArchiveRefusal{"ChunkShorterThanItsHeader",
-                       [] {
-                           return patched(patched(one_entry(), 28, {4, 0, 0, 0, 4, 0, 0, 0}), 42,
-                                          {4, 0, 0, 0});
-                       },
-                       "entry 1 (TITLESCR.LBM) is 6 bytes long, too short for its own CUNK "
-                       "header"},
+                       Refusal{RefusalCode::archive_entry_not_cunk, {"entry 1 (TITLESCR.LBM)"}}},
+        ArchiveRefusal{
+            "CunkReservedField",
+            [] {
+                return patched(one_entry(), 46, {0, 1});
+            },
+            Refusal{RefusalCode::archive_cunk_reserved, {"entry 1 (TITLESCR.LBM)", "256"}}},
+        ArchiveRefusal{
+            "LengthsDisagree", [] { return patched(one_entry(), 42, {27}); },
+            Refusal{RefusalCode::archive_lengths_disagree, {"entry 1 (TITLESCR.LBM)", "28", "27"}}},
+        ArchiveRefusal{
+            "ChunkShorterThanItsHeader",
+            [] {
+                return patched(patched(one_entry(), 28, {4, 0, 0, 0, 4, 0, 0, 0}), 42,
+                               {4, 0, 0, 0});
+            },
+            Refusal{RefusalCode::archive_entry_too_short, {"entry 1 (TITLESCR.LBM)", "6"}}},
         ArchiveRefusal{"ChunkPastTheEnd",
                        [] {
                            Bytes file = one_entry();
                            file.resize(file.size() - 1);
                            return file;
                        },
-                       "cut short: entry 1 (TITLESCR.LBM) needs 30 bytes from byte 38, and the "
-                       "file holds 29"},
+                       Refusal{RefusalCode::archive_entry_cut_short,
+                               {"entry 1 (TITLESCR.LBM)", "30", "38", "29"}}},
         ArchiveRefusal{"SecondEntryBroken",
                        [] {
                            Bytes file = testing::make_archive(
                                {{"A", Bytes(2, 0), true, true}, {"B", Bytes(2, 0), true, true}});
                            return patched(file, 38 + 20, {0, 0, 0, 0});
                        },
-                       "entry 2 (B) ends at 0, not at its offset 12 plus its length 10"}),
+                       Refusal{RefusalCode::archive_entry_end, {"entry 2 (B)", "0", "12", "10"}}}),
     [](const auto& info) { return std::string(info.param.title); });
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "bitmap/title_bitmap_writer.h"
+#include "picture/title_bitmap_writer.h"
 
 #include <gtest/gtest.h>
 

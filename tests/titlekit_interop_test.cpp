@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 #include "support/bitmap_fixture.h"
 #include "support/ilbm_writer.h"
 #include "support/process.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 #include "driver/import_driver.h"
 #include "kit/kit.h"
 #include "support/bitmap_fixture.h"

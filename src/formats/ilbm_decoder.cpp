@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "util/big_endian.h"
 #include "util/little_endian.h"
@@ -102,22 +103,21 @@ void planes_to_numbers(const std::uint8_t* rows, IlbmPicture& picture) {
     }
 }
 
-}  // namespace
+// Where the FORM's chunks are, once walked.
+struct IlbmChunks {
+    std::uint64_t body_at = 0;
+    std::uint64_t body_length = 0;
+};
 
-IlbmRead decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
-                     std::uint64_t largest_pixel_count) {
-    IlbmRead read;
-    auto refuse = [&](std::string why) {
-        read.refusal = std::move(why);
-        return read;
-    };
+// The FORM's header and its chunks in order: one BMHD, then one BODY, anything else skipped.
+std::optional<Refusal> walk_chunks(const ByteString& file, std::uint64_t at, std::uint64_t size,
+                                   IlbmPicture& picture, IlbmChunks& chunks) {
     if (size < form_header_length || !tag_is(file, at, form_tag)) {
-        return refuse("an entry that is not an IFF picture: it does not start with a FORM chunk");
+        return Refusal{RefusalCode::ilbm_not_form};
     }
     if (!tag_is(file, at + 8, ilbm_tag)) {
-        return refuse("a FORM of type " + tag_text(file, at + 8) + ", not an ILBM picture");
+        return Refusal{RefusalCode::ilbm_not_ilbm, {tag_text(file, at + 8)}};
     }
-    IlbmPicture picture;
     const std::uint64_t form_length = read_u32be_or_zero(file, at + 4);
     std::uint64_t content_end = 0;
     if (form_length == size) {
@@ -129,87 +129,93 @@ IlbmRead decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t siz
         picture.form_length = LengthStyle::standard;
         content_end = at + chunk_header_length + form_length;
     } else {
-        return refuse("a FORM chunk whose length " + number(form_length) +
-                      " fits neither its size by the game's rule (" + number(size) +
-                      ") nor by IFF's (" + number(size - chunk_header_length) + ")");
+        return Refusal{RefusalCode::ilbm_form_length,
+                       {number(form_length), number(size), number(size - chunk_header_length)}};
     }
 
-    bool have_header = false;
-    std::uint64_t body_at = 0, body_length = 0;
-    bool have_body = false;
+    bool have_header = false, have_body = false;
     std::uint64_t position = at + form_header_length;
     while (position < content_end) {
         if (content_end - position < chunk_header_length) {
-            return refuse(number(content_end - position) +
-                          " bytes at the end of the FORM chunk, too few for a chunk");
+            return Refusal{RefusalCode::ilbm_chunk_header_cut_short,
+                           {number(content_end - position)}};
         }
         const std::string tag = tag_text(file, position);
         const std::uint64_t length = read_u32be_or_zero(file, position + 4);
         const std::uint64_t data_at = position + chunk_header_length;
         if (length > content_end - data_at) {
-            return refuse("a " + tag + " chunk of " + number(length) + " bytes, where the FORM " +
-                          "chunk has " + number(content_end - data_at) + " left");
+            return Refusal{RefusalCode::ilbm_chunk_too_long,
+                           {tag, number(length), number(content_end - data_at)}};
         }
         if (tag_is(file, position, bmhd_tag)) {
-            if (have_header) return refuse("a second BMHD chunk");
+            if (have_header) return Refusal{RefusalCode::ilbm_second_bmhd};
             if (length < bmhd_data_length) {
-                return refuse("a BMHD chunk of " + number(length) + " bytes, where it has " +
-                              number(bmhd_data_length));
+                return Refusal{RefusalCode::ilbm_bmhd_length,
+                               {number(length), number(bmhd_data_length)}};
             }
             have_header = true;
             picture.bmhd_at = data_at;
         } else if (tag_is(file, position, body_tag)) {
-            if (have_body) return refuse("a second BODY chunk");
-            if (!have_header) return refuse("a BODY chunk before the BMHD chunk");
+            if (have_body) return Refusal{RefusalCode::ilbm_second_body};
+            if (!have_header) return Refusal{RefusalCode::ilbm_body_before_bmhd};
             have_body = true;
-            body_at = data_at;
-            body_length = length;
+            chunks.body_at = data_at;
+            chunks.body_length = length;
         } else {
             picture.skipped_chunks.push_back(tag);
         }
         // IFF pads a chunk of odd length to an even one; a last chunk may lack the pad.
         position = data_at + length + length % 2;
     }
-    if (!have_header) return refuse("an ILBM picture without a BMHD chunk");
-    if (!have_body) return refuse("an ILBM picture without a BODY chunk");
+    if (!have_header) return Refusal{RefusalCode::ilbm_no_bmhd};
+    if (!have_body) return Refusal{RefusalCode::ilbm_no_body};
+    return std::nullopt;
+}
 
+// The BMHD's fields, each checked, and the picture's size against the limit.
+std::optional<Refusal> read_bmhd(const ByteString& file, std::uint64_t largest_pixel_count,
+                                 IlbmPicture& picture) {
     picture.width = read_u16be_or_zero(file, picture.bmhd_at + bmhd_width_at);
     picture.height = read_u16be_or_zero(file, picture.bmhd_at + bmhd_height_at);
     picture.planes = read_u8_or_zero(file, picture.bmhd_at + bmhd_planes_at);
     picture.masking = read_u8_or_zero(file, picture.bmhd_at + bmhd_masking_at);
     picture.compression = read_u8_or_zero(file, picture.bmhd_at + bmhd_compression_at);
-    const std::string size_text = number(picture.width) + " x " + number(picture.height);
     if (picture.width == 0 || picture.height == 0) {
-        return refuse("a picture of " + size_text + " pixels, which holds no picture");
+        return Refusal{RefusalCode::picture_empty, {number(picture.width), number(picture.height)}};
     }
-    if (picture.planes == 0) return refuse("a picture without bit planes");
+    if (picture.planes == 0) return Refusal{RefusalCode::ilbm_no_planes};
     if (picture.planes > most_planes) {
-        return refuse("a picture of " + number(picture.planes) +
-                      " bit planes, where the game shows at most 4 (16 colours)");
+        return Refusal{RefusalCode::ilbm_too_many_planes, {number(picture.planes)}};
     }
     if (picture.masking > largest_masking) {
-        return refuse("a picture with masking type " + number(picture.masking) +
-                      ", which ILBM does not have");
+        return Refusal{RefusalCode::ilbm_masking, {number(picture.masking)}};
     }
     if (picture.compression != ilbm_uncompressed && picture.compression != ilbm_byte_run_1) {
-        return refuse("a picture with compression type " + number(picture.compression) +
-                      ", which titlekit does not read");
+        return Refusal{RefusalCode::ilbm_compression, {number(picture.compression)}};
     }
     // Both sides hold 16 bits, so the product fits.
     const std::uint64_t pixels =
         static_cast<std::uint64_t>(picture.width) * static_cast<std::uint64_t>(picture.height);
     if (pixels > largest_pixel_count) {
-        return refuse("a picture of " + size_text + " = " + number(pixels) +
-                      " pixels, more than titlekit takes (" + number(largest_pixel_count) + ")");
+        return Refusal{RefusalCode::picture_too_many_pixels,
+                       {number(picture.width), number(picture.height), number(pixels),
+                        number(largest_pixel_count)}};
     }
+    return std::nullopt;
+}
 
+// The BODY's rows in either layout (plane rows of width / 8 bytes, or padded to even), stored
+// or ByteRun1-packed, to colour numbers.
+std::optional<Refusal> read_body(const ByteString& file, const IlbmChunks& chunks,
+                                 IlbmPicture& picture) {
     const std::uint64_t width = static_cast<std::uint64_t>(picture.width);
     const std::uint64_t rows =
         static_cast<std::uint64_t>(picture.height) *
         (static_cast<std::uint64_t>(picture.planes) + (picture.masking == has_mask ? 1 : 0));
     const std::uint64_t exact_row = (width + 7) / 8;
     const std::uint64_t even_row = (width + 15) / 16 * 2;
-    const std::uint8_t* body = file.data() + body_at;
+    const std::uint8_t* body = file.data() + chunks.body_at;
+    const std::uint64_t body_length = chunks.body_length;
 
     if (picture.compression == ilbm_uncompressed) {
         if (body_length == rows * exact_row) {
@@ -217,16 +223,18 @@ IlbmRead decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t siz
         } else if (body_length == rows * even_row) {
             picture.row_bytes = even_row;
         } else {
-            std::string sizes = number(rows * exact_row);
-            if (even_row != exact_row)
-                sizes += " (or " + number(rows * even_row) + " with even rows)";
-            return refuse("a BODY of " + number(body_length) + " bytes, where a " + size_text +
-                          " picture of " + number(picture.planes) + " planes takes " + sizes);
+            Refusal refusal{RefusalCode::ilbm_body_size,
+                            {number(body_length), number(picture.width), number(picture.height),
+                             number(picture.planes), number(rows * exact_row)}};
+            if (even_row != exact_row) {
+                refusal.code = RefusalCode::ilbm_body_size_or_even;
+                refusal.values.push_back(number(rows * even_row));
+            }
+            return refusal;
         }
         picture.even_rows = picture.row_bytes % 2 == 0;
         planes_to_numbers(body, picture);
-        read.picture = std::move(picture);
-        return read;
+        return std::nullopt;
     }
 
     // Compressed rows are padded to even lengths, as IFF has them; a stream that ends where rows
@@ -235,8 +243,8 @@ IlbmRead decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t siz
     // they are held, so memory stays bounded by the file.
     constexpr std::uint64_t largest_expansion = 64;
     if (body_length * largest_expansion < rows * std::min(exact_row, even_row)) {
-        return refuse("a compressed BODY of " + number(body_length) + " bytes, too short for the " +
-                      number(rows * even_row) + " bytes its rows take");
+        return Refusal{RefusalCode::ilbm_packed_too_short,
+                       {number(body_length), number(rows * even_row)}};
     }
     ByteString unpacked;
     std::uint8_t* out = unpacked.append_uninitialised(rows * even_row);
@@ -246,13 +254,24 @@ IlbmRead decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t siz
     } else if (exact_row != even_row && filled == rows * exact_row) {
         picture.row_bytes = exact_row;
     } else {
-        return refuse("a compressed BODY that ends after " + number(filled) + " of the " +
-                      number(rows * even_row) + " bytes its rows take");
+        return Refusal{RefusalCode::ilbm_packed_ends_early,
+                       {number(filled), number(rows * even_row)}};
     }
     picture.even_rows = picture.row_bytes % 2 == 0;
     planes_to_numbers(out, picture);
-    read.picture = std::move(picture);
-    return read;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Read<IlbmPicture> decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
+                              std::uint64_t largest_pixel_count) {
+    IlbmPicture picture;
+    IlbmChunks chunks;
+    if (auto refusal = walk_chunks(file, at, size, picture, chunks)) return std::move(*refusal);
+    if (auto refusal = read_bmhd(file, largest_pixel_count, picture)) return std::move(*refusal);
+    if (auto refusal = read_body(file, chunks, picture)) return std::move(*refusal);
+    return picture;
 }
 
 std::string describe_ilbm_picture(const IlbmPicture& picture) {

@@ -7,6 +7,7 @@
 
 #include "formats/title_archive_reader.h"
 #include "util/byte_string.h"
+#include "util/refusal.h"
 
 namespace titleimport {
 
@@ -27,17 +28,12 @@ struct IlbmPicture {
     ByteString numbers;                       // one colour number a pixel, top row first
 };
 
-struct IlbmRead {
-    std::optional<IlbmPicture> picture;
-    std::string refusal;  // why the chunk is not a picture titlekit reads
-};
-
 // Decodes the FORM chunk of `size` bytes at `at` in `file`. Its length may be the game's (the
 // whole chunk) or IFF's (the chunk less its 8-byte header). Chunks other than BMHD and BODY are
 // skipped. A picture of more than `largest_pixel_count` pixels is refused before any of it is
-// held.
-IlbmRead decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
-                     std::uint64_t largest_pixel_count);
+// held. In steps: the chunk walk, the BMHD, the BODY.
+Read<IlbmPicture> decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
+                              std::uint64_t largest_pixel_count);
 
 // The picture in a few words: "320 x 200, 4 planes, uncompressed, plane rows of 40 bytes, the
 // game's FORM length".

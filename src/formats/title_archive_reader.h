@@ -7,6 +7,7 @@
 
 #include "formats/title_format.h"
 #include "util/byte_string.h"
+#include "util/refusal.h"
 
 namespace titleimport {
 
@@ -37,19 +38,14 @@ struct TitleArchive {
     std::uint64_t bytes_after_chunks = 0;  // the file's bytes past the last entry's chunk
 };
 
-struct ArchiveRead {
-    std::optional<TitleArchive> archive;
-    std::string refusal;  // why it is not an archive titlekit reads
-};
-
 // Checks the header, every directory entry and every CUNK chunk header against the file, and
 // accepts the game's lengths and plain ones, as long as every field of an entry tells the same
-// chunk size. Reads nothing past what it has checked is in the file.
-ArchiveRead read_title_archive(const ByteString& file);
+// chunk size. Reads nothing past what it has checked is in the file. In steps: the header, then
+// each entry.
+Read<TitleArchive> read_title_archive(const ByteString& file);
 
-// The entry the title is in: the one named TITLESCR.LBM, or else the only one. Without either,
-// it says why in `refusal` and returns nothing.
-std::optional<std::size_t> find_title_entry(const TitleArchive& archive, std::string& refusal);
+// The entry the title is in: the one named TITLESCR.LBM, or else the only one.
+Read<std::size_t> find_title_entry(const TitleArchive& archive);
 
 inline constexpr std::string_view title_entry_name = "TITLESCR.LBM";
 

@@ -2,16 +2,16 @@
 #include <vector>
 
 #include "bitmap/bitmap_advice.h"
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/ega_colours.h"
 #include "bitmap/palette_match.h"
 #include "bitmap/title_bitmap_reader.h"
+#include "colour/ega_colours.h"
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
 #include "formats/title_format.h"
 #include "kit/colour_fixer.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
 #include "report/fatal_error.h"
 #include "util/little_endian.h"
 #include "util/run_end.h"
@@ -80,26 +80,26 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
                                           static_cast<std::uint64_t>(verdict.work.image_height);
         match = match_palette(file.bytes(), offset, {file.data() + offset, pixel_bytes});
     }
-    const BmpDecoded decoded = decode_bmp(std::move(file));
-    if (decoded.picture) {
-        const BmpFormat& format = decoded.picture->format();
+    const Read<BmpPicture> decoded = decode_bmp(std::move(file));
+    if (decoded) {
+        const BmpFormat& format = decoded->format();
         report(kit, name + ": a bitmap of " + size_text(format.width, format.height) + ", " +
                         describe_bmp_format(format) + ".");
     } else {
-        report(kit, name + ": " + decoded.refusal + ".");
+        report(kit, name + ": " + describe(decoded.refusal()) + ".");
     }
 
     if (!verdict.taken) {
         report(kit, "titleimport does not take it: " + message_of(verdict.code));
-        if (decoded.picture) {
+        if (decoded) {
             std::string why;
-            if (!TitleBitmap::fits(decoded.picture->width(), decoded.picture->height(), why)) {
+            if (!TitleBitmap::fits(decoded->width(), decoded->height(), why)) {
                 report(kit, "titlekit fix cannot make one it takes either: it is " + why + ".");
                 return kit_failure;
             }
-            ColourFixer fixer(*decoded.picture, false);
-            std::vector<std::uint8_t> numbers(static_cast<std::size_t>(decoded.picture->width()));
-            for (std::int64_t y = 0; y < decoded.picture->height(); ++y) {
+            ColourFixer fixer(*decoded, false);
+            std::vector<std::uint8_t> numbers(static_cast<std::size_t>(decoded->width()));
+            for (std::int64_t y = 0; y < decoded->height(); ++y) {
                 fixer.fix_row(y, numbers.data());
             }
             report(kit, "titlekit fix makes a bitmap it takes: " + describe_counts(fixer.counts()) +
@@ -120,7 +120,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
     } else {
         report(kit, "titleimport takes it.");
     }
-    if (!decoded.picture) {
+    if (!decoded) {
         report(kit,
                "titlekit cannot read its pixels to say whether the game shows it as "
                "painted.");
@@ -128,7 +128,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
     }
 
     // Pixel by pixel: the colour painted against the EGA colour of the number the game gets.
-    const BmpPicture& picture = *decoded.picture;
+    const BmpPicture& picture = *decoded;
     const std::size_t width = static_cast<std::size_t>(picture.width());
     const ByteString& game_rows = verdict.work.pixel_rows;
     std::vector<std::uint32_t> colours(width);
@@ -210,12 +210,12 @@ std::vector<std::string> differences(const TitleArchive& archive, const ArchiveE
 }
 
 int check_archive(const Kit& kit, const std::string& name, const ByteString& file) {
-    const ArchiveRead read = read_title_archive(file);
-    if (!read.archive) {
-        report(kit, name + ": " + read.refusal + ".");
+    const Read<TitleArchive> read = read_title_archive(file);
+    if (!read) {
+        report(kit, name + ": " + describe(read.refusal()) + ".");
         return kit_failure;
     }
-    const TitleArchive& archive = *read.archive;
+    const TitleArchive& archive = *read;
     const std::size_t count = archive.entries.size();
     report(kit, name + ": the game's archive, version " + std::to_string(archive.version) + ", " +
                     std::to_string(count) + (count == 1 ? " entry, " : " entries, ") +
@@ -224,24 +224,23 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
         report(kit, "  " + entry.name + ": at offset " + std::to_string(entry.offset) + ", " +
                         std::to_string(entry.chunk_size) + " bytes, " + lengths_text(entry));
     }
-    std::string refusal;
-    const std::optional<std::size_t> index = find_title_entry(archive, refusal);
+    const Read<std::size_t> index = find_title_entry(archive);
     if (!index) {
-        report(kit, "There is no title picture: " + refusal + ".");
+        report(kit, "There is no title picture: " + describe(index.refusal()) + ".");
         return kit_failure;
     }
     const ArchiveEntry& entry = archive.entries[*index];
-    const IlbmRead picture = decode_ilbm(file, entry.content_at(), entry.content_size(),
-                                         BmpLimits{}.largest_pixel_count);
-    if (!picture.picture) {
-        report(kit, "The title " + entry.name + " is " + picture.refusal + ".");
+    const Read<IlbmPicture> picture = decode_ilbm(file, entry.content_at(), entry.content_size(),
+                                                  BmpLimits{}.largest_pixel_count);
+    if (!picture) {
+        report(kit, "The title " + entry.name + " is " + describe(picture.refusal()) + ".");
         return kit_failure;
     }
-    report(kit, "The title " + entry.name + ": " + describe_ilbm_picture(*picture.picture) + ".");
+    report(kit, "The title " + entry.name + ": " + describe_ilbm_picture(*picture) + ".");
     report(kit, "Every length checks out.");
-    std::vector<std::string> found = differences(archive, entry, *picture.picture);
+    std::vector<std::string> found = differences(archive, entry, *picture);
     if (found.empty()) {
-        const IlbmPicture& title = *picture.picture;
+        const IlbmPicture& title = *picture;
         const ByteString written =
             archive_titleimport_writes(title.width, title.height, title.numbers.data());
         if (written.size() != file.size() ||

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 
 namespace titleimport {
 

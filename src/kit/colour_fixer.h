@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/ega_colour_cache.h"
+#include "colour/ega_colour_cache.h"
+#include "picture/bmp_decoder.h"
 
 namespace titleimport {
 

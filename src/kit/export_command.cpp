@@ -1,40 +1,39 @@
-#include "bitmap/bmp_decoder.h"
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
 
 namespace titleimport {
 
 int run_export(const Kit& kit, const ExportRequest& request) {
     ByteString file;
     if (!load_input(kit, request.archive, file)) return kit_failure;
-    const ArchiveRead read = read_title_archive(file);
-    if (!read.archive) {
-        complain(kit, request.archive + ": " + read.refusal + "; nothing was written");
+    const Read<TitleArchive> read = read_title_archive(file);
+    if (!read) {
+        complain(kit, request.archive + ": " + describe(read.refusal()) + "; nothing was written");
         return kit_failure;
     }
-    std::string refusal;
-    const std::optional<std::size_t> index = find_title_entry(*read.archive, refusal);
+    const Read<std::size_t> index = find_title_entry(*read);
     if (!index) {
-        complain(kit, request.archive + ": " + refusal + "; nothing was written");
+        complain(kit, request.archive + ": " + describe(index.refusal()) + "; nothing was written");
         return kit_failure;
     }
-    const ArchiveEntry& entry = read.archive->entries[*index];
-    const IlbmRead picture = decode_ilbm(file, entry.content_at(), entry.content_size(),
-                                         BmpLimits{}.largest_pixel_count);
-    if (!picture.picture) {
-        complain(kit, request.archive + ": " + entry.name + " is " + picture.refusal +
+    const ArchiveEntry& entry = read->entries[*index];
+    const Read<IlbmPicture> picture = decode_ilbm(file, entry.content_at(), entry.content_size(),
+                                                  BmpLimits{}.largest_pixel_count);
+    if (!picture) {
+        complain(kit, request.archive + ": " + entry.name + " is " + describe(picture.refusal()) +
                           "; nothing was written");
         return kit_failure;
     }
-    const IlbmPicture& title = *picture.picture;
+    const IlbmPicture& title = *picture;
     std::string why;
     if (!TitleBitmap::fits(title.width, title.height, why)) {
         complain(kit, request.archive + ": " + entry.name + " is " + why);
         return kit_failure;
     }
-    const std::size_t entries = read.archive->entries.size();
+    const std::size_t entries = read->entries.size();
     const std::string read_line = "Read " + request.archive + ": the game's archive, " +
                                   std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
                                   "; took " + entry.name + ": " + describe_ilbm_picture(title) +

@@ -1,10 +1,10 @@
 #include <vector>
 
-#include "bitmap/bmp_decoder.h"
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 #include "kit/colour_fixer.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
 
 namespace titleimport {
 
@@ -17,12 +17,12 @@ constexpr std::size_t largest_game_number = 15;
 int run_fix(const Kit& kit, const FixRequest& request) {
     ByteString file;
     if (!load_input(kit, request.input, file)) return kit_failure;
-    BmpDecoded decoded = decode_bmp(std::move(file));
-    if (!decoded.picture) {
-        complain(kit, request.input + ": " + decoded.refusal + "; nothing was written");
+    Read<BmpPicture> decoded = decode_bmp(std::move(file));
+    if (!decoded) {
+        complain(kit, request.input + ": " + describe(decoded.refusal()) + "; nothing was written");
         return kit_failure;
     }
-    const BmpPicture& picture = *decoded.picture;
+    const BmpPicture& picture = *decoded;
     const BmpFormat& format = picture.format();
     std::string why;
     if (!TitleBitmap::fits(picture.width(), picture.height(), why)) {
@@ -73,7 +73,7 @@ int run_fix(const Kit& kit, const FixRequest& request) {
                              " pixels have a colour here that the game shows differently.";
     }
     // The bitmap holds the picture now: the decoded file's memory goes before the write.
-    decoded.picture.reset();
+    decoded = Refusal{};
     if (!write_title_bitmap(kit, request.input, request.output, request.force, bitmap)) {
         return kit_failure;
     }

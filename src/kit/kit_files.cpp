@@ -1,11 +1,11 @@
 #include "kit/kit_files.h"
 
 #include "bitmap/title_bitmap_reader.h"
-#include "bitmap/title_bitmap_writer.h"
 #include "bitmap/whole_file_loader.h"
 #include "driver/import_driver.h"
 #include "formats/ilbm_builder.h"
 #include "formats/title_archive.h"
+#include "picture/title_bitmap_writer.h"
 #include "util/file_system.h"
 #include "util/little_endian.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 #include "util/byte_string.h"
 
 namespace titleimport {

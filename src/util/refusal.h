@@ -24,6 +24,88 @@ enum class RefusalCode : std::uint16_t {
     picture_too_many_pixels,  // {1} x {2} = {3} pixels, limit {4}
     cut_short,                // {1}: the format's name, {2}: where
     not_a_picture,            // {1}: what the file starts with
+
+    // BMP: what the file is when it is not a bitmap.
+    bmp_os2_bitmap_array,
+    bmp_game_archive,
+    bmp_other_image,      // {1}: the kind, "a PNG image"
+    bmp_icon_or_pointer,  // {1}: the kind, "a Windows icon"
+    bmp_unknown_start,    // {1}: the first bytes in hexadecimal
+    // BMP: the headers.
+    bmp_headers_cut_short,  // {1}: the file's size
+    bmp_os2_2_header,       // {1}: the info header's size
+    bmp_unknown_header,     // {1}: the info header's size
+    bmp_header_cut_short,   // {1}: the info header's size
+    bmp_planes,             // {1}: the plane count
+    bmp_jpeg_inside,
+    bmp_png_inside,
+    bmp_alpha_bit_fields,
+    bmp_cmyk,                 // {1}: the compression type
+    bmp_unknown_compression,  // {1}: the compression type
+    bmp_os2_bits,             // {1}: bits per pixel
+    bmp_windows_ce_bits,
+    bmp_64_bits,
+    bmp_unknown_bits,          // {1}: bits per pixel
+    bmp_compression_and_bits,  // {1}: the compression's name, {2}: bits per pixel
+    // BMP: the sizes.
+    bmp_empty,            // {1} x {2}: the header's width and height
+    bmp_side_too_large,   // {1} x {2}, largest side {3}
+    bmp_too_many_pixels,  // {1} x {2} = {3} pixels, limit {4}
+    bmp_masks_cut_short,
+    bmp_pixels_inside_headers,  // {1}: the pixel data's offset, {2}: the headers' end
+    bmp_pixels_past_end,        // {1}: the pixel data's offset, {2}: the file's size
+    // BMP: the palette or the masks.
+    bmp_no_palette,  // {1}: bits per pixel
+    bmp_masks_empty,
+    bmp_masks_overlap,
+    bmp_masks_not_contiguous,
+    bmp_masks_outside_pixel,  // {1}: bits per pixel
+    // BMP: the pixels.
+    bmp_pixels_cut_short,  // {1} bytes needed from byte {2}, {3} held
+
+    // The game's archive: the header.
+    archive_not_slib,
+    archive_header_cut_short,  // {1}: the file's size
+    archive_version,           // {1}: the version, {2}: the game's
+    archive_no_entries,
+    archive_directory_cut_short_1,  // the directory of one entry
+    archive_directory_cut_short,    // {1}: the count of entries
+    // The game's archive: an entry ({1}: "entry 2 (TITLESCR.LBM)").
+    archive_name_byte,  // {2}: the byte
+    archive_no_name,
+    archive_name_trailing,   // {2}: the name
+    archive_entry_reserved,  // {2}: the reserved field
+    archive_entry_end,       // {2}: end, {3}: offset, {4}: length
+    archive_entry_no_room,   // {2}: the data offset
+    archive_entry_not_cunk,
+    archive_cunk_reserved,     // {2}: the reserved field
+    archive_lengths_disagree,  // {2}: the directory's length, {3}: the CUNK length
+    archive_entry_too_short,   // {2}: the chunk's size
+    archive_entry_cut_short,   // {2}: its size, {3}: where it starts, {4}: what the file holds
+    archive_no_title,          // {1}: the count of entries, {2}: the title's name
+
+    // ILBM: the chunk walk.
+    ilbm_not_form,
+    ilbm_not_ilbm,                // {1}: the FORM's type
+    ilbm_form_length,             // {1}: the length, {2}: the game's, {3}: IFF's
+    ilbm_chunk_header_cut_short,  // {1}: the bytes left
+    ilbm_chunk_too_long,          // {1}: the tag, {2}: its length, {3}: what the FORM has left
+    ilbm_second_bmhd,
+    ilbm_bmhd_length,  // {1}: the length, {2}: a BMHD's
+    ilbm_second_body,
+    ilbm_body_before_bmhd,
+    ilbm_no_bmhd,
+    ilbm_no_body,
+    // ILBM: the BMHD (an empty or too large picture is picture_empty or picture_too_many_pixels).
+    ilbm_no_planes,
+    ilbm_too_many_planes,  // {1}: the plane count
+    ilbm_masking,          // {1}: the masking type
+    ilbm_compression,      // {1}: the compression type
+    // ILBM: the BODY.
+    ilbm_body_size,          // {1} bytes, a {2} x {3} picture of {4} planes takes {5}
+    ilbm_body_size_or_even,  // the same, or {6} with even rows
+    ilbm_packed_too_short,   // {1}: the BODY's length, {2}: what its rows take
+    ilbm_packed_ends_early,  // {1}: the bytes filled, {2}: what the rows take
 };
 
 struct Refusal {

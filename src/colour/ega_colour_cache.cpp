@@ -1,4 +1,4 @@
-#include "bitmap/ega_colour_cache.h"
+#include "colour/ega_colour_cache.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <immintrin.h>
 #endif
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 
 namespace titleimport {
 

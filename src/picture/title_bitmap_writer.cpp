@@ -1,8 +1,8 @@
-#include "bitmap/title_bitmap_writer.h"
+#include "picture/title_bitmap_writer.h"
 
 #include <cstring>
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 #include "util/little_endian.h"
 
 namespace titleimport {

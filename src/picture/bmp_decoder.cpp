@@ -1,4 +1,4 @@
-#include "bitmap/bmp_decoder.h"
+#include "picture/bmp_decoder.h"
 
 #include <algorithm>
 #include <bit>
@@ -42,41 +42,45 @@ bool starts_with(const ByteString& file, std::string_view text, std::size_t at =
 }
 
 // What a file that is not a bitmap is, by the signatures common picture files start with.
-std::string not_a_bitmap(const ByteString& file) {
+Refusal not_a_bitmap(const ByteString& file) {
     struct Signature {
         std::string_view bytes;
+        RefusalCode code;
         std::string_view what;
     };
     static constexpr Signature signatures[] = {
-        {"BA", "an OS/2 bitmap array, which titlekit does not read"},
-        {"CI", "an OS/2 colour icon, not a bitmap"},
-        {"CP", "an OS/2 colour pointer, not a bitmap"},
-        {"IC", "an OS/2 icon, not a bitmap"},
-        {"PT", "an OS/2 pointer, not a bitmap"},
-        {"\x89PNG\r\n\x1a\n", "a PNG image, not a BMP bitmap"},
-        {"GIF87a", "a GIF image, not a BMP bitmap"},
-        {"GIF89a", "a GIF image, not a BMP bitmap"},
-        {"\xFF\xD8\xFF", "a JPEG image, not a BMP bitmap"},
-        {"II*", "a TIFF image, not a BMP bitmap"},
-        {"MM\0*", "a TIFF image, not a BMP bitmap"},
-        {"SLIB", "the game's archive, not a bitmap (titlekit export takes its picture out)"},
-        {"8BPS", "a Photoshop image, not a BMP bitmap"},
-        {"qoif", "a QOI image, not a BMP bitmap"},
-        {std::string_view("\0\0\1\0", 4), "a Windows icon, not a bitmap"},
-        {std::string_view("\0\0\2\0", 4), "a Windows cursor, not a bitmap"},
+        {"BA", RefusalCode::bmp_os2_bitmap_array, ""},
+        {"CI", RefusalCode::bmp_icon_or_pointer, "an OS/2 colour icon"},
+        {"CP", RefusalCode::bmp_icon_or_pointer, "an OS/2 colour pointer"},
+        {"IC", RefusalCode::bmp_icon_or_pointer, "an OS/2 icon"},
+        {"PT", RefusalCode::bmp_icon_or_pointer, "an OS/2 pointer"},
+        {"\x89PNG\r\n\x1a\n", RefusalCode::bmp_other_image, "a PNG image"},
+        {"GIF87a", RefusalCode::bmp_other_image, "a GIF image"},
+        {"GIF89a", RefusalCode::bmp_other_image, "a GIF image"},
+        {"\xFF\xD8\xFF", RefusalCode::bmp_other_image, "a JPEG image"},
+        {"II*", RefusalCode::bmp_other_image, "a TIFF image"},
+        {"MM\0*", RefusalCode::bmp_other_image, "a TIFF image"},
+        {"SLIB", RefusalCode::bmp_game_archive, ""},
+        {"8BPS", RefusalCode::bmp_other_image, "a Photoshop image"},
+        {"qoif", RefusalCode::bmp_other_image, "a QOI image"},
+        {std::string_view("\0\0\1\0", 4), RefusalCode::bmp_icon_or_pointer, "a Windows icon"},
+        {std::string_view("\0\0\2\0", 4), RefusalCode::bmp_icon_or_pointer, "a Windows cursor"},
     };
     for (const Signature& signature : signatures) {
-        if (starts_with(file, signature.bytes)) return std::string(signature.what);
+        if (starts_with(file, signature.bytes)) {
+            if (signature.what.empty()) return {signature.code};
+            return {signature.code, {std::string(signature.what)}};
+        }
     }
     if (starts_with(file, "FORM") && starts_with(file, "ILBM", 8)) {
-        return "an IFF ILBM picture, not a BMP bitmap";
+        return {RefusalCode::bmp_other_image, {"an IFF ILBM picture"}};
     }
     if (starts_with(file, "RIFF") && starts_with(file, "WEBP", 8)) {
-        return "a WebP image, not a BMP bitmap";
+        return {RefusalCode::bmp_other_image, {"a WebP image"}};
     }
     if (file.size() >= 3 && file[0] == 'P' && file[1] >= '1' && file[1] <= '7' &&
         (file[2] == '\n' || file[2] == ' ' || file[2] == '\r' || file[2] == '\t')) {
-        return "a netpbm image, not a BMP bitmap";
+        return {RefusalCode::bmp_other_image, {"a netpbm image"}};
     }
     std::string start;
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -85,41 +89,35 @@ std::string not_a_bitmap(const ByteString& file) {
         start += digits[file[i] >> 4];
         start += digits[file[i] & 15];
     }
-    return "not a BMP bitmap: it starts with " + start + ", where a bitmap starts with \"BM\"";
+    return {RefusalCode::bmp_unknown_start, {start}};
 }
 
-std::string compression_refusal(std::uint32_t compression) {
+Refusal compression_refusal(std::uint32_t compression) {
     switch (compression) {
         case 4:
-            return "a bitmap holding a JPEG image (compression 4), which titlekit does not read";
+            return {RefusalCode::bmp_jpeg_inside};
         case 5:
-            return "a bitmap holding a PNG image (compression 5), which titlekit does not read";
+            return {RefusalCode::bmp_png_inside};
         case 6:
-            return "a bitmap with alpha bit fields (compression 6), which titlekit does not read";
+            return {RefusalCode::bmp_alpha_bit_fields};
         case 11:
         case 12:
         case 13:
-            return "a CMYK bitmap (compression " + number(compression) +
-                   "), which titlekit does not read";
+            return {RefusalCode::bmp_cmyk, {number(compression)}};
         default:
-            return "a bitmap with compression type " + number(compression) +
-                   ", which no bitmap version has";
+            return {RefusalCode::bmp_unknown_compression, {number(compression)}};
     }
 }
 
-std::string bits_refusal(std::uint32_t bits, bool os2) {
-    if (os2) {
-        return "an OS/2 bitmap with " + number(bits) +
-               " bits per pixel, which OS/2 bitmaps do not have";
-    }
+Refusal bits_refusal(std::uint32_t bits, bool os2) {
+    if (os2) return {RefusalCode::bmp_os2_bits, {number(bits)}};
     switch (bits) {
         case 2:
-            return "a bitmap with 2 bits per pixel (a Windows CE bitmap), which titlekit does "
-                   "not read";
+            return {RefusalCode::bmp_windows_ce_bits};
         case 64:
-            return "a bitmap with 64 bits per pixel, which titlekit does not read";
+            return {RefusalCode::bmp_64_bits};
         default:
-            return "a bitmap with " + number(bits) + " bits per pixel, which no bitmap has";
+            return {RefusalCode::bmp_unknown_bits, {number(bits)}};
     }
 }
 
@@ -139,31 +137,37 @@ std::uint8_t BmpPicture::Channel::scale(std::uint32_t pixel) const {
     return static_cast<std::uint8_t>((value * std::uint64_t{255} + largest / 2) / largest);
 }
 
-// The steps of decoding, with the picture being built; each returns false with a refusal.
+// The steps of decoding, with the picture being built; each returns false with a refusal, and
+// decode_bmp runs them in order.
 struct BmpDecoding {
     const BmpLimits& limits;
     BmpPicture& picture;
     BmpFormat& format;
     const ByteString& file;
-    std::string refusal;
+    Refusal refusal{};
+    // What the headers say that only the later steps need.
+    std::uint32_t compression = bi_rgb;
+    std::uint32_t colours_used = 0;
+    std::uint64_t headers_end = 0;
 
-    bool fail(std::string why) {
+    bool fail(Refusal why) {
         refusal = std::move(why);
         return false;
     }
 
     bool read_headers();
-    bool read_palette(std::uint64_t headers_end, std::uint32_t colours_used);
-    bool read_masks(std::uint32_t compression);
-    bool check_pixel_data();
+    bool read_palette();
+    bool read_masks();
+    bool check_pixel_data_size();
     void decode_run_lengths();
 };
 
+// The file header and the info header: what the pixels are, the picture's size, and where its
+// pixel data starts.
 bool BmpDecoding::read_headers() {
     if (!starts_with(file, "BM")) return fail(not_a_bitmap(file));
     if (file.size() < file_header_size + 4) {
-        return fail("cut short: " + number(file.size()) +
-                    " bytes, too few to hold a bitmap's headers");
+        return fail({RefusalCode::bmp_headers_cut_short, {number(file.size())}});
     }
     const std::uint32_t header_size = read_u32le_or_zero(file, info_header_size_at);
     switch (header_size) {
@@ -176,20 +180,18 @@ bool BmpDecoding::read_headers() {
             break;
         default:
             if (header_size >= 16 && header_size <= 64) {
-                return fail("an OS/2 2.x bitmap (a " + number(header_size) +
-                            "-byte info header), which titlekit does not read");
+                return fail({RefusalCode::bmp_os2_2_header, {number(header_size)}});
             }
-            return fail("a bitmap with an info header of " + number(header_size) +
-                        " bytes, which no bitmap version has");
+            return fail({RefusalCode::bmp_unknown_header, {number(header_size)}});
     }
     format.info_header_size = header_size;
     const std::uint64_t header_end = file_header_size + header_size;
     if (file.size() < header_end) {
-        return fail("cut short inside its " + number(header_size) + "-byte info header");
+        return fail({RefusalCode::bmp_header_cut_short, {number(header_size)}});
     }
 
     const bool os2 = header_size == core_header;
-    std::uint32_t planes = 0, bits = 0, compression = bi_rgb, colours_used = 0;
+    std::uint32_t planes = 0, bits = 0;
     std::int64_t height_field = 0;
     if (os2) {
         format.width = read_u16le_or_zero(file, core_width_at);
@@ -205,9 +207,7 @@ bool BmpDecoding::read_headers() {
         colours_used = read_u32le_or_zero(file, colours_used_at);
     }
 
-    if (planes != 1) {
-        return fail("a bitmap with a plane count of " + number(planes) + ", where bitmaps have 1");
-    }
+    if (planes != 1) return fail({RefusalCode::bmp_planes, {number(planes)}});
     if (compression > bi_bitfields) return fail(compression_refusal(compression));
     const bool known_bits =
         os2 ? bits == 1 || bits == 4 || bits == 8 || bits == 24
@@ -217,9 +217,8 @@ bool BmpDecoding::read_headers() {
     static constexpr std::string_view compression_names[] = {"", "RLE8", "RLE4", "bit field"};
     if ((compression == bi_rle8 && bits != 8) || (compression == bi_rle4 && bits != 4) ||
         (compression == bi_bitfields && bits != 16 && bits != 32)) {
-        return fail("a bitmap with " + std::string(compression_names[compression]) +
-                    " compression and " + number(bits) +
-                    " bits per pixel, which do not go together");
+        return fail({RefusalCode::bmp_compression_and_bits,
+                     {std::string(compression_names[compression]), number(bits)}});
     }
     format.compression = compression == bi_rle8        ? BmpCompression::rle8
                          : compression == bi_rle4      ? BmpCompression::rle4
@@ -230,43 +229,40 @@ bool BmpDecoding::read_headers() {
     format.top_down = height_field < 0;
     format.height = height_field < 0 ? -height_field : height_field;
     if (format.width <= 0 || format.height == 0) {
-        return fail("a bitmap of " + std::to_string(format.width) + " x " +
-                    std::to_string(height_field) + " pixels, which holds no picture");
+        return fail(
+            {RefusalCode::bmp_empty, {std::to_string(format.width), std::to_string(height_field)}});
     }
     if (format.width > limits.largest_side || format.height > limits.largest_side) {
-        return fail("a bitmap of " + number(format.width) + " x " + number(format.height) +
-                    " pixels, larger than the game's picture holds (" +
-                    number(limits.largest_side) + " on each side)");
+        return fail({RefusalCode::bmp_side_too_large,
+                     {number(format.width), number(format.height), number(limits.largest_side)}});
     }
     // Both sides are bounded, so the product fits.
     const std::uint64_t pixels =
         static_cast<std::uint64_t>(format.width) * static_cast<std::uint64_t>(format.height);
     if (pixels > limits.largest_pixel_count) {
-        return fail("a bitmap of " + number(format.width) + " x " + number(format.height) + " = " +
-                    number(pixels) + " pixels, more than titlekit takes (" +
-                    number(limits.largest_pixel_count) + ")");
+        return fail({RefusalCode::bmp_too_many_pixels,
+                     {number(format.width), number(format.height), number(pixels),
+                      number(limits.largest_pixel_count)}});
     }
 
-    std::uint64_t headers_end = header_end;
+    headers_end = header_end;
     // A 40-byte header is followed by the three masks; the larger headers hold them.
     if (compression == bi_bitfields && header_size == info_header) headers_end += mask_bytes;
-    if (file.size() < headers_end) return fail("cut short inside its bit field masks");
+    if (file.size() < headers_end) return fail({RefusalCode::bmp_masks_cut_short});
     format.pixel_data_offset = read_u32le_or_zero(file, pixel_data_offset_at);
     if (format.pixel_data_offset < headers_end) {
-        return fail("a bitmap whose pixel data would start at byte " +
-                    number(format.pixel_data_offset) + ", inside its headers (which end at " +
-                    number(headers_end) + ")");
+        return fail({RefusalCode::bmp_pixels_inside_headers,
+                     {number(format.pixel_data_offset), number(headers_end)}});
     }
     if (format.pixel_data_offset > file.size()) {
-        return fail("cut short: its pixel data would start at byte " +
-                    number(format.pixel_data_offset) + ", past the end of the file (" +
-                    number(file.size()) + " bytes)");
+        return fail({RefusalCode::bmp_pixels_past_end,
+                     {number(format.pixel_data_offset), number(file.size())}});
     }
-    if (format.indexed()) return read_palette(headers_end, colours_used);
-    return read_masks(compression);
+    return true;
 }
 
-bool BmpDecoding::read_palette(std::uint64_t headers_end, std::uint32_t colours_used) {
+// Pictures of 1, 4 and 8 bits: the palette, between the headers and the pixel data.
+bool BmpDecoding::read_palette() {
     const std::uint64_t entry_bytes = format.info_header_size == core_header ? 3 : 4;
     const std::uint64_t most = std::uint64_t{1} << format.bits_per_pixel;
     // A count of 0 means all of them; a count above what the bits can number is cut to it.
@@ -275,9 +271,7 @@ bool BmpDecoding::read_palette(std::uint64_t headers_end, std::uint32_t colours_
     // Only entries wholly before the pixel data are the palette's.
     const std::uint64_t room = (format.pixel_data_offset - headers_end) / entry_bytes;
     const std::uint64_t entries = std::min(wanted, room);
-    if (entries == 0)
-        return fail("a bitmap with " + number(format.bits_per_pixel) +
-                    " bits per pixel and no palette");
+    if (entries == 0) return fail({RefusalCode::bmp_no_palette, {number(format.bits_per_pixel)}});
     format.palette.reserve(entries);
     picture.lookup_.fill(0);
     for (std::uint64_t i = 0; i < entries; ++i) {
@@ -288,10 +282,12 @@ bool BmpDecoding::read_palette(std::uint64_t headers_end, std::uint32_t colours_
         picture.lookup_[i] =
             std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
     }
-    return check_pixel_data();
+    return true;
 }
 
-bool BmpDecoding::read_masks(std::uint32_t compression) {
+// Pictures of 16, 24 and 32 bits: the bits of a pixel that hold each colour, and the table that
+// scales each to 8 bits.
+bool BmpDecoding::read_masks() {
     if (compression == bi_bitfields) {
         for (std::size_t i = 0; i < 3; ++i)
             format.masks[i] = read_u32le_or_zero(file, masks_at + 4 * i);
@@ -302,15 +298,14 @@ bool BmpDecoding::read_masks(std::uint32_t compression) {
     }
     const std::uint64_t pixel_bits_mask = (std::uint64_t{1} << format.bits_per_pixel) - 1;
     const auto [red, green, blue] = format.masks;
-    if ((red | green | blue) == 0) return fail("a bitmap whose bit fields hold no colour");
+    if ((red | green | blue) == 0) return fail({RefusalCode::bmp_masks_empty});
     if ((red & green) != 0 || (red & blue) != 0 || (green & blue) != 0) {
-        return fail("a bitmap whose bit fields overlap");
+        return fail({RefusalCode::bmp_masks_overlap});
     }
     for (std::uint32_t mask : format.masks) {
-        if (!contiguous(mask)) return fail("a bitmap with bit fields that are not contiguous");
+        if (!contiguous(mask)) return fail({RefusalCode::bmp_masks_not_contiguous});
         if ((mask & ~pixel_bits_mask) != 0) {
-            return fail("a bitmap with bit fields outside its " + number(format.bits_per_pixel) +
-                        "-bit pixels");
+            return fail({RefusalCode::bmp_masks_outside_pixel, {number(format.bits_per_pixel)}});
         }
     }
     for (std::size_t i = 0; i < 3; ++i) {
@@ -327,15 +322,13 @@ bool BmpDecoding::read_masks(std::uint32_t compression) {
             }
         }
     }
-    return check_pixel_data();
+    return true;
 }
 
-bool BmpDecoding::check_pixel_data() {
+// Uncompressed pictures: the rows' size, and the file holding them all. Their pixels are read
+// from the file as they are asked for.
+bool BmpDecoding::check_pixel_data_size() {
     const std::uint64_t available = file.size() - format.pixel_data_offset;
-    if (format.compression == BmpCompression::rle8 || format.compression == BmpCompression::rle4) {
-        decode_run_lengths();
-        return true;
-    }
     // Rows are padded to whole 32-bit words. Sides are bounded, so nothing here overflows.
     const std::uint64_t row_bits = static_cast<std::uint64_t>(format.width) *
                                    static_cast<std::uint64_t>(format.bits_per_pixel);
@@ -345,8 +338,8 @@ bool BmpDecoding::check_pixel_data() {
         (static_cast<std::uint64_t>(format.height) - 1) * picture.stored_row_bytes_ +
         (row_bits + 7) / 8;
     if (available < needed) {
-        return fail("cut short: its pixels need " + number(needed) + " bytes from byte " +
-                    number(format.pixel_data_offset) + ", and the file holds " + number(available));
+        return fail({RefusalCode::bmp_pixels_cut_short,
+                     {number(needed), number(format.pixel_data_offset), number(available)}});
     }
     return true;
 }
@@ -418,20 +411,23 @@ void BmpDecoding::decode_run_lengths() {
     }
 }
 
-BmpDecoded decode_bmp(ByteString file, const BmpLimits& limits) {
-    BmpDecoded decoded;
-    decoded.picture.emplace();
-    BmpPicture& picture = *decoded.picture;
+Read<BmpPicture> decode_bmp(ByteString file, const BmpLimits& limits) {
+    BmpPicture picture;
     picture.file_ = std::move(file);
-    BmpDecoding decoding{limits, picture, picture.format_, picture.file_, {}};
-    if (!decoding.read_headers()) {
-        decoded.picture.reset();
-        decoded.refusal = std::move(decoding.refusal);
-        return decoded;
+    BmpDecoding decoding{limits, picture, picture.format_, picture.file_};
+    if (!decoding.read_headers()) return decoding.refusal;
+    if (!(picture.format_.indexed() ? decoding.read_palette() : decoding.read_masks()))
+        return decoding.refusal;
+    const bool run_lengths = picture.format_.compression == BmpCompression::rle8 ||
+                             picture.format_.compression == BmpCompression::rle4;
+    if (run_lengths) {
+        // Run-length data can end anywhere: it is decoded whole, and the file is not needed after.
+        decoding.decode_run_lengths();
+        picture.file_.release();
+    } else if (!decoding.check_pixel_data_size()) {
+        return decoding.refusal;
     }
-    // Run-length pictures need nothing more of the file.
-    if (!picture.rle_numbers_.empty()) picture.file_.release();
-    return decoded;
+    return picture;
 }
 
 const std::uint8_t* BmpPicture::stored_row(std::int64_t y) const {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 #include "util/byte_string.h"
+#include "util/refusal.h"
 
 namespace titleimport {
 
@@ -44,8 +45,6 @@ struct BmpLimits {
     std::uint64_t largest_pixel_count = std::uint64_t{1} << 28;
 };
 
-struct BmpDecoded;
-
 // A decoded bitmap. Uncompressed pixels are read from the file's rows as they are asked for;
 // run-length pixels are decoded once, into one colour number a pixel.
 class BmpPicture {
@@ -63,7 +62,7 @@ class BmpPicture {
 
   private:
     friend struct BmpDecoding;
-    friend BmpDecoded decode_bmp(ByteString file, const BmpLimits& limits);
+    friend Read<BmpPicture> decode_bmp(ByteString file, const BmpLimits& limits);
 
     struct Channel {
         std::uint32_t mask = 0;
@@ -83,14 +82,10 @@ class BmpPicture {
     std::array<Channel, 3> channels_;
 };
 
-struct BmpDecoded {
-    std::optional<BmpPicture> picture;
-    // Why the file is not decoded, naming what it is: "a PNG image, not a BMP bitmap".
-    std::string refusal;
-};
-
-// Checks every header field and size before using it and decodes the file. The file is kept
-// by the picture. Data after the pixels is ignored.
-BmpDecoded decode_bmp(ByteString file, const BmpLimits& limits = {});
+// Checks every header field and size before using it and decodes the file, in steps: the
+// headers, the palette or the masks, the pixel data's size, the pixels. The file is kept by the
+// picture. Data after the pixels is ignored. A refusal names what the file is: "a PNG image,
+// not a BMP bitmap".
+Read<BmpPicture> decode_bmp(ByteString file, const BmpLimits& limits = {});
 
 }  // namespace titleimport

@@ -1,4 +1,4 @@
-#include "bitmap/ega_colours.h"
+#include "colour/ega_colours.h"
 
 #include <cstdlib>
 
