@@ -74,6 +74,19 @@ void read_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16_t
 
 void decode_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16_t expected_height,
                          std::int16_t expected_colour_count) {
+    const PaletteMatch match =
+        check_title_bitmap(work, expected_width, expected_height, expected_colour_count);
+    // Rows go top row first; a positive height means the file stores the bottom row first. Nothing
+    // later needs the file, so its buffer becomes the rows'.
+    const ByteString& file = work.file_buffer;
+    const std::uint64_t row_bytes = static_cast<std::uint64_t>(work.image_width) / 2;
+    take_rows(work, read_u32le_or_zero(file, pixel_data_offset_at), row_bytes,
+              static_cast<std::uint64_t>(work.image_height),
+              read_i32le_or_zero(file, height_at) > 0, match);
+}
+
+PaletteMatch check_title_bitmap(WorkArea& work, std::int16_t expected_width,
+                                std::int16_t expected_height, std::int16_t expected_colour_count) {
     const ByteString& file = work.file_buffer;
     const std::string_view name = name_of(work);
     const std::int64_t width = read_i32le_or_zero(file, width_at);
@@ -140,10 +153,7 @@ void decode_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16
     if (const std::string advice = palette_advice(name, match); !advice.empty()) {
         console_write_error(work.console, advice);
     }
-    // Rows go top row first; a positive height means the file stores the bottom row first. Nothing
-    // later needs the file, so its buffer becomes the rows'.
-    take_rows(work, pixel_data_offset, row_bytes, static_cast<std::uint64_t>(height),
-              height_field > 0, match);
+    return match;
 }
 
 }  // namespace titleimport

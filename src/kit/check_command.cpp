@@ -1,7 +1,10 @@
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "bitmap/bitmap_advice.h"
+#include "bitmap/bmp_layout.h"
+#include "bitmap/nibble_kernels.h"
 #include "bitmap/palette_match.h"
 #include "bitmap/title_bitmap_reader.h"
 #include "colour/ega_colours.h"
@@ -28,23 +31,29 @@ WorkArea muted_work_area() {
     return work;
 }
 
-// What the import makes of the bitmap: its picture, or the code of the screen it would show.
+// What the import makes of the bitmap: its palette's match, or the code of the screen it would
+// show.
 struct ImportVerdict {
     bool taken = false;
     std::int16_t code = 0;
-    WorkArea work = muted_work_area();
+    PaletteMatch match;
 };
 
-ImportVerdict run_the_import_on(const std::string& name, const ByteString& file) {
+// The import's checks run on the file itself, which is handed back: a copy would cost as much as
+// reading the file. A refusal gives the file up, so it is read again for the report.
+ImportVerdict run_the_import_on(const Kit& kit, const std::string& name, ByteString& file) {
     ImportVerdict verdict;
-    verdict.work.input_name = ByteString(name);
-    verdict.work.file_buffer = file;
+    WorkArea work = muted_work_area();
+    work.input_name = ByteString(name);
+    work.file_buffer = std::move(file);
     try {
-        decode_title_bitmap(verdict.work, 0, 0, 16);
+        verdict.match = check_title_bitmap(work, 0, 0, 16);
         verdict.taken = true;
     } catch (const RunEnded& end) {
         verdict.code = end.fatal_error_code;
     }
+    file = std::move(work.file_buffer);
+    if (!verdict.taken && !load_input(kit, name, file)) file.release();
     return verdict;
 }
 
@@ -71,14 +80,19 @@ std::string numbers_text(int count) {
 }
 
 int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
-    const ImportVerdict verdict = run_the_import_on(name, file);
-    PaletteMatch match;
+    const ImportVerdict verdict = run_the_import_on(kit, name, file);
+    const PaletteMatch& match = verdict.match;
+    // Pixels per colour number, counted where the file holds them: the import took the bitmap, so
+    // they are where it looked for them, with no row padding.
+    std::array<std::uint64_t, 16> counts{};
     if (verdict.taken) {
-        // The import took it, so its pixels are where it looked for them.
-        const std::uint64_t offset = read_u32le_or_zero(file, 10);
-        const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(verdict.work.image_width) / 2 *
-                                          static_cast<std::uint64_t>(verdict.work.image_height);
-        match = match_palette(file.bytes(), offset, {file.data() + offset, pixel_bytes});
+        using namespace bmp_layout;
+        const std::uint64_t offset = read_u32le_or_zero(file, pixel_data_offset_at);
+        const std::uint64_t width = static_cast<std::uint64_t>(read_i32le_or_zero(file, width_at));
+        const std::int64_t height = read_i32le_or_zero(file, height_at);
+        count_nibbles(file.data() + offset,
+                      width / 2 * static_cast<std::uint64_t>(height < 0 ? -height : height),
+                      counts);
     }
     const Read<BmpPicture> decoded = decode_bmp(std::move(file));
     if (decoded) {
@@ -127,28 +141,23 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
         return kit_failure;
     }
 
-    // Pixel by pixel: the colour painted against the EGA colour of the number the game gets.
+    // The colour painted for a number against the EGA colour of the number the game gets: the
+    // answer is the same for every pixel of that number.
     const BmpPicture& picture = *decoded;
-    const std::size_t width = static_cast<std::size_t>(picture.width());
-    const ByteString& game_rows = verdict.work.pixel_rows;
-    std::vector<std::uint32_t> colours(width);
+    const std::vector<Rgb>& palette = picture.format().palette;
     std::uint64_t differing = 0;
-    for (std::int64_t y = 0; y < picture.height(); ++y) {
-        picture.read_colours(y, colours.data());
-        const std::uint8_t* row = game_rows.data() + static_cast<std::uint64_t>(y) * (width / 2);
-        for (std::size_t x = 0; x < width; ++x) {
-            const int game_number = x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15;
-            const Rgb painted{static_cast<std::uint8_t>(colours[x] >> 16),
-                              static_cast<std::uint8_t>(colours[x] >> 8),
-                              static_cast<std::uint8_t>(colours[x])};
-            if (ega_colour_of(painted) != game_number) ++differing;
-        }
+    for (std::size_t n = 0; n < 16; ++n) {
+        // A number past the end of the palette is black, as the decoder reads it.
+        const Rgb painted = n < palette.size() ? palette[n] : Rgb{0, 0, 0};
+        const int game_number = match.renumbers() ? match.game_number[n] : static_cast<int>(n);
+        if (ega_colour_of(painted) != game_number) differing += counts[n];
     }
     if (differing == 0) {
         report(kit, "The game shows it as painted.");
         return kit_success;
     }
-    const std::uint64_t pixels = width * static_cast<std::uint64_t>(picture.height());
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height());
     report(kit, "The game does not show it as painted: " + std::to_string(differing) + " of its " +
                     std::to_string(pixels) + " pixels show in another colour.");
     std::string advice = palette_advice(name, match);
