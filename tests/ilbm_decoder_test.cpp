@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <list>
 
 #include "support/bitmap_fixture.h"
 #include "support/ilbm_writer.h"
@@ -18,13 +19,20 @@ using testing::IlbmPlan;
 constexpr std::uint64_t default_limit = std::uint64_t{1} << 28;
 
 Read<IlbmPicture> decode(const Bytes& form, std::uint64_t limit = default_limit) {
-    const ByteString file{std::span<const std::uint8_t>(form)};
+    // A picture reads an uncompressed BODY where the file holds it: the files live as long as
+    // the tests.
+    static std::list<ByteString> files;
+    const ByteString& file = files.emplace_back(std::span<const std::uint8_t>(form));
     return decode_ilbm(file, 0, file.size(), limit);
 }
 
 std::vector<std::uint8_t> numbers_of(const IlbmPicture& picture) {
-    return std::vector<std::uint8_t>(picture.numbers.data(),
-                                     picture.numbers.data() + picture.numbers.size());
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    std::vector<std::uint8_t> numbers(width * static_cast<std::size_t>(picture.height));
+    for (std::int64_t y = 0; y < picture.height; ++y) {
+        picture.read_numbers(y, numbers.data() + static_cast<std::size_t>(y) * width);
+    }
+    return numbers;
 }
 
 std::vector<std::uint8_t> random_numbers(std::int32_t width, std::int32_t height, int planes,

@@ -698,6 +698,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "Every length checks out.\n"
                   "It is the archive titleimport writes for this picture: the game shows it as "
                   "painted.\n"},
+        CheckCase{"TheImportsArchiveWithAnotherAspect",
+                  [] {
+                      Bytes archive =
+                          testing::reference_archive(320, 200, testing::random_pixels(320, 200, 8));
+                      // The BMHD's data starts after the archive's header and directory entry
+                      // (8 + 30), the CUNK header (10), the FORM header (12) and its own (8);
+                      // the x aspect is its byte 14.
+                      archive.at(8 + 30 + 10 + 12 + 8 + 14) = 10;
+                      return archive;
+                  },
+                  1,
+                  "FILE: the game's archive, version 2, 1 entry, 32096 bytes.\n"
+                  "  TITLESCR.LBM: at offset 0, 32058 bytes, the game's lengths\n"
+                  "The title TITLESCR.LBM: 320 x 200, 4 planes, uncompressed, plane rows of 40 "
+                  "bytes, the game's FORM length.\n"
+                  "Every length checks out.\n"
+                  "The game reads archives as titleimport writes them, and this one differs: BMHD "
+                  "fields other than the ones titleimport writes.\n"
+                  "titlekit export, then titleimport, make one the game reads.\n"},
         CheckCase{"AStandardIlbmInTheArchive",
                   [] {
                       testing::IlbmPlan plan;

@@ -78,31 +78,6 @@ constexpr auto spread_bits = [] {
     return table;
 }();
 
-// Colour numbers from the planes of each row.
-void planes_to_numbers(const std::uint8_t* rows, IlbmPicture& picture) {
-    const std::uint64_t width = static_cast<std::uint64_t>(picture.width);
-    const std::uint64_t stored_planes =
-        static_cast<std::uint64_t>(picture.planes) + (picture.masking == has_mask ? 1 : 0);
-    std::uint8_t* numbers =
-        picture.numbers.append_uninitialised(width * static_cast<std::uint64_t>(picture.height));
-    std::uint64_t groups[8192];  // 8 pixels a word: 65535 pixels at most
-    for (std::int64_t y = 0; y < picture.height; ++y) {
-        const std::uint8_t* row =
-            rows + static_cast<std::uint64_t>(y) * stored_planes * picture.row_bytes;
-        const std::uint64_t group_count = (width + 7) / 8;
-        std::fill(groups, groups + group_count, 0);
-        for (int plane = 0; plane < picture.planes; ++plane) {
-            const std::uint8_t* bits = row + static_cast<std::uint64_t>(plane) * picture.row_bytes;
-            for (std::uint64_t g = 0; g < group_count; ++g)
-                groups[g] |= spread_bits[bits[g]] << plane;
-        }
-        std::uint8_t* out = numbers + static_cast<std::uint64_t>(y) * width;
-        for (std::uint64_t x = 0; x < width; ++x) {
-            out[x] = static_cast<std::uint8_t>(groups[x / 8] >> (8 * (x % 8)));
-        }
-    }
-}
-
 // Where the FORM's chunks are, once walked.
 struct IlbmChunks {
     std::uint64_t body_at = 0;
@@ -233,7 +208,7 @@ std::optional<Refusal> read_body(const ByteString& file, const IlbmChunks& chunk
             return refusal;
         }
         picture.even_rows = picture.row_bytes % 2 == 0;
-        planes_to_numbers(body, picture);
+        picture.stored_body = body;
         return std::nullopt;
     }
 
@@ -246,7 +221,7 @@ std::optional<Refusal> read_body(const ByteString& file, const IlbmChunks& chunk
         return Refusal{RefusalCode::ilbm_packed_too_short,
                        {number(body_length), number(rows * even_row)}};
     }
-    ByteString unpacked;
+    ByteString& unpacked = picture.unpacked;
     std::uint8_t* out = unpacked.append_uninitialised(rows * even_row);
     const std::uint64_t filled = unpack_byte_run_1(body, body_length, out, rows * even_row);
     if (filled == rows * even_row) {
@@ -258,7 +233,6 @@ std::optional<Refusal> read_body(const ByteString& file, const IlbmChunks& chunk
                        {number(filled), number(rows * even_row)}};
     }
     picture.even_rows = picture.row_bytes % 2 == 0;
-    planes_to_numbers(out, picture);
     return std::nullopt;
 }
 
@@ -272,6 +246,24 @@ Read<IlbmPicture> decode_ilbm(const ByteString& file, std::uint64_t at, std::uin
     if (auto refusal = read_bmhd(file, largest_pixel_count, picture)) return std::move(*refusal);
     if (auto refusal = read_body(file, chunks, picture)) return std::move(*refusal);
     return picture;
+}
+
+void IlbmPicture::read_numbers(std::int64_t y, std::uint8_t* numbers) const {
+    const std::uint64_t stored_planes =
+        static_cast<std::uint64_t>(planes) + (masking == has_mask ? 1 : 0);
+    const std::uint8_t* body = compression == ilbm_uncompressed ? stored_body : unpacked.data();
+    const std::uint8_t* row = body + static_cast<std::uint64_t>(y) * stored_planes * row_bytes;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width);
+    const std::uint64_t group_count = (pixels + 7) / 8;
+    std::uint64_t groups[8192];  // 8 pixels a word: 65535 pixels at most
+    std::fill(groups, groups + group_count, 0);
+    for (int plane = 0; plane < planes; ++plane) {
+        const std::uint8_t* bits = row + static_cast<std::uint64_t>(plane) * row_bytes;
+        for (std::uint64_t g = 0; g < group_count; ++g) groups[g] |= spread_bits[bits[g]] << plane;
+    }
+    for (std::uint64_t x = 0; x < pixels; ++x) {
+        numbers[x] = static_cast<std::uint8_t>(groups[x / 8] >> (8 * (x % 8)));
+    }
 }
 
 std::string describe_ilbm_picture(const IlbmPicture& picture) {

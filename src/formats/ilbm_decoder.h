@@ -11,7 +11,7 @@
 
 namespace titleimport {
 
-// A FORM ILBM picture of 1 to 4 bit planes, decoded to colour numbers.
+// A FORM ILBM picture of 1 to 4 bit planes, read as colour numbers.
 struct IlbmPicture {
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -25,7 +25,14 @@ struct IlbmPicture {
     LengthStyle form_length = LengthStyle::game;
     std::vector<std::string> skipped_chunks;  // the tags passed over, in file order
     std::uint64_t bmhd_at = 0;                // where the BMHD data starts in the file
-    ByteString numbers;                       // one colour number a pixel, top row first
+
+    // The colour numbers of picture row `y` (0 is the top row), `width` of them. The rows are
+    // kept as the BODY stores them, a plane row at a time, not as a number a pixel: an
+    // uncompressed BODY is read where the file holds it, so the file must outlive the picture.
+    void read_numbers(std::int64_t y, std::uint8_t* numbers) const;
+
+    const std::uint8_t* stored_body = nullptr;  // an uncompressed BODY's data, in the file
+    ByteString unpacked;                        // a ByteRun1 BODY, unpacked
 };
 
 // Decodes the FORM chunk of `size` bytes at `at` in `file`. Its length may be the game's (the

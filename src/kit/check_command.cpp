@@ -249,11 +249,12 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
     report(kit, "Every length checks out.");
     std::vector<std::string> found = differences(archive, entry, *picture);
     if (found.empty()) {
+        // No differences: 4 planes, uncompressed, rows of width / 8 bytes, BMHD and BODY only.
         const IlbmPicture& title = *picture;
-        const ByteString written =
-            archive_titleimport_writes(title.width, title.height, title.numbers.data());
-        if (written.size() != file.size() ||
-            std::memcmp(written.data(), file.data(), file.size()) != 0) {
+        const std::uint64_t body_at = static_cast<std::uint64_t>(title.stored_body - file.data());
+        const std::uint64_t body_length =
+            static_cast<std::uint64_t>(title.height) * 4 * title.row_bytes;
+        if (!is_archive_titleimport_writes(file, title.width, title.height, body_at, body_length)) {
             found.push_back("BMHD fields other than the ones titleimport writes");
         }
     }

@@ -1,5 +1,8 @@
 #include "kit/kit_files.h"
 
+#include <cstring>
+#include <span>
+
 #include "bitmap/title_bitmap_reader.h"
 #include "bitmap/whole_file_loader.h"
 #include "driver/import_driver.h"
@@ -146,6 +149,37 @@ ByteString archive_titleimport_writes(std::int64_t width, std::int64_t height,
     archive.append(work.directory);
     archive.append(work.data_area);
     return archive;
+}
+
+bool is_archive_titleimport_writes(const ByteString& file, std::int64_t width, std::int64_t height,
+                                   std::uint64_t body_at, std::uint64_t body_length) {
+    WorkArea work;
+    work.console = Console{-1, -1, -1};
+    work.image_width = static_cast<std::int32_t>(width);
+    work.image_height = static_cast<std::int32_t>(height);
+    start_directory_entry(work, derive_entry_name(ByteString(title_bitmap_name)), 0.0f);
+    // Only its length is read: the headers put in front of it say how long it is.
+    work.data_area.reserve(picture_header_room, body_length);
+    work.data_area.append_uninitialised(body_length);
+    put_ilbm_headers(work);
+    wrap_in_cunk(work);
+    finish_directory_entry(work, 0.0f);
+    ByteString header(archive_tag);
+    header.append(encode_le16(archive_version));
+    header.append(
+        encode_le16(static_cast<std::int64_t>(work.directory.size() / directory_entry_length)));
+    const std::uint64_t before_body = work.data_area.size() - body_length;
+    const std::span<const std::uint8_t> expected[] = {header.bytes(), work.directory.bytes(),
+                                                      work.data_area.bytes().first(before_body)};
+    std::uint64_t at = 0;
+    for (const std::span<const std::uint8_t> piece : expected) {
+        if (file.size() - at < piece.size() ||
+            std::memcmp(file.data() + at, piece.data(), piece.size()) != 0) {
+            return false;
+        }
+        at += piece.size();
+    }
+    return at == body_at && file.size() - at == body_length;
 }
 
 void report_written(const Kit& kit, const std::string& output, const TitleBitmap& bitmap) {

@@ -62,6 +62,15 @@ bool write_title_bitmap(const Kit& kit, const std::string& input, const std::str
 ByteString archive_titleimport_writes(std::int64_t width, std::int64_t height,
                                       const std::uint8_t* numbers);
 
+// Whether `file` is byte for byte the archive titleimport writes for the picture whose BODY it
+// holds at `body_at`, `body_length` bytes of 4 plane rows of width / 8 bytes a picture row,
+// uncompressed, with nothing else in the FORM but the BMHD. Such a BODY is already what the
+// import makes of the picture's numbers, so only the bytes around it are compared: the import's
+// own stages are run on a BODY of that length that is never filled, and no second archive is
+// built.
+bool is_archive_titleimport_writes(const ByteString& file, std::int64_t width, std::int64_t height,
+                                   std::uint64_t body_at, std::uint64_t body_length);
+
 // The report's lines about the picture's size and the file written.
 void report_written(const Kit& kit, const std::string& output, const TitleBitmap& bitmap);
 
