@@ -236,6 +236,21 @@ std::optional<Refusal> read_body(const ByteString& file, const IlbmChunks& chunk
     return std::nullopt;
 }
 
+// Each bit of a plane byte at the bit 0 of its pixel's nibble in four packed bytes read as a
+// little-endian word: pixel 2j in the high nibble of byte j, pixel 2j + 1 in the low one.
+constexpr auto spread_to_nibbles = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        std::uint32_t spread = 0;
+        for (unsigned pixel = 0; pixel < 8; ++pixel) {
+            if (byte >> (7 - pixel) & 1)
+                spread |= std::uint32_t{1} << (8 * (pixel / 2) + (pixel % 2 == 0 ? 4 : 0));
+        }
+        table[byte] = spread;
+    }
+    return table;
+}();
+
 }  // namespace
 
 Read<IlbmPicture> decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
@@ -264,6 +279,45 @@ void IlbmPicture::read_numbers(std::int64_t y, std::uint8_t* numbers) const {
     for (std::uint64_t x = 0; x < pixels; ++x) {
         numbers[x] = static_cast<std::uint8_t>(groups[x / 8] >> (8 * (x % 8)));
     }
+}
+
+void IlbmPicture::read_packed_row(std::int64_t y, std::uint8_t* packed) const {
+    const std::uint64_t stored_planes =
+        static_cast<std::uint64_t>(planes) + (masking == has_mask ? 1 : 0);
+    const std::uint8_t* body = compression == ilbm_uncompressed ? stored_body : unpacked.data();
+    const std::uint8_t* row = body + static_cast<std::uint64_t>(y) * stored_planes * row_bytes;
+    const std::uint64_t group_count = (static_cast<std::uint64_t>(width) + 7) / 8;
+    const std::uint8_t* bits[4] = {};
+    for (int plane = 0; plane < planes; ++plane) {
+        bits[plane] = row + static_cast<std::uint64_t>(plane) * row_bytes;
+    }
+    const auto put = [&](std::uint64_t g, std::uint32_t value) {
+        packed[4 * g] = static_cast<std::uint8_t>(value);
+        packed[4 * g + 1] = static_cast<std::uint8_t>(value >> 8);
+        packed[4 * g + 2] = static_cast<std::uint8_t>(value >> 16);
+        packed[4 * g + 3] = static_cast<std::uint8_t>(value >> 24);
+    };
+    const auto word = [&](std::uint64_t g, std::uint8_t last_mask) {
+        std::uint32_t value = 0;
+        for (int plane = 0; plane < planes; ++plane) {
+            value |= spread_to_nibbles[bits[plane][g] & last_mask] << plane;
+        }
+        put(g, value);
+    };
+    if (group_count == 0) return;
+    if (planes == 4) {
+        // The picture the import writes, without a loop over the planes.
+        for (std::uint64_t g = 0; g + 1 < group_count; ++g) {
+            put(g, spread_to_nibbles[bits[0][g]] | spread_to_nibbles[bits[1][g]] << 1 |
+                       spread_to_nibbles[bits[2][g]] << 2 | spread_to_nibbles[bits[3][g]] << 3);
+        }
+    } else {
+        for (std::uint64_t g = 0; g + 1 < group_count; ++g) word(g, 0xFF);
+    }
+    // Bits past the width are padding, whatever the file has there.
+    const unsigned used =
+        static_cast<unsigned>(width - static_cast<std::int64_t>(8 * (group_count - 1)));
+    word(group_count - 1, static_cast<std::uint8_t>(0xFF00u >> used));
 }
 
 std::string describe_ilbm_picture(const IlbmPicture& picture) {

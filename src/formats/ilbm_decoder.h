@@ -30,6 +30,9 @@ struct IlbmPicture {
     // kept as the BODY stores them, a plane row at a time, not as a number a pixel: an
     // uncompressed BODY is read where the file holds it, so the file must outlive the picture.
     void read_numbers(std::int64_t y, std::uint8_t* numbers) const;
+    // The same row packed two numbers to a byte, the left one in the high nibble, as a 4-bit
+    // bitmap stores it: (width + 7) / 8 * 4 bytes, the pixels past the width 0.
+    void read_packed_row(std::int64_t y, std::uint8_t* packed) const;
 
     const std::uint8_t* stored_body = nullptr;  // an uncompressed BODY's data, in the file
     ByteString unpacked;                        // a ByteRun1 BODY, unpacked

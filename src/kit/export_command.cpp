@@ -41,13 +41,13 @@ int run_export(const Kit& kit, const ExportRequest& request) {
                                   "; took " + entry.name + ": " + describe_ilbm_picture(title) +
                                   ".";
 
-    // Row by row from the planes: a number a pixel for the whole picture would be twice the
-    // archive's size.
+    // Row by row from the planes to packed numbers: a number a pixel for the whole picture would
+    // be twice the archive's size.
     TitleBitmap bitmap(title.width, title.height);
-    std::vector<std::uint8_t> numbers(static_cast<std::size_t>(title.width));
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>(bitmap.padded_width()) / 2);
     for (std::int64_t y = 0; y < title.height; ++y) {
-        title.read_numbers(y, numbers.data());
-        bitmap.set_row(y, numbers.data());
+        title.read_packed_row(y, packed.data());
+        bitmap.set_packed_row(y, packed.data());
     }
     file.release();  // the picture reads its rows from the file: not needed past here
     if (!write_title_bitmap(kit, request.archive, request.output, request.force, bitmap)) {

@@ -100,6 +100,14 @@ void TitleBitmap::set_row(std::int64_t y, const std::uint8_t* numbers) {
                           pixels_.data() + stored * row_bytes_, row_bytes_);
 }
 
+void TitleBitmap::set_packed_row(std::int64_t y, const std::uint8_t* packed) {
+    const std::uint64_t stored = static_cast<std::uint64_t>(height_ - 1 - y);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(padded_width_) / 2;
+    std::uint8_t* row = pixels_.data() + stored * row_bytes_;
+    std::memcpy(row, packed, bytes);
+    std::memset(row + bytes, 0, row_bytes_ - bytes);
+}
+
 bool write_title_bitmap(const Kit& kit, const std::string& input, const std::string& output,
                         bool force, const TitleBitmap& bitmap) {
     if (same_file(kit.folder, input, output)) {

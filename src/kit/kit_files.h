@@ -39,6 +39,8 @@ class TitleBitmap {
     std::int64_t height() const { return height_; }
     // Sets picture row `y` (0 is the top row) from width() colour numbers.
     void set_row(std::int64_t y, const std::uint8_t* numbers);
+    // The same from padded_width() / 2 bytes of numbers two to a byte, the left in the high nibble.
+    void set_packed_row(std::int64_t y, const std::uint8_t* packed);
 
     const ByteString& header() const { return header_; }
     const ByteString& pixels() const { return pixels_; }
