@@ -48,12 +48,23 @@ REORDERED = [0, 8, 4, 6, 12, 2, 10, 14, 1, 9, 5, 13, 3, 11, 7, 15]
 PILLOW_FIX = """
 import sys
 from PIL import Image
+Image.MAX_IMAGE_PIXELS = None  # the pictures here are large on purpose
 dither = getattr(Image, "Dither", Image).FLOYDSTEINBERG
 palette = Image.new("P", (1, 1))
 palette.putpalette([c >> s & 255 for c in %r for s in (16, 8, 0)] + [0] * 720)
 Image.open(sys.argv[1]).convert("RGB").quantize(colors=16, palette=palette, dither=dither).save(
     sys.argv[2])
 """ % (EGA,)
+
+MAGICK_POLICY = """<policymap>
+  <policy domain="resource" name="memory" value="8GiB"/>
+  <policy domain="resource" name="map" value="16GiB"/>
+  <policy domain="resource" name="width" value="64KP"/>
+  <policy domain="resource" name="height" value="64KP"/>
+  <policy domain="resource" name="area" value="4GP"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+</policymap>
+"""
 
 
 def write_bitmap(path, width, height, order):
@@ -133,8 +144,8 @@ def measure(case, folder, rounds, peer_rounds, pause):
                 failed.add(name)
             else:
                 peer_ratios[name].append(peer_time / tool_time)
-    peers = {name: (None if name in failed or not values else statistics.median(values))
-             for name, values in peer_ratios.items()}
+    peers = {name: (None if name in failed else statistics.median(values))
+             for name, values in peer_ratios.items() if name in failed or values}
     return statistics.median(ratios), statistics.median(tool_times), peers
 
 
@@ -176,8 +187,13 @@ def fix_peers(picture, folder):
     if os.path.exists("/usr/bin/convert"):
         swatch = os.path.join(folder, "ega.bmp")
         write_ega_swatch(swatch)
-        peers.append(("ImageMagick", ["/usr/bin/convert", picture, "-dither", "FloydSteinberg",
-                                      "-remap", swatch, "-type", "Palette", "BMP3:MAGICK.BMP"]))
+        # Debian's policy caps ImageMagick at 256 MiB and 128 M pixels, which refuses an 8192 x
+        # 8192 picture; a policy file of our own raises the caps.
+        with open(os.path.join(folder, "policy.xml"), "w") as policy:
+            policy.write(MAGICK_POLICY)
+        peers.append(("ImageMagick", ["env", f"MAGICK_CONFIGURE_PATH={folder}", "/usr/bin/convert",
+                                      picture, "-dither", "FloydSteinberg", "-remap", swatch,
+                                      "-type", "Palette", "BMP3:MAGICK.BMP"]))
     return peers
 
 
