@@ -616,10 +616,11 @@ struct CheckCase {
     friend void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.title; }
 };
 
-Bytes ega_bitmap_with_palette(const Bytes& palette, std::vector<std::uint8_t> pixels) {
+Bytes ega_bitmap_with_palette(const Bytes& palette, std::vector<std::uint8_t> pixels,
+                              std::int32_t height = 1) {
     testing::BitmapFixture fixture;
     fixture.width = 8;
-    fixture.height = 1;
+    fixture.height = height;
     fixture.palette = palette;
     fixture.pixels = std::move(pixels);
     return testing::make_bitmap(fixture);
@@ -673,6 +674,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "40-byte header, bottom row first.\n"
                   "titleimport takes it.\n"
                   "The game does not show it as painted: 3 of its 8 pixels show in another "
+                  "colour.\n"
+                  "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
+                  "titlekit fix FILE OUTPUT gives each pixel its nearest EGA colour.\n"},
+        CheckCase{"AColourTheGameDoesNotHaveTopRowFirst",
+                  [] {
+                      Bytes palette = testing::ega_palette(16);
+                      const Bytes tan = testing::palette_entry(0xC0, 0x80, 0x40);
+                      std::copy(tan.begin(), tan.end(), palette.begin() + 12);
+                      return ega_bitmap_with_palette(
+                          palette, {3, 3, 3, 0, 1, 2, 4, 5, 3, 0, 0, 0, 0, 0, 0, 3}, -2);
+                  },
+                  1,
+                  "FILE: a bitmap of 8 x 2, 4 bits per pixel (16 palette entries), uncompressed, "
+                  "40-byte header, top row first.\n"
+                  "titleimport takes it.\n"
+                  "The game does not show it as painted: 5 of its 16 pixels show in another "
                   "colour.\n"
                   "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
                   "titlekit fix FILE OUTPUT gives each pixel its nearest EGA colour.\n"},
