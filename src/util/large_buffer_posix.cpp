@@ -6,11 +6,11 @@
 namespace titleimport {
 
 // Plain heap memory, even for buffers of hundreds of megabytes. Transparent huge pages (2 MiB
-// aligned, MADV_HUGEPAGE) were measured against it on a virtual machine: they won back to back
-// (the import at 8192 x 8192 took 0.90 of its I/O floor against 1.57, in alternating runs) but
-// lost on the first run after a few idle seconds, which is the run a player makes (2.35 against
-// 1.35). Most likely the host takes back idle memory in 2 MiB blocks, just the blocks a huge
-// page needs, and faults each back in; `titlekit fix` lost cold the same way.
+// aligned, MADV_HUGEPAGE) were measured against it on a virtual machine, in alternating runs
+// against the I/O floor: back to back they won (the import at 8192 x 8192 took 0.91 of its floor
+// against 1.57), but on the first run after a few idle seconds, the run a player makes, they lost
+// (1.79 against 1.35; titlekit fix 3.4 against 1.9). Most likely the host takes back idle memory
+// in 2 MiB blocks, just the blocks a huge page needs, and faults each back in 4 KiB at a time.
 std::uint8_t* allocate_buffer(std::size_t capacity) {
     void* storage = std::malloc(capacity);
     if (storage == nullptr) throw std::bad_alloc();
