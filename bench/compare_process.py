@@ -228,7 +228,9 @@ def fix_cases(args, folder):
         padded = (width + 7) // 8 * 8
         output_bytes = 118 + padded // 2 * height
         floor = [args.io_floor, picture, os.path.join(folder, "FLOOR.OUT"), str(output_bytes)]
-        tool = [args.kit, "fix", "--force"] + args.fix_option + ["picture.bmp", "TITLESCR.BMP"]
+        # At its own size, so the floor writes what fix writes.
+        tool = ([args.kit, "fix", "--force", "--keep-size"] + args.fix_option
+                + ["picture.bmp", "TITLESCR.BMP"])
         size = os.path.getsize(picture)
         yield Case(name, tool, floor, picture,
                    fix_peers(picture, folder), bound=3 * size + 8 * 2**20, pixels=width * height)

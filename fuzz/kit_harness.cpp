@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "bitmap/bmp_layout.h"
+#include "bitmap/palette_match.h"
 #include "bitmap/title_bitmap_reader.h"
 #include "colour/ega_colours.h"
 #include "formats/ilbm_decoder.h"
@@ -11,6 +13,7 @@
 #include "kit/colour_fixer.h"
 #include "kit/kit_files.h"
 #include "picture/bmp_decoder.h"
+#include "util/little_endian.h"
 #include "util/run_end.h"
 
 namespace titleimport {
@@ -64,7 +67,55 @@ std::string import_reads(const TitleBitmap& bitmap, const std::vector<std::uint8
 
 }  // namespace
 
+ReadersCompared compare_bmp_readers(const std::uint8_t* data, std::size_t size) {
+    BmpLimits limits;
+    limits.largest_pixel_count = fuzz_largest_pixel_count;
+    const ByteString file(std::span(data, size));
+    const Read<BmpPicture> decoded = decode_bmp(file, limits);
+    if (!decoded) return {};
+    WorkArea work;
+    work.console = Console{-1, -1, -1};
+    work.input_name = ByteString("TITLESCR.BMP");
+    work.file_buffer = file;
+    try {
+        decode_title_bitmap(work, 0, 0, 16);
+    } catch (const RunEnded&) {
+        return {};
+    }
+    const BmpPicture& picture = *decoded;
+    if (work.image_width != picture.width() || work.image_height != picture.height()) {
+        return {true, "the import read " + std::to_string(work.image_width) + " x " +
+                          std::to_string(work.image_height) + " and the decoder " +
+                          std::to_string(picture.width()) + " x " +
+                          std::to_string(picture.height())};
+    }
+    if (!picture.format().indexed()) return {true, "the import took a picture without a palette"};
+    // The import's renumbering, from the same bytes it matched.
+    const std::uint64_t offset = read_u32le_or_zero(file, bmp_layout::pixel_data_offset_at);
+    const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(work.image_width) / 2 *
+                                      static_cast<std::uint64_t>(work.image_height);
+    const PaletteMatch match = match_palette(
+        file.bytes(), offset, {file.data() + offset, static_cast<std::size_t>(pixel_bytes)});
+    const std::size_t width = static_cast<std::size_t>(picture.width());
+    std::vector<std::uint8_t> row(width);
+    for (std::int64_t y = 0; y < picture.height(); ++y) {
+        picture.read_numbers(y, row.data());
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            const std::uint8_t byte = work.pixel_rows[i / 2];
+            const unsigned imported = i % 2 == 0 ? byte >> 4 : byte & 15u;
+            if (row[x] > 15 || imported != match.game_number[row[x]]) {
+                return {true, at("the import read another number than the decoder",
+                                 static_cast<std::int64_t>(x), y)};
+            }
+        }
+    }
+    return {true, ""};
+}
+
 std::string check_bmp_decoder(const std::uint8_t* data, std::size_t size) {
+    if (ReadersCompared compared = compare_bmp_readers(data, size); !compared.difference.empty())
+        return compared.difference;
     BmpLimits limits;
     limits.largest_pixel_count = fuzz_largest_pixel_count;
     const Read<BmpPicture> decoded = decode_bmp(ByteString(std::span(data, size)), limits);

@@ -173,6 +173,35 @@ TEST(IlbmDecoder, NamesTheChunksItSkips) {
     EXPECT_EQ(read->skipped_chunks, (std::vector<std::string>{"ANNO", "CRNG"}));
 }
 
+// The chunk walk notes where a paint program's CMAP and CAMG are, and still lists them as
+// skipped; only a reader that asks for it takes a FORM PBM.
+TEST(IlbmDecoder, WalkNotesTheColourMapAndModeAndTakesPbmOnlyWhenAsked) {
+    const Bytes form = testing::make_ilbm(plan_of(16, 2, [](IlbmPlan& s) {
+        s.game_form_length = false;
+        s.before_body = {{"CMAP", Bytes(9, 7)}, {"CAMG", Bytes{0, 0, 0x08, 0x04}}};
+    }));
+    const ByteString file{std::span<const std::uint8_t>(form)};
+    IlbmPicture picture;
+    IlbmChunks chunks;
+    ASSERT_EQ(walk_ilbm_chunks(file, 0, file.size(), false, picture, chunks), std::nullopt);
+    EXPECT_EQ(picture.skipped_chunks, (std::vector<std::string>{"CMAP", "CAMG"}));
+    ASSERT_TRUE(chunks.cmap_at);
+    EXPECT_EQ(file[*chunks.cmap_at], 7);
+    EXPECT_EQ(chunks.cmap_length, 9u);
+    EXPECT_EQ(chunks.camg, std::optional<std::uint32_t>{0x804});
+
+    Bytes pbm = form;
+    std::copy_n("PBM ", 4, pbm.begin() + 8);
+    const ByteString chunky{std::span<const std::uint8_t>(pbm)};
+    IlbmPicture taken;
+    IlbmChunks taken_chunks;
+    EXPECT_EQ(walk_ilbm_chunks(chunky, 0, chunky.size(), true, taken, taken_chunks), std::nullopt);
+    EXPECT_TRUE(taken.chunky);
+    const Read<IlbmPicture> read = decode(pbm);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.refusal().code, RefusalCode::ilbm_not_ilbm);
+}
+
 // A FORM changed byte by byte, to the refusal it must get.
 struct IlbmRefusal {
     const char* title;

@@ -193,7 +193,7 @@ TEST_P(TitlekitInteroperability, FixGivesEveryPixelTheOraclesColoursEgaNumber) {
     ASSERT_EQ(oracle.pixels.size(), static_cast<std::size_t>(source_width * source_height));
 
     testing::RunOptions options;
-    options.arguments = {"fix", "writer.bmp", "FIXED.BMP"};
+    options.arguments = {"fix", "--keep-size", "writer.bmp", "FIXED.BMP"};
     const testing::RunResult run = testing::run_titlekit(folder.path(), options);
     ASSERT_EQ(run.exit_status, 0) << std::string(run.errors.begin(), run.errors.end());
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "colour/ega_colours.h"
+#include "picture/screen_fit.h"
 #include "support/bitmap_fixture.h"
 #include "support/bmp_writer.h"
 #include "support/ilbm_writer.h"
@@ -92,9 +94,11 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
     };
     for (const CommandHelp& c :
          {CommandHelp{"check", "Usage: titlekit check [FILE]\n", {"--help"}},
-          CommandHelp{"fix",
-                      "Usage: titlekit fix [--force] [--keep-numbers] INPUT [OUTPUT]\n",
-                      {"--force", "--keep-numbers", "--help"}},
+          CommandHelp{
+              "fix",
+              "Usage: titlekit fix [--force] [--keep-numbers] [--fit | --fill | --stretch |\n",
+              {"--force", "--keep-numbers", "--fit", "--fill", "--stretch", "--keep-size",
+               "--help"}},
           CommandHelp{"export",
                       "Usage: titlekit export [--force] [ARCHIVE [OUTPUT]]\n",
                       {"--force", "--help"}}}) {
@@ -174,6 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"export", "--keep-numbers"},
                   "titlekit: export: unknown option '--keep-numbers'\n"
                   "Try 'titlekit export --help'.\n"},
+        UsageCase{"FixInTwoShapes",
+                  {"fix", "--fit", "--keep-size", "A.BMP"},
+                  "titlekit: fix: --fit and --keep-size cannot go together; choose one of "
+                  "--fit, --fill, --stretch and --keep-size\nTry 'titlekit fix --help'.\n"},
+        UsageCase{"CheckTakesNoScreenShape",
+                  {"check", "--stretch"},
+                  "titlekit: check: unknown option '--stretch'\nTry 'titlekit check --help'.\n"},
         UsageCase{"FixUnknownOption",
                   {"fix", "-f", "TITLESCR.BMP", "OUT.BMP"},
                   "titlekit: fix: unknown option '-f'\nTry 'titlekit fix --help'.\n"}),
@@ -183,7 +194,7 @@ TEST(TitlekitProcess, FixWritesTheBitmapAndReportsWhatItDid) {
     Folder folder;
     const Bytes input = true_colour_bmp(21, 3);
     folder.put("photo.bmp", input);
-    const RunResult run = kit(folder, {"fix", "photo.bmp"});
+    const RunResult run = kit(folder, {"fix", "--keep-size", "photo.bmp"});
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(text(run.errors), "");
     EXPECT_EQ(text(run.output),
@@ -200,6 +211,144 @@ TEST(TitlekitProcess, FixWritesTheBitmapAndReportsWhatItDid) {
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"TITLESCR.BMP", "photo.bmp"}));
 }
 
+// A picture of another size than the game's, fitted to its screen: the report line, and every
+// pixel of the bitmap as the scaler and the colour rule make it in this process.
+TEST(TitlekitProcess, FixFitsAPictureOfAnotherSizeToTheScreen) {
+    const struct {
+        const char* title;
+        std::int32_t width, height;
+        std::vector<std::string> options;
+        ScreenFit mode;
+        const char* report;
+    } cases[] = {
+        {"by default",
+         400,
+         150,
+         {},
+         ScreenFit::fit,
+         "Scaled 400 x 150 to 320 x 100 as the game's 4:3 screen shows it, with black bars above "
+         "and below."},
+        {"fit",
+         150,
+         400,
+         {"--fit"},
+         ScreenFit::fit,
+         "Scaled 150 x 400 to 90 x 200 as the game's 4:3 screen shows it, with black bars on the "
+         "left and right."},
+        {"fill",
+         400,
+         150,
+         {"--fill"},
+         ScreenFit::fill,
+         "Scaled 400 x 150 to 640 x 200 as the game's 4:3 screen shows it, and kept the middle "
+         "320 columns."},
+        {"stretch",
+         400,
+         150,
+         {"--stretch", "--stretch"},
+         ScreenFit::stretch,
+         "Stretched 400 x 150 to 320 x 200 to fill the screen, whatever its shape."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        Folder folder;
+        testing::BmpPlan plan;
+        plan.bits = 24;
+        plan.width = c.width;
+        plan.height = c.height;
+        Picture picture;
+        picture.width = c.width;
+        picture.height = c.height;
+        std::mt19937 random(5);
+        for (std::int32_t i = 0; i < c.width * c.height; ++i) {
+            // Soft gradients with noise, so the scaler's every weight shows.
+            const std::uint32_t x = static_cast<std::uint32_t>(i % c.width);
+            const std::uint32_t y = static_cast<std::uint32_t>(i / c.width);
+            const std::uint32_t red = x * 255 / static_cast<std::uint32_t>(c.width);
+            const std::uint32_t green = (y * 255 / static_cast<std::uint32_t>(c.height)) ^ 0x55;
+            const std::uint32_t blue = random() % 256;
+            plan.pixels.push_back({red, green, blue});
+            picture.colours.push_back(red << 16 | green << 8 | blue);
+        }
+        folder.put("photo.bmp", testing::make_bmp(plan));
+        std::vector<std::string> arguments{"fix"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back("photo.bmp");
+        const RunResult run = kit(folder, arguments);
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(text(run.errors), "");
+        const std::string output = text(run.output);
+        const std::size_t second_line = output.find('\n') + 1;
+        EXPECT_EQ(output.substr(second_line, output.find('\n', second_line) - second_line),
+                  c.report);
+        EXPECT_EQ(output.substr(output.rfind("Wrote")),
+                  "Wrote TITLESCR.BMP: 320 x 200, 4 bits per pixel in the 16 EGA colours, 32118 "
+                  "bytes.\n");
+        const FittedPicture fitted = fit_to_screen(picture, c.mode);
+        testing::BitmapFixture expected;
+        expected.width = 320;
+        expected.height = 200;
+        for (std::uint32_t colour : fitted.picture.colours) {
+            expected.pixels.push_back(static_cast<std::uint8_t>(nearest_ega_colour(
+                {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                 static_cast<std::uint8_t>(colour)})));
+        }
+        EXPECT_EQ(folder.get("TITLESCR.BMP"), testing::make_bitmap(expected));
+    }
+}
+
+// A 320 x 200 picture painted by number and saved zoomed in: reduced by whole blocks, its numbers
+// kept, the same bitmap as from the picture itself; a picture that must be scaled cannot keep
+// its numbers.
+TEST(TitlekitProcess, FixTakesAZoomedPictureByWholeBlocks) {
+    Folder folder;
+    const testing::BitmapFixture small = testing::random_bitmap(320, 200, 41);
+    for (const std::int32_t k : {1, 3}) {
+        testing::BmpPlan plan;
+        plan.bits = 8;
+        plan.width = 320 * k;
+        plan.height = 200 * k;
+        for (int i = 0; i < 16; ++i)
+            plan.palette.push_back({0x10, 0x20, static_cast<std::uint8_t>(i)});
+        for (std::int32_t y = 0; y < plan.height; ++y) {
+            for (std::int32_t x = 0; x < plan.width; ++x) {
+                plan.pixels.push_back(
+                    {small.pixels[static_cast<std::size_t>(y / k * 320 + x / k)], 0, 0});
+            }
+        }
+        folder.put("zoomed" + std::to_string(k) + ".bmp", testing::make_bmp(plan));
+    }
+    const RunResult plain = kit(folder, {"fix", "--keep-numbers", "zoomed1.bmp", "PLAIN.BMP"});
+    EXPECT_EQ(plain.exit_status, 0);
+    const RunResult zoomed = kit(folder, {"fix", "--keep-numbers", "zoomed3.bmp", "ZOOMED.BMP"});
+    EXPECT_EQ(zoomed.exit_status, 0);
+    EXPECT_NE(text(zoomed.output)
+                  .find("\nReduced 960 x 600 to 320 x 200 by whole 3 x 3 blocks: it "
+                        "is a 320 x 200 picture enlarged, each block one "
+                        "colour.\n"),
+              std::string::npos);
+    EXPECT_EQ(folder.get("ZOOMED.BMP"), testing::make_bitmap(small));
+    EXPECT_EQ(folder.get("PLAIN.BMP"), testing::make_bitmap(small));
+
+    const RunResult kept = kit(folder, {"fix", "--keep-size", "zoomed3.bmp", "KEPT.BMP"});
+    EXPECT_EQ(kept.exit_status, 0);
+    EXPECT_NE(text(kept.output).find("Wrote KEPT.BMP: 960 x 600"), std::string::npos);
+
+    // 320 x 200 is taken as it is in every shape.
+    EXPECT_EQ(kit(folder, {"fix", "--keep-numbers", "--fill", "zoomed1.bmp"}).exit_status, 0);
+    EXPECT_EQ(folder.get("TITLESCR.BMP"), testing::make_bitmap(small));
+    testing::BitmapFixture odd = small;
+    odd.width = 300;
+    odd.pixels.resize(300 * 200);
+    folder.put("odd.bmp", testing::make_bitmap(odd));
+    const RunResult scaled = kit(folder, {"fix", "--keep-numbers", "odd.bmp", "NO.BMP"});
+    EXPECT_EQ(scaled.exit_status, 1);
+    EXPECT_EQ(text(scaled.errors),
+              "titlekit: odd.bmp: --keep-numbers keeps colour numbers, and scaling 300 x 200 to "
+              "the screen mixes colours; --keep-size keeps its size; nothing was written\n");
+    EXPECT_FALSE(testing::file_exists(folder.file("NO.BMP")));
+}
+
 TEST(TitlekitProcess, FixKeepsNumbersWhenAskedAndRefusesNumbersAbove15) {
     Folder folder;
     testing::BmpPlan plan;
@@ -213,7 +362,8 @@ TEST(TitlekitProcess, FixKeepsNumbersWhenAskedAndRefusesNumbersAbove15) {
     }
     for (std::uint32_t n : {0u, 1u, 2u, 3u, 12u, 13u, 14u, 15u}) plan.pixels.push_back({n, 0, 0});
     folder.put("numbers.bmp", testing::make_bmp(plan));
-    const RunResult kept = kit(folder, {"fix", "--keep-numbers", "numbers.bmp", "KEPT.BMP"});
+    const RunResult kept =
+        kit(folder, {"fix", "--keep-size", "--keep-numbers", "numbers.bmp", "KEPT.BMP"});
     EXPECT_EQ(kept.exit_status, 0);
     EXPECT_EQ(text(kept.output),
               "Read numbers.bmp: a bitmap of 8 x 1, 8 bits per pixel (256 palette entries), "
@@ -229,13 +379,14 @@ TEST(TitlekitProcess, FixKeepsNumbersWhenAskedAndRefusesNumbersAbove15) {
     EXPECT_EQ(folder.get("KEPT.BMP"), testing::make_bitmap(expected));
 
     // Without the option the greys go to their nearest EGA colours: black for all of these.
-    EXPECT_EQ(kit(folder, {"fix", "numbers.bmp", "NEAREST.BMP"}).exit_status, 0);
+    EXPECT_EQ(kit(folder, {"fix", "--keep-size", "numbers.bmp", "NEAREST.BMP"}).exit_status, 0);
     expected.pixels = {0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(folder.get("NEAREST.BMP"), testing::make_bitmap(expected));
 
     plan.pixels[3] = {16, 0, 0};
     folder.put("sixteen.bmp", testing::make_bmp(plan));
-    const RunResult refused = kit(folder, {"fix", "--keep-numbers", "sixteen.bmp", "NO.BMP"});
+    const RunResult refused =
+        kit(folder, {"fix", "--keep-size", "--keep-numbers", "sixteen.bmp", "NO.BMP"});
     EXPECT_EQ(refused.exit_status, 1);
     EXPECT_EQ(text(refused.output), "");
     EXPECT_EQ(text(refused.errors),
@@ -265,7 +416,8 @@ TEST(TitlekitProcess, FileNamesInAnyLanguageReachTheFiles) {
     Folder folder;
     const Bytes input = true_colour_bmp(8, 2);
     folder.put("Zoë's Bild.bmp", input);
-    const RunResult run = kit(folder, {"fix", "Zoë's Bild.bmp", "Titel für Ζωή.bmp"});
+    const RunResult run =
+        kit(folder, {"fix", "--keep-size", "Zoë's Bild.bmp", "Titel für Ζωή.bmp"});
     EXPECT_EQ(run.exit_status, 0) << text(run.errors);
     EXPECT_EQ(text(run.output).substr(0, 22), "Read Zoë's Bild.bmp: ");
     EXPECT_EQ(folder.get("Titel für Ζωή.bmp"), fixed_true_colour(8, 2));
@@ -277,7 +429,7 @@ TEST(TitlekitProcess, ForceIsNeededToReplaceAnExistingOutput) {
     folder.put("photo.bmp", true_colour_bmp(8, 2));
     const Bytes old = testing::bytes_of("an old picture");
     folder.put("TITLESCR.BMP", old);
-    const RunResult refused = kit(folder, {"fix", "photo.bmp"});
+    const RunResult refused = kit(folder, {"fix", "--keep-size", "photo.bmp"});
     EXPECT_EQ(refused.exit_status, 1);
     EXPECT_EQ(text(refused.output), "");
     EXPECT_EQ(text(refused.errors),
@@ -285,7 +437,7 @@ TEST(TitlekitProcess, ForceIsNeededToReplaceAnExistingOutput) {
     EXPECT_EQ(folder.get("TITLESCR.BMP"), old);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"TITLESCR.BMP", "photo.bmp"}));
 
-    const RunResult forced = kit(folder, {"fix", "photo.bmp", "--force"});
+    const RunResult forced = kit(folder, {"fix", "--keep-size", "photo.bmp", "--force"});
     EXPECT_EQ(forced.exit_status, 0);
     EXPECT_EQ(folder.get("TITLESCR.BMP"), fixed_true_colour(8, 2));
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"TITLESCR.BMP", "photo.bmp"}));
@@ -316,7 +468,7 @@ TEST(TitlekitProcess, NeverWritesItsInputUnderAnyName) {
     const std::vector<std::string> before = folder.entries();
     for (const std::string& output : names) {
         SCOPED_TRACE(output);
-        const RunResult run = kit(folder, {"fix", "--force", "photo.bmp", output});
+        const RunResult run = kit(folder, {"fix", "--keep-size", "--force", "photo.bmp", output});
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(text(run.output), "");
         const std::string named = output == "photo.bmp"
@@ -363,7 +515,7 @@ TEST(TitlekitInterrupted, FixEndedFromOutsideLeavesTheOldOutputOrTheCompleteNewO
     Folder folder;
     folder.put("photo.bmp", raw_true_colour_bmp(8192, 2048));
     const Bytes old_output = testing::bytes_of("the old picture, which an interrupted fix keeps");
-    ASSERT_EQ(kit(folder, {"fix", "photo.bmp", "NEW.BMP"}).exit_status, 0);
+    ASSERT_EQ(kit(folder, {"fix", "--keep-size", "photo.bmp", "NEW.BMP"}).exit_status, 0);
     const Bytes new_output = folder.get("NEW.BMP");
     std::filesystem::remove(testing::native_path(folder.file("NEW.BMP")));
     const std::vector<std::string> entries{"TITLESCR.BMP", "photo.bmp"};
@@ -380,7 +532,7 @@ TEST(TitlekitInterrupted, FixEndedFromOutsideLeavesTheOldOutputOrTheCompleteNewO
             testing::FolderWatch watch(folder.path());
             RunOptions options;
             options.program = testing::titlekit_binary();
-            options.arguments = {"fix", "--force", "photo.bmp"};
+            options.arguments = {"fix", "--keep-size", "--force", "photo.bmp"};
             testing::RunningProgram program(folder.path(), options);
             if (trial == 0) {
                 ASSERT_TRUE(watch.wait_for_new_name(10000)) << "no file appeared";
@@ -490,7 +642,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "the file holds 46; nothing was written\n")},
         RefusalCase{
             "FixTooWideToPad",
-            {"fix", "wide.bmp"},
+            {"fix", "--keep-size", "wide.bmp"},
             [](const Folder& f) {
                 testing::BmpPlan plan;
                 plan.bits = 1;
@@ -509,7 +661,7 @@ INSTANTIATE_TEST_SUITE_P(
             says("titlekit: photo.bmp: --keep-numbers needs a picture with a palette, and this "
                  "one has 24 bits per pixel; nothing was written\n")},
         RefusalCase{"OutputIsAFolder",
-                    {"fix", "photo.bmp", "--force", "out"},
+                    {"fix", "--keep-size", "photo.bmp", "--force", "out"},
                     [](const Folder& f) {
                         f.put("photo.bmp", true_colour_bmp(8, 2));
                         testing::make_folder(f.file("out"));
@@ -520,7 +672,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "; the old file is left as it was\n";
                     }},
         RefusalCase{"ReadOnlyFolder",
-                    {"fix", "photo.bmp"},
+                    {"fix", "--keep-size", "photo.bmp"},
                     [](const Folder& f) {
                         f.put("photo.bmp", true_colour_bmp(8, 2));
                         testing::set_read_only(f.path(), true);
@@ -532,7 +684,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {Capability::read_only_folders}},
         RefusalCase{"DiskFullWhileWriting",
-                    {"fix", "photo.bmp", "--force"},
+                    {"fix", "--keep-size", "photo.bmp", "--force"},
                     [](const Folder& f) {
                         f.put("photo.bmp", true_colour_bmp(320, 200));
                         f.put("TITLESCR.BMP", testing::bytes_of("the old one"));

@@ -7,6 +7,7 @@
 #include "colour/ega_colours.h"
 #include "driver/import_driver.h"
 #include "kit/kit.h"
+#include "kit_harness.h"
 #include "support/bitmap_fixture.h"
 #include "support/bmp_writer.h"
 #include "support/reference_archive.h"
@@ -147,7 +148,7 @@ TEST(TitlekitProperty, FixThenImportThenExportGivesBackTheFixedBitmap) {
                      std::to_string(testing::le32_at(picture.file, 14)));
         testing::ScratchFolder folder;
         testing::write_file(folder / "INPUT.BMP", picture.file);
-        ASSERT_EQ(titlekit(folder, {"fix", "INPUT.BMP"}), 0);
+        ASSERT_EQ(titlekit(folder, {"fix", "--keep-size", "INPUT.BMP"}), 0);
         const Bytes fixed = testing::read_file(folder / "TITLESCR.BMP");
 
         // Every pixel has its colour's EGA number, and the padding is colour 0.
@@ -192,6 +193,60 @@ TEST(TitlekitProperty, ExportThenImportGivesBackTheArchiveTitleimportWrote) {
         ASSERT_EQ(titleimport(folder), 0);
         EXPECT_EQ(testing::read_file(folder / "ZORIDAZ.CMP"), archive);
     }
+}
+
+// The import's reader and titlekit's decoder on random 4-bit bitmaps in every layout the import
+// may take, a third of them with one header byte changed: wherever both take one, they read the
+// same size and the same colour number at every pixel.
+TEST(TitlekitProperty, TheImportAndTheDecoderReadTheSameNumbersWhereBothTakeABitmap) {
+    std::mt19937 random(19);
+    constexpr int trials = 600;
+    int both_take = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        BmpPlan plan;
+        plan.bits = 4;
+        static const std::uint32_t headers[] = {40, 52, 56, 108, 124};
+        plan.info_header_size = headers[random() % 5];
+        // Mostly widths the import takes (multiples of 8), now and then another.
+        plan.width = static_cast<std::int32_t>(random() % 5 == 0 ? 1 + random() % 40
+                                                                 : 8 * (1 + random() % 6));
+        plan.height = static_cast<std::int32_t>(1 + random() % 12);
+        plan.top_down = random() % 2 == 0;
+        // The EGA colours in an order of the paint program's, or any colours, 1 to 16 of them.
+        const std::size_t entries = random() % 3 == 0 ? 1 + random() % 16 : 16;
+        std::vector<std::size_t> order(16);
+        for (std::size_t i = 0; i < 16; ++i) order[i] = i;
+        std::shuffle(order.begin(), order.end(), random);
+        const bool ega = random() % 2 == 0;
+        for (std::size_t i = 0; i < entries; ++i) {
+            const Rgb c =
+                ega ? ega_colours[order[i]]
+                    : Rgb{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                          static_cast<std::uint8_t>(random())};
+            plan.palette.push_back({c.red, c.green, c.blue});
+        }
+        static const std::uint32_t used[] = {0, 16, 3, 17};
+        plan.colours_used = random() % 2 == 0 ? 0 : used[random() % 4];
+        if (plan.colours_used == 0 && entries < 16)
+            plan.colours_used = static_cast<std::uint32_t>(entries);
+        const std::size_t count = static_cast<std::size_t>(plan.width * plan.height);
+        for (std::size_t i = 0; i < count; ++i)
+            plan.pixels.push_back({static_cast<std::uint32_t>(random() % 16), 0, 0});
+        plan.gap = random() % 3 == 0 ? random() % 9 : 0;
+        plan.trailing = random() % 3 == 0 ? random() % 5 : 0;
+        Bytes file = testing::make_bmp(plan);
+        if (trial % 3 == 2) {
+            // Any byte of the headers, the palette or the first pixels.
+            const std::size_t at = random() % std::min<std::size_t>(file.size(), 140);
+            file[at] = static_cast<std::uint8_t>(random());
+        }
+        const ReadersCompared compared = compare_bmp_readers(file.data(), file.size());
+        EXPECT_EQ(compared.difference, "") << "trial " << trial;
+        if (compared.both_take) ++both_take;
+    }
+    // The comparison is made on most of them: both readers take every unchanged bitmap of a
+    // width the import takes.
+    EXPECT_GT(both_take, trials / 2);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "bitmap/bmp_layout.h"
+#include "bitmap/picture_side.h"
 #include "util/little_endian.h"
+#include "util/number_text.h"
 
 namespace titleimport {
 
@@ -22,10 +24,6 @@ std::string hex_colour(Rgb colour) {
     char text[8];
     std::snprintf(text, sizeof text, "#%02X%02X%02X", colour.red, colour.green, colour.blue);
     return text;
-}
-
-std::string number(std::int64_t value) {
-    return std::to_string(value);
 }
 
 bool is_os2_header(std::uint32_t header_size) {
@@ -89,15 +87,15 @@ std::string width_advice(std::string_view name, std::int64_t width) {
     if (width <= 0)
         return line(name, "says it is " + number(width) + " pixels wide.") +
                std::string(save_again);
-    if (width > 65535) {
-        return line(name,
-                    "is " + number(width) + " pixels wide, more than the 65535 the game can hold.");
+    if (width > largest_picture_side) {
+        return line(name, "is " + number(width) + " pixels wide, more than the " +
+                              number(largest_picture_side) + " the game can hold.");
     }
     const std::int64_t below = width / 8 * 8;
     const std::int64_t above = below + 8;
-    std::string nearest = below == 0      ? number(above)
-                          : above > 65535 ? number(below)
-                                          : number(below) + " or " + number(above);
+    std::string nearest = below == 0                     ? number(above)
+                          : above > largest_picture_side ? number(below)
+                                                         : number(below) + " or " + number(above);
     return line(name, "is " + number(width) +
                           " pixels wide; the game needs a width that is a multiple of 8, "
                           "such as " +
@@ -106,8 +104,8 @@ std::string width_advice(std::string_view name, std::int64_t width) {
 
 std::string height_advice(std::string_view name, std::int64_t height) {
     if (height == 0) return line(name, "says it is 0 pixels high.") + std::string(save_again);
-    return line(name,
-                "is " + number(height) + " pixels high, more than the 65535 the game can hold.");
+    return line(name, "is " + number(height) + " pixels high, more than the " +
+                          number(largest_picture_side) + " the game can hold.");
 }
 
 std::string size_advice(std::string_view name, std::string_view side, std::int64_t found,

@@ -1,8 +1,7 @@
 #include "bitmap/nibble_kernels.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if TITLEIMPORT_AVX2_KERNELS
 #include <immintrin.h>
-#define TITLEIMPORT_HAVE_AVX2_PATH 1
 #endif
 
 namespace titleimport {
@@ -48,7 +47,7 @@ void renumber_nibbles_portable(const std::uint8_t* from, std::uint8_t* to, std::
     for (std::size_t i = 0; i < count; ++i) to[i] = byte_map[from[i]];
 }
 
-#if TITLEIMPORT_HAVE_AVX2_PATH
+#if TITLEIMPORT_AVX2_KERNELS
 
 // A byte shuffle looks up 32 nibbles at once in a 16-entry table.
 [[gnu::target("avx2")]] std::uint16_t used_nibbles_avx2(const std::uint8_t* pixels,
@@ -105,19 +104,16 @@ void renumber_nibbles_portable(const std::uint8_t* from, std::uint8_t* to, std::
 
 #endif
 
+#if TITLEIMPORT_AVX2_KERNELS
 bool use_avx2(KernelPath path) {
-#if TITLEIMPORT_HAVE_AVX2_PATH
     return path == KernelPath::avx2 && kernel_path_available(KernelPath::avx2);
-#else
-    (void)path;
-    return false;
-#endif
 }
+#endif
 
 }  // namespace
 
 std::uint16_t used_nibbles_with(KernelPath path, const std::uint8_t* pixels, std::size_t count) {
-#if TITLEIMPORT_HAVE_AVX2_PATH
+#if TITLEIMPORT_AVX2_KERNELS
     if (use_avx2(path)) return used_nibbles_avx2(pixels, count);
 #endif
     (void)path;
@@ -126,7 +122,7 @@ std::uint16_t used_nibbles_with(KernelPath path, const std::uint8_t* pixels, std
 
 void renumber_nibbles_with(KernelPath path, const std::uint8_t* from, std::uint8_t* to,
                            std::size_t count, const std::array<std::uint8_t, 16>& numbers) {
-#if TITLEIMPORT_HAVE_AVX2_PATH
+#if TITLEIMPORT_AVX2_KERNELS
     if (use_avx2(path)) return renumber_nibbles_avx2(from, to, count, numbers);
 #endif
     (void)path;

@@ -148,8 +148,8 @@ PaletteMatch check_title_bitmap(WorkArea& work, std::int16_t expected_width,
     work.image_height = static_cast<std::int32_t>(height);
 
     const std::uint8_t* pixel_data = file.data() + pixel_data_offset;
-    const PaletteMatch match =
-        match_palette(file.bytes(), pixel_data_offset, {pixel_data, pixel_data_bytes});
+    const PaletteMatch match = match_palette(
+        file.bytes(), pixel_data_offset, {pixel_data, static_cast<std::size_t>(pixel_data_bytes)});
     if (const std::string advice = palette_advice(name, match); !advice.empty()) {
         console_write_error(work.console, advice);
     }

@@ -3,12 +3,10 @@
 #include <cstdint>
 
 #include "bitmap/palette_match.h"
+#include "bitmap/picture_side.h"
 #include "driver/work_area.h"
 
 namespace titleimport {
-
-// The largest width and height a picture can carry: the ILBM header holds each in 16 bits.
-inline constexpr std::int64_t largest_picture_side = 65535;
 
 // Loads the bitmap named by `input_name`, checks it and fills `image_width`, `image_height`,
 // `colour_count` and `pixel_rows`. An expected width or height of 0 or less leaves that size

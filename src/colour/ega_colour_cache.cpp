@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if TITLEIMPORT_AVX2_KERNELS
 #include <immintrin.h>
 #endif
 
@@ -90,7 +90,7 @@ void match_portable(const EgaColourCache::Candidates* table, const std::uint32_t
     }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if TITLEIMPORT_AVX2_KERNELS
 
 // Unsigned a <= b for each byte.
 [[gnu::target("avx2")]] inline __m256i bytes_at_most(__m256i a, __m256i b) {
@@ -232,7 +232,7 @@ void EgaColourCache::match_with(KernelPath path, const std::uint32_t* colours, s
     }
     std::uint64_t exact = 0;
     std::uint32_t largest = static_cast<std::uint32_t>(counts.largest_squared_distance);
-#if defined(__x86_64__) && defined(__GNUC__)
+#if TITLEIMPORT_AVX2_KERNELS
     if (path == KernelPath::avx2 && kernel_path_available(KernelPath::avx2)) {
         match_avx2(by_red_green_.get(), colours, count, numbers, exact, largest);
     } else {

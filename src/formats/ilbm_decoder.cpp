@@ -4,9 +4,11 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "util/big_endian.h"
 #include "util/little_endian.h"
+#include "util/number_text.h"
 
 namespace titleimport {
 
@@ -20,11 +22,10 @@ constexpr std::uint64_t bmhd_masking_at = 9;
 constexpr std::uint64_t bmhd_compression_at = 10;
 constexpr int has_mask = 1;
 constexpr int largest_masking = 3;  // none, a mask plane, a transparent colour, lasso
-constexpr int most_planes = 4;      // the game shows 16 colours
-
-std::string number(std::uint64_t value) {
-    return std::to_string(value);
-}
+constexpr std::string_view pbm_tag = "PBM ";
+constexpr std::string_view cmap_tag = "CMAP";
+constexpr std::string_view camg_tag = "CAMG";
+constexpr std::uint64_t camg_length = 4;
 
 bool tag_is(const ByteString& file, std::uint64_t at, std::string_view tag) {
     return std::memcmp(file.data() + at, tag.data(), tag.size()) == 0;
@@ -78,19 +79,31 @@ constexpr auto spread_bits = [] {
     return table;
 }();
 
-// Where the FORM's chunks are, once walked.
-struct IlbmChunks {
-    std::uint64_t body_at = 0;
-    std::uint64_t body_length = 0;
-};
+// Each bit of a plane byte at the bit 0 of its pixel's nibble in four packed bytes read as a
+// little-endian word: pixel 2j in the high nibble of byte j, pixel 2j + 1 in the low one.
+constexpr auto spread_to_nibbles = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        std::uint32_t spread = 0;
+        for (unsigned pixel = 0; pixel < 8; ++pixel) {
+            if (byte >> (7 - pixel) & 1)
+                spread |= std::uint32_t{1} << (8 * (pixel / 2) + (pixel % 2 == 0 ? 4 : 0));
+        }
+        table[byte] = spread;
+    }
+    return table;
+}();
 
-// The FORM's header and its chunks in order: one BMHD, then one BODY, anything else skipped.
-std::optional<Refusal> walk_chunks(const ByteString& file, std::uint64_t at, std::uint64_t size,
-                                   IlbmPicture& picture, IlbmChunks& chunks) {
+}  // namespace
+
+std::optional<Refusal> walk_ilbm_chunks(const ByteString& file, std::uint64_t at,
+                                        std::uint64_t size, bool chunky_too, IlbmPicture& picture,
+                                        IlbmChunks& chunks) {
     if (size < form_header_length || !tag_is(file, at, form_tag)) {
         return Refusal{RefusalCode::ilbm_not_form};
     }
-    if (!tag_is(file, at + 8, ilbm_tag)) {
+    picture.chunky = chunky_too && tag_is(file, at + 8, pbm_tag);
+    if (!picture.chunky && !tag_is(file, at + 8, ilbm_tag)) {
         return Refusal{RefusalCode::ilbm_not_ilbm, {tag_text(file, at + 8)}};
     }
     const std::uint64_t form_length = read_u32be_or_zero(file, at + 4);
@@ -137,6 +150,12 @@ std::optional<Refusal> walk_chunks(const ByteString& file, std::uint64_t at, std
             chunks.body_at = data_at;
             chunks.body_length = length;
         } else {
+            if (tag_is(file, position, cmap_tag)) {
+                chunks.cmap_at = data_at;
+                chunks.cmap_length = length;
+            } else if (tag_is(file, position, camg_tag) && length >= camg_length) {
+                chunks.camg = read_u32be_or_zero(file, data_at);
+            }
             picture.skipped_chunks.push_back(tag);
         }
         // IFF pads a chunk of odd length to an even one; a last chunk may lack the pad.
@@ -147,9 +166,8 @@ std::optional<Refusal> walk_chunks(const ByteString& file, std::uint64_t at, std
     return std::nullopt;
 }
 
-// The BMHD's fields, each checked, and the picture's size against the limit.
-std::optional<Refusal> read_bmhd(const ByteString& file, std::uint64_t largest_pixel_count,
-                                 IlbmPicture& picture) {
+std::optional<Refusal> read_ilbm_bmhd(const ByteString& file, std::uint64_t largest_pixel_count,
+                                      int most_planes, IlbmPicture& picture) {
     picture.width = read_u16be_or_zero(file, picture.bmhd_at + bmhd_width_at);
     picture.height = read_u16be_or_zero(file, picture.bmhd_at + bmhd_height_at);
     picture.planes = read_u8_or_zero(file, picture.bmhd_at + bmhd_planes_at);
@@ -179,16 +197,17 @@ std::optional<Refusal> read_bmhd(const ByteString& file, std::uint64_t largest_p
     return std::nullopt;
 }
 
-// The BODY's rows in either layout (plane rows of width / 8 bytes, or padded to even), stored
-// or ByteRun1-packed, to colour numbers.
-std::optional<Refusal> read_body(const ByteString& file, const IlbmChunks& chunks,
-                                 IlbmPicture& picture) {
+std::optional<Refusal> read_ilbm_body(const ByteString& file, const IlbmChunks& chunks,
+                                      IlbmPicture& picture) {
     const std::uint64_t width = static_cast<std::uint64_t>(picture.width);
-    const std::uint64_t rows =
-        static_cast<std::uint64_t>(picture.height) *
-        (static_cast<std::uint64_t>(picture.planes) + (picture.masking == has_mask ? 1 : 0));
-    const std::uint64_t exact_row = (width + 7) / 8;
-    const std::uint64_t even_row = (width + 15) / 16 * 2;
+    // A PBM's row is one "plane row" of a byte a pixel; its BMHD's mask flag means nothing here.
+    const std::uint64_t stored_planes =
+        picture.chunky
+            ? 1
+            : static_cast<std::uint64_t>(picture.planes) + (picture.masking == has_mask ? 1 : 0);
+    const std::uint64_t rows = static_cast<std::uint64_t>(picture.height) * stored_planes;
+    const std::uint64_t exact_row = picture.chunky ? width : (width + 7) / 8;
+    const std::uint64_t even_row = exact_row + exact_row % 2;
     const std::uint8_t* body = file.data() + chunks.body_at;
     const std::uint64_t body_length = chunks.body_length;
 
@@ -236,39 +255,30 @@ std::optional<Refusal> read_body(const ByteString& file, const IlbmChunks& chunk
     return std::nullopt;
 }
 
-// Each bit of a plane byte at the bit 0 of its pixel's nibble in four packed bytes read as a
-// little-endian word: pixel 2j in the high nibble of byte j, pixel 2j + 1 in the low one.
-constexpr auto spread_to_nibbles = [] {
-    std::array<std::uint32_t, 256> table{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        std::uint32_t spread = 0;
-        for (unsigned pixel = 0; pixel < 8; ++pixel) {
-            if (byte >> (7 - pixel) & 1)
-                spread |= std::uint32_t{1} << (8 * (pixel / 2) + (pixel % 2 == 0 ? 4 : 0));
-        }
-        table[byte] = spread;
-    }
-    return table;
-}();
-
-}  // namespace
-
 Read<IlbmPicture> decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
                               std::uint64_t largest_pixel_count) {
     IlbmPicture picture;
     IlbmChunks chunks;
-    if (auto refusal = walk_chunks(file, at, size, picture, chunks)) return std::move(*refusal);
-    if (auto refusal = read_bmhd(file, largest_pixel_count, picture)) return std::move(*refusal);
-    if (auto refusal = read_body(file, chunks, picture)) return std::move(*refusal);
+    if (auto refusal = walk_ilbm_chunks(file, at, size, false, picture, chunks)) {
+        return std::move(*refusal);
+    }
+    if (auto refusal = read_ilbm_bmhd(file, largest_pixel_count, game_most_planes, picture)) {
+        return std::move(*refusal);
+    }
+    if (auto refusal = read_ilbm_body(file, chunks, picture)) return std::move(*refusal);
     return picture;
 }
 
 void IlbmPicture::read_numbers(std::int64_t y, std::uint8_t* numbers) const {
     const std::uint64_t stored_planes =
-        static_cast<std::uint64_t>(planes) + (masking == has_mask ? 1 : 0);
+        chunky ? 1 : static_cast<std::uint64_t>(planes) + (masking == has_mask ? 1 : 0);
     const std::uint8_t* body = compression == ilbm_uncompressed ? stored_body : unpacked.data();
     const std::uint8_t* row = body + static_cast<std::uint64_t>(y) * stored_planes * row_bytes;
     const std::uint64_t pixels = static_cast<std::uint64_t>(width);
+    if (chunky) {
+        std::memcpy(numbers, row, pixels);
+        return;
+    }
     const std::uint64_t group_count = (pixels + 7) / 8;
     std::uint64_t groups[8192];  // 8 pixels a word: 65535 pixels at most
     std::fill(groups, groups + group_count, 0);
@@ -282,21 +292,32 @@ void IlbmPicture::read_numbers(std::int64_t y, std::uint8_t* numbers) const {
 }
 
 void IlbmPicture::read_packed_row(std::int64_t y, std::uint8_t* packed) const {
-    const std::uint64_t stored_planes =
-        static_cast<std::uint64_t>(planes) + (masking == has_mask ? 1 : 0);
-    const std::uint8_t* body = compression == ilbm_uncompressed ? stored_body : unpacked.data();
-    const std::uint8_t* row = body + static_cast<std::uint64_t>(y) * stored_planes * row_bytes;
     const std::uint64_t group_count = (static_cast<std::uint64_t>(width) + 7) / 8;
-    const std::uint8_t* bits[4] = {};
-    for (int plane = 0; plane < planes; ++plane) {
-        bits[plane] = row + static_cast<std::uint64_t>(plane) * row_bytes;
-    }
+    if (group_count == 0) return;
     const auto put = [&](std::uint64_t g, std::uint32_t value) {
         packed[4 * g] = static_cast<std::uint8_t>(value);
         packed[4 * g + 1] = static_cast<std::uint8_t>(value >> 8);
         packed[4 * g + 2] = static_cast<std::uint8_t>(value >> 16);
         packed[4 * g + 3] = static_cast<std::uint8_t>(value >> 24);
     };
+    if (chunky || planes > game_most_planes) {
+        // Not the game's kind of picture: through a number a pixel.
+        std::vector<std::uint8_t> numbers(8 * group_count, 0);
+        read_numbers(y, numbers.data());
+        for (std::uint64_t i = 0; i < 4 * group_count; ++i) {
+            packed[i] =
+                static_cast<std::uint8_t>((numbers[2 * i] & 15) << 4 | (numbers[2 * i + 1] & 15));
+        }
+        return;
+    }
+    const std::uint64_t stored_planes =
+        static_cast<std::uint64_t>(planes) + (masking == has_mask ? 1 : 0);
+    const std::uint8_t* body = compression == ilbm_uncompressed ? stored_body : unpacked.data();
+    const std::uint8_t* row = body + static_cast<std::uint64_t>(y) * stored_planes * row_bytes;
+    const std::uint8_t* bits[game_most_planes] = {};
+    for (int plane = 0; plane < planes; ++plane) {
+        bits[plane] = row + static_cast<std::uint64_t>(plane) * row_bytes;
+    }
     const auto word = [&](std::uint64_t g, std::uint8_t last_mask) {
         std::uint32_t value = 0;
         for (int plane = 0; plane < planes; ++plane) {
@@ -304,8 +325,7 @@ void IlbmPicture::read_packed_row(std::int64_t y, std::uint8_t* packed) const {
         }
         put(g, value);
     };
-    if (group_count == 0) return;
-    if (planes == 4) {
+    if (planes == game_most_planes) {
         // The picture the import writes, without a loop over the planes.
         for (std::uint64_t g = 0; g + 1 < group_count; ++g) {
             put(g, spread_to_nibbles[bits[0][g]] | spread_to_nibbles[bits[1][g]] << 1 |
@@ -318,6 +338,16 @@ void IlbmPicture::read_packed_row(std::int64_t y, std::uint8_t* packed) const {
     const unsigned used =
         static_cast<unsigned>(width - static_cast<std::int64_t>(8 * (group_count - 1)));
     word(group_count - 1, static_cast<std::uint8_t>(0xFF00u >> used));
+}
+
+ByteString IlbmPicture::all_numbers() const {
+    ByteString numbers;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width);
+    std::uint8_t* out = numbers.append_uninitialised(pixels * static_cast<std::uint64_t>(height));
+    for (std::int64_t y = 0; y < height; ++y) {
+        read_numbers(y, out + static_cast<std::uint64_t>(y) * pixels);
+    }
+    return numbers;
 }
 
 std::string describe_ilbm_picture(const IlbmPicture& picture) {

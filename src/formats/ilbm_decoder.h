@@ -11,7 +11,8 @@
 
 namespace titleimport {
 
-// A FORM ILBM picture of 1 to 4 bit planes, read as colour numbers.
+// A FORM ILBM picture of bit planes (1 to 4 for the game; up to 8 for the kit's LBM reader), or
+// a FORM PBM of a byte a pixel, read as colour numbers.
 struct IlbmPicture {
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -25,18 +26,51 @@ struct IlbmPicture {
     LengthStyle form_length = LengthStyle::game;
     std::vector<std::string> skipped_chunks;  // the tags passed over, in file order
     std::uint64_t bmhd_at = 0;                // where the BMHD data starts in the file
+    bool chunky = false;                      // FORM PBM: rows of a byte a pixel, no planes
 
     // The colour numbers of picture row `y` (0 is the top row), `width` of them. The rows are
-    // kept as the BODY stores them, a plane row at a time, not as a number a pixel: an
-    // uncompressed BODY is read where the file holds it, so the file must outlive the picture.
+    // kept as the BODY stores them, not as a number a pixel: an uncompressed BODY is read where
+    // the file holds it, so the file must outlive the picture.
     void read_numbers(std::int64_t y, std::uint8_t* numbers) const;
     // The same row packed two numbers to a byte, the left one in the high nibble, as a 4-bit
-    // bitmap stores it: (width + 7) / 8 * 4 bytes, the pixels past the width 0.
+    // bitmap stores it: (width + 7) / 8 * 4 bytes, the pixels past the width 0. Numbers above
+    // 15 keep their low 4 bits.
     void read_packed_row(std::int64_t y, std::uint8_t* packed) const;
+    // Every number, one a pixel, top row first: for readers that hold the picture that way.
+    ByteString all_numbers() const;
 
     const std::uint8_t* stored_body = nullptr;  // an uncompressed BODY's data, in the file
     ByteString unpacked;                        // a ByteRun1 BODY, unpacked
 };
+
+// The most planes the game's pictures have: it shows 16 colours.
+inline constexpr int game_most_planes = 4;
+
+// Where a FORM's chunks are, once walked: the BODY, and the CMAP and CAMG of a paint program's
+// picture (which the game's pictures do without; they are listed as skipped too).
+struct IlbmChunks {
+    std::uint64_t body_at = 0;
+    std::uint64_t body_length = 0;
+    std::optional<std::uint64_t> cmap_at;
+    std::uint64_t cmap_length = 0;
+    std::optional<std::uint32_t> camg;
+};
+
+// The phases of decode_ilbm, for readers that take more than the game's pictures.
+// The FORM's header and its chunks in order: one BMHD, then one BODY, anything else skipped. A
+// FORM PBM is taken too when `chunky_too`.
+std::optional<Refusal> walk_ilbm_chunks(const ByteString& file, std::uint64_t at,
+                                        std::uint64_t size, bool chunky_too, IlbmPicture& picture,
+                                        IlbmChunks& chunks);
+// The BMHD's fields, each checked (up to `most_planes` planes), and the picture's size against
+// the limit.
+std::optional<Refusal> read_ilbm_bmhd(const ByteString& file, std::uint64_t largest_pixel_count,
+                                      int most_planes, IlbmPicture& picture);
+// The BODY's rows in either layout (plane rows of width / 8 bytes, or padded to even; a PBM's
+// rows of width bytes, or padded to even), stored or ByteRun1-packed, for reading as colour
+// numbers.
+std::optional<Refusal> read_ilbm_body(const ByteString& file, const IlbmChunks& chunks,
+                                      IlbmPicture& picture);
 
 // Decodes the FORM chunk of `size` bytes at `at` in `file`. Its length may be the game's (the
 // whole chunk) or IFF's (the chunk less its 8-byte header). Chunks other than BMHD and BODY are

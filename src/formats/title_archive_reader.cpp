@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "util/little_endian.h"
+#include "util/number_text.h"
 
 namespace titleimport {
 
@@ -21,10 +22,6 @@ constexpr std::uint64_t cunk_length_at = 4;
 constexpr std::uint64_t cunk_reserved_at = 8;
 // A plain chunk length counts what follows the tag and the length field.
 constexpr std::int64_t plain_cunk_adjustment = -8;
-
-std::string number(std::uint64_t value) {
-    return std::to_string(value);
-}
 
 // The entry's name for messages: "entry 2 (TITLESCR.LBM)".
 std::string entry_label(std::size_t index, const std::string& name) {

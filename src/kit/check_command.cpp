@@ -91,7 +91,8 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
         const std::uint64_t width = static_cast<std::uint64_t>(read_i32le_or_zero(file, width_at));
         const std::int64_t height = read_i32le_or_zero(file, height_at);
         count_nibbles(file.data() + offset,
-                      width / 2 * static_cast<std::uint64_t>(height < 0 ? -height : height),
+                      static_cast<std::size_t>(
+                          width / 2 * static_cast<std::uint64_t>(height < 0 ? -height : height)),
                       counts);
     }
     const Read<BmpPicture> decoded = decode_bmp(std::move(file));

@@ -1,7 +1,12 @@
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <string_view>
+#include <utility>
 
+#include "driver/import_driver.h"
+#include "formats/title_format.h"
 #include "kit/commands.h"
 #include "kit/kit.h"
 #include "kit/kit_files.h"
@@ -10,8 +15,9 @@ namespace titleimport {
 
 namespace {
 
-constexpr std::string_view default_bitmap = "TITLESCR.BMP";
-constexpr std::string_view default_archive = "ZORIDAZ.CMP";
+// The files the game and titleimport use, where the command line names none.
+constexpr std::string_view default_bitmap = title_bitmap_name;
+constexpr std::string_view default_archive = archive_name;
 
 constexpr std::string_view main_help =
     "Usage: titlekit COMMAND [OPTIONS] [FILE...]\n"
@@ -46,7 +52,8 @@ constexpr std::string_view check_help =
     "1 otherwise, 2 when the command line is not understood.\n";
 
 constexpr std::string_view fix_help =
-    "Usage: titlekit fix [--force] [--keep-numbers] INPUT [OUTPUT]\n"
+    "Usage: titlekit fix [--force] [--keep-numbers] [--fit | --fill | --stretch |\n"
+    "                    --keep-size] INPUT [OUTPUT]\n"
     "Reads the BMP picture INPUT (any header, 1 to 32 bits per pixel, RLE or bit\n"
     "fields) and writes OUTPUT (default TITLESCR.BMP) as the bitmap titleimport\n"
     "takes: 4 bits per pixel, the 16 EGA colours in order, uncompressed.\n"
@@ -55,10 +62,20 @@ constexpr std::string_view fix_help =
     "colour; any other becomes the nearest EGA colour. A width that is not a\n"
     "multiple of 8 is padded on the right with colour 0. INPUT is never changed.\n"
     "\n"
+    "The game shows 320 x 200 on a 4:3 screen, each pixel 1.2 times as tall as\n"
+    "wide. A picture of another size is taken as drawn with square pixels and\n"
+    "scaled as the screen will show it; one that is a 320 x 200 picture enlarged\n"
+    "(every 2 x 2, 3 x 3, ... block one colour) is reduced by whole blocks.\n"
+    "\n"
     "Options:\n"
     "  --force         replace OUTPUT if it exists (never INPUT itself)\n"
     "  --keep-numbers  keep the colour numbers of a picture with a palette as they\n"
     "                  are, for pictures painted by number (numbers up to 15)\n"
+    "  --fit           scale to fit the screen, its shape kept, with black bars\n"
+    "                  (the default)\n"
+    "  --fill          scale to cover the screen, its shape kept, the middle kept\n"
+    "  --stretch       scale to 320 x 200 whatever its shape\n"
+    "  --keep-size     keep the picture's own size\n"
     "  -h, --help      show this help\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
@@ -85,12 +102,13 @@ struct CommandEntry {
     std::size_t fewest_files;
     bool takes_force;
     bool takes_keep_numbers;
+    bool takes_screen_fit;  // --fit, --fill, --stretch, --keep-size
 };
 
 constexpr CommandEntry commands[] = {
-    {"check", check_help, 1, 0, false, false},
-    {"fix", fix_help, 2, 1, true, true},
-    {"export", export_help, 2, 0, true, false},
+    {"check", check_help, 1, 0, false, false, false},
+    {"fix", fix_help, 2, 1, true, true, true},
+    {"export", export_help, 2, 0, true, false, false},
 };
 
 int usage_error(const Kit& kit, std::string_view problem, std::string_view help_command) {
@@ -105,6 +123,14 @@ int run_command(const Kit& kit, const CommandEntry& command,
     std::vector<std::string> files;
     bool force = false, keep_numbers = false, options_ended = false;
     const std::string name(command.name);
+    constexpr std::pair<std::string_view, ScreenFit> screen_fits[] = {
+        {"--fit", ScreenFit::fit},
+        {"--fill", ScreenFit::fill},
+        {"--stretch", ScreenFit::stretch},
+        {"--keep-size", ScreenFit::keep_size},
+    };
+    std::string screen_fit_option;
+    ScreenFit screen_fit = ScreenFit::fit;
     for (const std::string& word : words) {
         if (options_ended || word.size() < 2 || word[0] != '-') {
             files.push_back(word);
@@ -117,6 +143,18 @@ int run_command(const Kit& kit, const CommandEntry& command,
             force = true;
         } else if (word == "--keep-numbers" && command.takes_keep_numbers) {
             keep_numbers = true;
+        } else if (const auto* fit = std::find_if(std::begin(screen_fits), std::end(screen_fits),
+                                                  [&](const auto& f) { return word == f.first; });
+                   fit != std::end(screen_fits) && command.takes_screen_fit) {
+            if (!screen_fit_option.empty() && screen_fit_option != word) {
+                return usage_error(kit,
+                                   name + ": " + screen_fit_option + " and " + word +
+                                       " cannot go together; choose one of --fit, --fill, "
+                                       "--stretch and --keep-size",
+                                   name);
+            }
+            screen_fit_option = word;
+            screen_fit = fit->second;
         } else {
             return usage_error(kit, name + ": unknown option '" + word + "'", name);
         }
@@ -135,7 +173,7 @@ int run_command(const Kit& kit, const CommandEntry& command,
     };
     if (command.name == "check") return run_check(kit, file(0, default_bitmap));
     if (command.name == "fix") {
-        return run_fix(kit, {files[0], file(1, default_bitmap), force, keep_numbers});
+        return run_fix(kit, {files[0], file(1, default_bitmap), force, keep_numbers, screen_fit});
     }
     return run_export(kit, {file(0, default_archive), file(1, default_bitmap), force});
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "picture/screen_fit.h"
 
 namespace titleimport {
 
@@ -14,8 +15,9 @@ int run_check(const Kit& kit, const std::string& file);
 struct FixRequest {
     std::string input;
     std::string output;
-    bool force = false;         // replace an existing OUTPUT
-    bool keep_numbers = false;  // an indexed picture keeps its colour numbers
+    bool force = false;                     // replace an existing OUTPUT
+    bool keep_numbers = false;              // an indexed picture keeps its colour numbers
+    ScreenFit screen_fit = ScreenFit::fit;  // how a picture of another size meets the screen
 };
 int run_fix(const Kit& kit, const FixRequest& request);
 

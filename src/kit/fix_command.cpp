@@ -1,3 +1,4 @@
+#include <optional>
 #include <vector>
 
 #include "colour/ega_colours.h"
@@ -5,12 +6,36 @@
 #include "kit/commands.h"
 #include "kit/kit_files.h"
 #include "picture/bmp_decoder.h"
+#include "picture/screen_fit.h"
 
 namespace titleimport {
 
 namespace {
 
 constexpr std::size_t largest_game_number = 15;
+
+// The bitmap's pixels held whole, for fitting to the screen.
+Picture whole_picture(const BmpPicture& bitmap) {
+    Picture picture;
+    picture.width = bitmap.width();
+    picture.height = bitmap.height();
+    picture.indexed = bitmap.format().indexed();
+    picture.palette = bitmap.format().palette;
+    const std::size_t width = static_cast<std::size_t>(bitmap.width());
+    const std::size_t pixels = width * static_cast<std::size_t>(bitmap.height());
+    if (picture.indexed) {
+        std::uint8_t* numbers = picture.numbers.append_uninitialised(pixels);
+        for (std::int64_t y = 0; y < bitmap.height(); ++y, numbers += width) {
+            bitmap.read_numbers(y, numbers);
+        }
+    } else {
+        picture.colours.resize(pixels);
+        for (std::int64_t y = 0; y < bitmap.height(); ++y) {
+            bitmap.read_colours(y, &picture.colours[static_cast<std::size_t>(y) * width]);
+        }
+    }
+    return picture;
+}
 
 }  // namespace
 
@@ -22,13 +47,9 @@ int run_fix(const Kit& kit, const FixRequest& request) {
         complain(kit, request.input + ": " + describe(decoded.refusal()) + "; nothing was written");
         return kit_failure;
     }
-    const BmpPicture& picture = *decoded;
-    const BmpFormat& format = picture.format();
-    std::string why;
-    if (!TitleBitmap::fits(picture.width(), picture.height(), why)) {
-        complain(kit, request.input + ": " + why + "; nothing was written");
-        return kit_failure;
-    }
+    const BmpPicture& bitmap_picture = *decoded;
+    // A copy: the decoded file goes once a fitted picture replaces it.
+    const BmpFormat format = bitmap_picture.format();
     if (request.keep_numbers && !format.indexed()) {
         complain(kit, request.input +
                           ": --keep-numbers needs a picture with a palette, and this "
@@ -40,22 +61,51 @@ int run_fix(const Kit& kit, const FixRequest& request) {
     const std::string read_line = "Read " + request.input + ": a bitmap of " +
                                   size_text(format.width, format.height) + ", " +
                                   describe_bmp_format(format) + ".";
+    // A picture of the game's size, or one kept at its own, is fixed as it is read; any other is
+    // held whole and fitted to the screen first.
+    std::optional<FittedPicture> fitted;
+    if (request.screen_fit != ScreenFit::keep_size &&
+        (format.width != screen_width || format.height != screen_height)) {
+        fitted = fit_to_screen(whole_picture(bitmap_picture), request.screen_fit);
+        decoded = Refusal{};
+    }
+    const std::int64_t width = fitted ? fitted->picture.width : format.width;
+    const std::int64_t height = fitted ? fitted->picture.height : format.height;
+    const bool indexed = fitted ? fitted->picture.indexed : format.indexed();
+    std::string why;
+    if (!TitleBitmap::fits(width, height, why)) {
+        complain(kit, request.input + ": " + why + "; nothing was written");
+        return kit_failure;
+    }
+    if (request.keep_numbers && !indexed) {
+        complain(kit, request.input + ": --keep-numbers keeps colour numbers, and scaling " +
+                          size_text(format.width, format.height) +
+                          " to the screen mixes colours; --keep-size keeps its size; nothing "
+                          "was written");
+        return kit_failure;
+    }
+    const std::vector<Rgb> palette = fitted ? fitted->picture.palette : format.palette;
 
-    TitleBitmap bitmap(picture.width(), picture.height());
-    ColourFixer fixer(picture, request.keep_numbers);
-    std::vector<std::uint8_t> numbers(static_cast<std::size_t>(picture.width()));
-    for (std::int64_t y = 0; y < picture.height(); ++y) {
-        fixer.fix_row(y, numbers.data());
+    TitleBitmap bitmap(width, height);
+    std::optional<ColourFixer> fixer;
+    if (fitted) {
+        fixer.emplace(fitted->picture, request.keep_numbers);
+    } else {
+        fixer.emplace(bitmap_picture, request.keep_numbers);
+    }
+    std::vector<std::uint8_t> numbers(static_cast<std::size_t>(width));
+    for (std::int64_t y = 0; y < height; ++y) {
+        fixer->fix_row(y, numbers.data());
         bitmap.set_row(y, numbers.data());
     }
 
     std::string colours;
     if (!request.keep_numbers) {
-        colours = "Colours: " + describe_counts(fixer.counts()) + ".";
+        colours = "Colours: " + describe_counts(fixer->counts()) + ".";
     } else {
         std::uint64_t shown_differently = 0;
-        for (std::size_t n = 0; n < fixer.uses().size(); ++n) {
-            if (fixer.uses()[n] == 0) continue;
+        for (std::size_t n = 0; n < fixer->uses().size(); ++n) {
+            if (fixer->uses()[n] == 0) continue;
             if (n > largest_game_number) {
                 complain(kit, request.input + ": colour number " + std::to_string(n) +
                                   " is used, and the game's numbers go up to 15; without "
@@ -63,8 +113,10 @@ int run_fix(const Kit& kit, const FixRequest& request) {
                                   "nothing was written");
                 return kit_failure;
             }
-            const Rgb colour = n < format.palette.size() ? format.palette[n] : Rgb{};
-            if (ega_colour_of(colour) != static_cast<int>(n)) shown_differently += fixer.uses()[n];
+            const Rgb colour = n < palette.size() ? palette[n] : Rgb{};
+            if (ega_colour_of(colour) != static_cast<int>(n)) {
+                shown_differently += fixer->uses()[n];
+            }
         }
         colours = "Colours: kept the colour numbers as they are; ";
         colours += shown_differently == 0
@@ -73,11 +125,18 @@ int run_fix(const Kit& kit, const FixRequest& request) {
                              " pixels have a colour here that the game shows differently.";
     }
     // The bitmap holds the picture now: the decoded file's memory goes before the write.
+    fixer.reset();
     decoded = Refusal{};
+    std::string fitted_line;
+    if (fitted) {
+        fitted_line = fitted->report;
+        fitted.reset();
+    }
     if (!write_title_bitmap(kit, request.input, request.output, request.force, bitmap)) {
         return kit_failure;
     }
     report(kit, read_line);
+    if (!fitted_line.empty()) report(kit, fitted_line);
     report(kit, colours);
     report_written(kit, request.output, bitmap);
     return kit_success;

@@ -7,6 +7,7 @@
 
 #include "bitmap/bmp_layout.h"
 #include "util/little_endian.h"
+#include "util/number_text.h"
 
 namespace titleimport {
 
@@ -31,10 +32,6 @@ constexpr std::uint32_t bi_rgb = 0;
 constexpr std::uint32_t bi_rle8 = 1;
 constexpr std::uint32_t bi_rle4 = 2;
 constexpr std::uint32_t bi_bitfields = 3;
-
-std::string number(std::uint64_t value) {
-    return std::to_string(value);
-}
 
 bool starts_with(const ByteString& file, std::string_view text, std::size_t at = 0) {
     return file.size() >= at + text.size() &&
@@ -347,6 +344,12 @@ bool BmpDecoding::check_pixel_data_size() {
 // RLE8 and RLE4: pairs of a count and a value, or a 0 and an escape. Every write is clipped
 // to the picture, every read counts what is left, and data that ends without the end code
 // ends the picture there. Pixels no code reaches keep colour number 0.
+// The state is the position (x, and the row counted in stored order); each pair moves it:
+//   n > 0, v   a run of n pixels of v (RLE4: v's two nibbles in turn)
+//   0, 0       end of line: x to 0, the next row
+//   0, 1       end of picture
+//   0, 2       delta: the next two bytes move x right and the row on
+//   0, n >= 3  an absolute run: n pixels' bytes as they are, padded to a 16-bit boundary
 void BmpDecoding::decode_run_lengths() {
     const std::uint64_t width = static_cast<std::uint64_t>(format.width);
     const std::uint64_t height = static_cast<std::uint64_t>(format.height);

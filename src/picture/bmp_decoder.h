@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/picture_side.h"
 #include "colour/ega_colours.h"
 #include "util/byte_string.h"
 #include "util/refusal.h"
@@ -39,7 +40,7 @@ std::string describe_bmp_format(const BmpFormat& format);
 
 struct BmpLimits {
     // The game's picture holds each side in 16 bits.
-    std::int64_t largest_side = 65535;
+    std::int64_t largest_side = largest_picture_side;
     // Run-length data can describe a picture far larger than the file, so the picture itself is
     // bounded: it is held at one byte a pixel.
     std::uint64_t largest_pixel_count = std::uint64_t{1} << 28;

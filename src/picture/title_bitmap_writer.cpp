@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bitmap/bmp_layout.h"
 #include "colour/ega_colours.h"
 #include "util/little_endian.h"
 
@@ -9,7 +10,6 @@ namespace titleimport {
 
 namespace {
 
-constexpr std::int64_t info_header_length = 40;
 constexpr std::int64_t pixels_per_metre = 2835;  // 72 dpi, what paint programs write
 
 }  // namespace
@@ -25,7 +25,7 @@ ByteString title_bitmap_header(std::int64_t width, std::int64_t height) {
     header.append(encode_le32(static_cast<std::int64_t>(title_bitmap_header_length) + pixel_bytes));
     header.append(encode_le32(0));  // reserved
     header.append(encode_le32(static_cast<std::int64_t>(title_bitmap_header_length)));
-    header.append(encode_le32(info_header_length));
+    header.append(encode_le32(bmp_layout::windows_info_header_size));
     header.append(encode_le32(width));
     header.append(encode_le32(height));  // positive: bottom row first
     header.append(encode_le16(1));       // planes

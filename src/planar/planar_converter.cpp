@@ -77,7 +77,7 @@ std::size_t convert_group_quads_portable(const std::uint8_t* input, std::size_t 
     return convert_group_quads(input, group_count, plane0, plane1, plane2, plane3);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if TITLEIMPORT_AVX2_KERNELS
 [[gnu::target("avx2")]] std::size_t convert_group_quads_avx2(
     const std::uint8_t* input, std::size_t group_count, std::uint8_t* plane0, std::uint8_t* plane1,
     std::uint8_t* plane2, std::uint8_t* plane3) {
@@ -87,11 +87,11 @@ std::size_t convert_group_quads_portable(const std::uint8_t* input, std::size_t 
 
 }  // namespace
 
-void convert_groups_with(KernelPath path, const std::uint8_t* input, std::size_t group_count,
-                         std::uint8_t* plane0, std::uint8_t* plane1, std::uint8_t* plane2,
-                         std::uint8_t* plane3) {
+void convert_groups_with([[maybe_unused]] KernelPath path, const std::uint8_t* input,
+                         std::size_t group_count, std::uint8_t* plane0, std::uint8_t* plane1,
+                         std::uint8_t* plane2, std::uint8_t* plane3) {
     std::size_t done = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
+#if TITLEIMPORT_AVX2_KERNELS
     if (path == KernelPath::avx2 && kernel_path_available(KernelPath::avx2)) {
         done = convert_group_quads_avx2(input, group_count, plane0, plane1, plane2, plane3);
     }

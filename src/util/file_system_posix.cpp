@@ -103,6 +103,21 @@ extern "C" void remove_temporary_and_end(int signal_number) {
     ::raise(signal_number);
 }
 
+// Gives `from` the name `to` unless `to` exists. A hard link refuses an existing name in one
+// step; a file system without hard links (FAT on a memory stick, the browser's in-memory one)
+// gets a look and a rename instead, which a file made in between would lose to.
+int link_or_rename_if_absent(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) return 0;
+    if (errno != EPERM && errno != EMLINK && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+    struct stat existing;
+    if (::lstat(to.c_str(), &existing) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) return -1;
+    return 0;
+}
+
 // Blocks the ending signals for its lifetime; one that arrives meanwhile is delivered after.
 class EndingSignalsBlocked {
   public:
@@ -172,7 +187,7 @@ class TemporaryFile {
             }
         }
         const int placed = mode == ReplaceMode::keep_existing
-                               ? ::link(name_.c_str(), target_.c_str())
+                               ? link_or_rename_if_absent(name_, target_)
                                : ::rename(name_.c_str(), target_.c_str());
         error = placed == 0 ? 0 : errno;
         if (placed == 0 && mode == ReplaceMode::replace_existing) {

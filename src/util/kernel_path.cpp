@@ -7,7 +7,7 @@ bool kernel_path_available(KernelPath path) {
         case KernelPath::portable:
             return true;
         case KernelPath::avx2:
-#if defined(__x86_64__) && defined(__GNUC__)
+#if TITLEIMPORT_AVX2_KERNELS
             return __builtin_cpu_supports("avx2");
 #else
             return false;

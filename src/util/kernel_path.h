@@ -1,5 +1,13 @@
 #pragma once
 
+// The AVX2 kernels are built for x86-64 with GCC's or clang's target attributes, and chosen at
+// run time when the processor has AVX2; elsewhere only the portable ones are.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TITLEIMPORT_AVX2_KERNELS 1
+#else
+#define TITLEIMPORT_AVX2_KERNELS 0
+#endif
+
 namespace titleimport {
 
 // The code paths of the pixel kernels; each gives the same bytes. The fastest available one is

@@ -106,6 +106,23 @@ enum class RefusalCode : std::uint16_t {
     ilbm_body_size_or_even,  // the same, or {6} with even rows
     ilbm_packed_too_short,   // {1}: the BODY's length, {2}: what its rows take
     ilbm_packed_ends_early,  // {1}: the bytes filled, {2}: what the rows take
+    // GIF, PCX and LBM: our own decoders.
+    gif_version,              // {1}: the six bytes the file starts with
+    gif_unknown_block,        // {1}: the block's first byte in hex, {2}: where
+    gif_no_frame,             // the file ends before its first picture
+    gif_code_size,            // {1}: the LZW minimum code size
+    gif_code_past_table,      // {1}: the code, {2}: the entries the table holds
+    gif_pixels_missing,       // {1}: pixels decoded, {2}: the frame's pixels
+    gif_screen_beyond_frame,  // {1} x {2}: the screen, {3} x {4}: the frame
+    pcx_encoding,             // {1}: the encoding byte
+    pcx_layout,               // {1}: planes, {2}: bits a plane
+    pcx_rows_too_short,       // {1}: bytes a plane row, {2}: pixels, {3}: bits a pixel
+    pcx_pixels_missing,       // {1}: rows decoded whole, {2}: the picture's rows
+    lbm_form_type,            // {1}: the FORM's type
+    lbm_ham,                  // HAM pictures
+    lbm_extra_half_brite,     // EHB pictures
+    lbm_planes,               // {1}: the BMHD's plane count
+    lbm_chunky_planes,        // {1}: a PBM's plane count
 };
 
 struct Refusal {

@@ -1,0 +1,77 @@
+// The page's speed against the native programs, in one run on this machine:
+//   node bench/web_speed.cjs PAGE NATIVE_TITLEKIT PLAYWRIGHT_DIR WORK_DIR
+// 1. A 4000 x 3000 photo-like JPEG, from choosing the file to a ready preview, against native
+//    `titlekit fix` of the same file (medians of 5 runs each).
+// 2. A change of option on a loaded picture with a 320 x 200 result, to a new ready preview.
+'use strict';
+
+const { execFileSync, spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const url = require('node:url');
+
+const [page, titlekit, playwright, work] = process.argv.slice(2).map((p) => path.resolve(p));
+const { chromium } = require(path.join(playwright, 'node_modules', 'playwright-core'));
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function makePhoto(file) {
+  // ImageMagick draws a smooth, noisy picture: what a camera gives the decoder.
+  execFileSync('convert', ['-size', '4000x3000', 'plasma:fractal', '-seed', '7', '-blur', '0x1',
+                           '-quality', '90', file]);
+}
+
+async function main() {
+  fs.mkdirSync(work, { recursive: true });
+  const photo = path.join(work, 'photo.jpg');
+  if (!fs.existsSync(photo)) makePhoto(photo);
+  const title = path.join(work, 'title.png');
+  if (!fs.existsSync(title)) execFileSync('convert', [photo, '-resize', '320x200!', 'PNG24:' + title]);
+
+  const native = [];
+  for (let i = 0; i < 5; ++i) {
+    const folder = fs.mkdtempSync(path.join(work, 'native-'));
+    const start = process.hrtime.bigint();
+    const run = spawnSync(titlekit, ['fix', photo, path.join(folder, 'TITLESCR.BMP')]);
+    native.push(Number(process.hrtime.bigint() - start) / 1e6);
+    if (run.status !== 0) throw new Error('native fix failed: ' + run.stderr);
+    fs.rmSync(folder, { recursive: true });
+  }
+
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium',
+                                          args: ['--disable-gpu', '--disable-background-networking'] });
+  const tab = await browser.newPage();
+  await tab.goto(url.pathToFileURL(page).href);
+  const settled = (before) => tab.waitForFunction((after) => Number(document.body.dataset.job) > after &&
+      ['ready', 'refused'].includes(document.body.dataset.state), before, { timeout: 120000 });
+  const job = () => tab.evaluate(() => Number(document.body.dataset.job || 0));
+
+  const inPage = [];
+  for (let i = 0; i < 5; ++i) {
+    const before = await job();
+    const start = Date.now();
+    await tab.setInputFiles('#picture', i % 2 ? photo : [photo]);
+    await settled(before);
+    inPage.push(Date.now() - start);
+  }
+  const changes = [];
+  const before = await job();
+  await tab.setInputFiles('#picture', title);
+  await settled(before);
+  for (const [i, mode] of ['none', 'diffusion', 'pattern', 'auto', 'none', 'diffusion', 'pattern'].entries()) {
+    const prior = await job();
+    const start = Date.now();
+    await tab.selectOption('#dither', mode);
+    await settled(prior);
+    if (i > 0) changes.push(Date.now() - start);
+  }
+  await browser.close();
+  const n = median(native), p = median(inPage), c = median(changes);
+  console.log('4000 x 3000 JPEG: native fix ' + n.toFixed(0) + ' ms, page to ready preview ' +
+              p.toFixed(0) + ' ms: ' + (p / n).toFixed(2) + 'x (medians of 5)');
+  console.log('option change, 320 x 200 result: ' + c.toFixed(0) + ' ms (median of 6)');
+}
+
+main().catch((failure) => {
+  console.error(failure);
+  process.exitCode = 1;
+});

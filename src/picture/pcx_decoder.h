@@ -1,0 +1,24 @@
+#pragma once
+
+#include "picture/picture.h"
+#include "util/byte_string.h"
+#include "util/refusal.h"
+
+namespace titleimport {
+
+// A PCX picture, as the DOS paint programs wrote them: 1, 2, 4 or 8 bits in one plane, 1 bit in
+// 2 to 4 planes (EGA's 16 colours), 8 bits in three planes (24-bit colour) or four (the fourth,
+// alpha, composited over black); run-length encoded or not.
+//
+// - Palettes: the 16-colour one in the header; for 8 bits, the 256-colour one after a 0x0C at
+//   769 bytes from the end (without it the numbers are read as greys). Version 3 files, which
+//   carry no palette, get the standard EGA colours. A 1-bit picture whose two header entries
+//   are the same colour (writers often leave them zero) is black and white.
+// - Runs continue across row and plane ends, as the format's writers let them; a run past the
+//   last row is cut at the picture's end. Rows of any byte count (odd ones too) are taken; the
+//   bytes past the picture's width are ignored.
+// - The data must fill every row: a file cut short is refused. The data is counted before the
+//   picture is allocated, so memory is bounded by what the file holds.
+Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits = {});
+
+}  // namespace titleimport

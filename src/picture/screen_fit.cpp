@@ -1,0 +1,509 @@
+#include "picture/screen_fit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "colour/linear_light.h"
+
+namespace titleimport {
+
+namespace {
+
+std::string size_words(std::int64_t width, std::int64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// a / b to the nearest integer, halves up, for positive a and b.
+std::int64_t rounded_quotient(std::int64_t a, std::int64_t b) {
+    return (2 * a + b) / (2 * b);
+}
+
+// The Mitchell-Netravali cubic with B = C = 1/3. Chosen over Lanczos-3 because its lobes below
+// zero are small (little ringing, which the 16 colours would turn into halos), its support is
+// two samples a side instead of three, and it is a polynomial: plain IEEE arithmetic in double,
+// the same bits everywhere, with no sine whose last bit a C library decides.
+double mitchell(double x) {
+    x = std::fabs(x);
+    if (x < 1) return ((21 * x - 36) * x * x + 16) / 18;
+    if (x < 2) return (((-7 * x + 36) * x - 60) * x + 32) / 18;
+    return 0;
+}
+
+// The filter's weights along one side, for each output position: the source samples
+// first[i] .. first[i] + count[i] - 1, weighted by weights[start[i] ...].
+struct Taps {
+    std::vector<std::int64_t> first;
+    std::vector<std::int64_t> count;
+    std::vector<std::size_t> start;
+    std::vector<float> weights;
+    std::int64_t largest_count = 0;
+    std::int64_t total = 0;
+
+    std::int64_t end() const { return first.back() + count.back(); }
+};
+
+// `source` samples scaled to `scaled`, for the `outputs` scaled positions from `from`. Sample
+// centres sit at half-integers, so the picture's edges meet the scaled picture's edges. When
+// reducing, the filter is widened by the reduction, so it averages every source sample under
+// the output sample and nothing aliases. Each position's weights are normalised in double and
+// then rounded to float: a flat colour comes out as itself.
+Taps make_taps(std::int64_t source, std::int64_t scaled, std::int64_t from, std::int64_t outputs) {
+    const double ratio = static_cast<double>(source) / static_cast<double>(scaled);
+    const double widening = ratio > 1 ? ratio : 1;
+    const double support = 2 * widening;
+    const double step = 1 / widening;
+    Taps taps;
+    taps.first.reserve(static_cast<std::size_t>(outputs));
+    taps.count.reserve(static_cast<std::size_t>(outputs));
+    taps.start.reserve(static_cast<std::size_t>(outputs));
+    std::vector<double> exact;
+    for (std::int64_t i = 0; i < outputs; ++i) {
+        const double centre = (static_cast<double>(from + i) + 0.5) * ratio - 0.5;
+        const std::int64_t low =
+            std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(centre - support)));
+        const std::int64_t high = std::min<std::int64_t>(
+            source - 1, static_cast<std::int64_t>(std::floor(centre + support)));
+        exact.clear();
+        double sum = 0;
+        for (std::int64_t j = low; j <= high; ++j) {
+            exact.push_back(mitchell((static_cast<double>(j) - centre) * step));
+            sum += exact.back();
+        }
+        taps.first.push_back(low);
+        taps.count.push_back(high - low + 1);
+        taps.start.push_back(taps.weights.size());
+        for (double w : exact) taps.weights.push_back(static_cast<float>(w / sum));
+        taps.largest_count = std::max(taps.largest_count, high - low + 1);
+        taps.total += high - low + 1;
+    }
+    return taps;
+}
+
+// Reads rows of a picture as linear light, red, green and blue floats a pixel, for the source
+// columns [from, to).
+class LinearRows {
+  public:
+    LinearRows(const Picture& picture, std::int64_t from, std::int64_t to)
+        : picture_(picture), from_(from), to_(to) {
+        if (picture.indexed) {
+            numbers_.resize(static_cast<std::size_t>(picture.width));
+            // A number past the palette's end is black, as everywhere.
+            const float* table = srgb_to_linear_table();
+            for (std::size_t n = 0; n < std::min<std::size_t>(picture.palette.size(), 256); ++n) {
+                palette_[3 * n] = table[picture.palette[n].red];
+                palette_[3 * n + 1] = table[picture.palette[n].green];
+                palette_[3 * n + 2] = table[picture.palette[n].blue];
+            }
+        } else if (picture.colours.size() != static_cast<std::size_t>(picture.width) *
+                                                 static_cast<std::size_t>(picture.height)) {
+            colours_.resize(static_cast<std::size_t>(picture.width));
+        }
+    }
+
+    void read(std::int64_t y, float* out) {
+        const std::size_t begin = static_cast<std::size_t>(from_);
+        const std::size_t end = static_cast<std::size_t>(to_);
+        if (picture_.indexed) {
+            picture_.read_numbers(y, numbers_.data());
+            for (std::size_t x = begin; x < end; ++x, out += 3) {
+                const float* entry = &palette_[3 * std::size_t{numbers_[x]}];
+                out[0] = entry[0];
+                out[1] = entry[1];
+                out[2] = entry[2];
+            }
+            return;
+        }
+        // Colours held whole are read where they are; a picture read lazily, through its row.
+        const std::size_t width = static_cast<std::size_t>(picture_.width);
+        const std::uint32_t* row = colours_.data();
+        if (picture_.colours.size() == width * static_cast<std::size_t>(picture_.height)) {
+            row = picture_.colours.data() + static_cast<std::size_t>(y) * width;
+        } else {
+            picture_.read_colours(y, colours_.data());
+        }
+        const float* table = srgb_to_linear_table();
+        for (std::size_t x = begin; x < end; ++x, out += 3) {
+            const std::uint32_t colour = row[x];
+            out[0] = table[colour >> 16 & 0xFF];
+            out[1] = table[colour >> 8 & 0xFF];
+            out[2] = table[colour & 0xFF];
+        }
+    }
+
+  private:
+    const Picture& picture_;
+    std::int64_t from_;
+    std::int64_t to_;
+    std::vector<std::uint8_t> numbers_;
+    std::vector<std::uint32_t> colours_;
+    std::array<float, 3 * 256> palette_{};
+};
+
+// out (3 floats an output column) from in, whose first pixel is source column `in_first`.
+void filter_row(const float* in, std::int64_t in_first, const Taps& taps, float* out) {
+    const std::size_t outputs = taps.first.size();
+    for (std::size_t i = 0; i < outputs; ++i, out += 3) {
+        const float* weight = &taps.weights[taps.start[i]];
+        const float* pixel = in + 3 * (taps.first[i] - in_first);
+        float red = 0, green = 0, blue = 0;
+        for (std::int64_t t = 0; t < taps.count[i]; ++t, pixel += 3) {
+            red += weight[t] * pixel[0];
+            green += weight[t] * pixel[1];
+            blue += weight[t] * pixel[2];
+        }
+        out[0] = red;
+        out[1] = green;
+        out[2] = blue;
+    }
+}
+
+// sum = (((sum + w[0] * rows[0]) + w[1] * rows[1]) + ...), or the same from w[0] * rows[0]
+// when `first`: one pass over the sum for up to eight rows, a fixed number at a time so the
+// compiler vectorises across the row. The additions come in the same order as one row at a
+// time, whatever the vector width.
+template <int n>
+void add_weighted_rows(float* sum, const float* const* rows, const float* w, std::size_t count,
+                       bool first) {
+    for (std::size_t i = 0; i < count; ++i) {
+        float s = first ? w[0] * rows[0][i] : sum[i] + w[0] * rows[0][i];
+        for (int b = 1; b < n; ++b) s += w[b] * rows[b][i];
+        sum[i] = s;
+    }
+}
+
+constexpr std::size_t rows_at_once = 8;
+
+void add_weighted(float* sum, const float* const* rows, const float* weights, std::size_t n,
+                  std::size_t count, bool first) {
+    for (std::size_t done = 0; done < n; done += rows_at_once, first = false) {
+        const float* const* r = rows + done;
+        const float* w = weights + done;
+        switch (std::min(n - done, rows_at_once)) {
+            case 1:
+                add_weighted_rows<1>(sum, r, w, count, first);
+                break;
+            case 2:
+                add_weighted_rows<2>(sum, r, w, count, first);
+                break;
+            case 3:
+                add_weighted_rows<3>(sum, r, w, count, first);
+                break;
+            case 4:
+                add_weighted_rows<4>(sum, r, w, count, first);
+                break;
+            case 5:
+                add_weighted_rows<5>(sum, r, w, count, first);
+                break;
+            case 6:
+                add_weighted_rows<6>(sum, r, w, count, first);
+                break;
+            case 7:
+                add_weighted_rows<7>(sum, r, w, count, first);
+                break;
+            default:
+                add_weighted_rows<8>(sum, r, w, count, first);
+                break;
+        }
+    }
+}
+
+void encode_row(const float* linear, std::size_t pixels, std::uint32_t* out) {
+    for (std::size_t x = 0; x < pixels; ++x, linear += 3) {
+        out[x] = std::uint32_t{linear_to_srgb(linear[0])} << 16 |
+                 std::uint32_t{linear_to_srgb(linear[1])} << 8 | linear_to_srgb(linear[2]);
+    }
+}
+
+Picture scale(const Picture& picture, const ScreenPlan& plan) {
+    Picture result;
+    result.width = plan.width;
+    result.height = plan.height;
+    result.colours.assign(static_cast<std::size_t>(plan.width * plan.height), 0);
+    // The part of the result the scaled picture covers; the rest stays black.
+    const std::int64_t out_left = std::max<std::int64_t>(0, plan.left);
+    const std::int64_t out_right = std::min(plan.width, plan.left + plan.scaled_width);
+    const std::int64_t out_top = std::max<std::int64_t>(0, plan.top);
+    const std::int64_t out_bottom = std::min(plan.height, plan.top + plan.scaled_height);
+    const Taps across =
+        make_taps(picture.width, plan.scaled_width, out_left - plan.left, out_right - out_left);
+    const Taps down =
+        make_taps(picture.height, plan.scaled_height, out_top - plan.top, out_bottom - out_top);
+    const std::int64_t in_left = across.first.front();
+    const std::int64_t in_right = across.end();
+    const std::size_t in_floats = static_cast<std::size_t>(3 * (in_right - in_left));
+    const std::size_t out_columns = static_cast<std::size_t>(out_right - out_left);
+    const std::size_t out_floats = 3 * out_columns;
+    const std::size_t rows = down.first.size();
+    const std::int64_t in_top = down.first.front();
+    const std::int64_t in_bottom = down.end();
+    auto out_row = [&](std::size_t r) {
+        return &result.colours[static_cast<std::size_t>(
+            (out_top + static_cast<std::int64_t>(r)) * plan.width + out_left)];
+    };
+    auto last_of = [&](std::size_t r) { return down.first[r] + down.count[r] - 1; };
+
+    LinearRows source(picture, in_left, in_right);
+    std::vector<float> filtered(out_floats);
+
+    // Down first sums whole source rows into the few output rows open, and suits a picture
+    // reduced much across; across first narrows each source row at once, and suits one
+    // enlarged down its height (where many output rows would be open at once). Whichever does
+    // fewer multiplications, counting the sums down, which the compiler vectorises, at a
+    // quarter. Either holds at most a few rows: output rows of the source's width, or source
+    // rows of the output's width.
+    const std::int64_t in_columns = in_right - in_left;
+    const std::int64_t vertical_first_cost =
+        down.total * in_columns * 3 / 4 + static_cast<std::int64_t>(rows) * across.total * 3;
+    const std::int64_t horizontal_first_cost =
+        (in_bottom - in_top) * across.total * 3 +
+        down.total * static_cast<std::int64_t>(out_floats) / 4;
+
+    if (vertical_first_cost <= horizontal_first_cost) {
+        // Source rows are read eight at a time, and each output row whose taps cover some of
+        // them takes them in one pass. The output rows open at once are consecutive.
+        const std::int64_t batch = static_cast<std::int64_t>(rows_at_once);
+        std::size_t open = 1;
+        for (std::size_t begin = 0, end = 0, y = 0;
+             y < static_cast<std::size_t>(in_bottom - in_top); y += rows_at_once) {
+            const std::int64_t from = in_top + static_cast<std::int64_t>(y);
+            while (end < rows && down.first[end] < from + batch) ++end;
+            while (begin < end && last_of(begin) < from) ++begin;
+            open = std::max(open, end - begin);
+        }
+        std::vector<float> sums(open * in_floats);
+        std::vector<float> batch_rows(rows_at_once * in_floats);
+        std::size_t begin = 0, end = 0;
+        for (std::int64_t y = in_top; y < in_bottom; y += batch) {
+            const std::int64_t batch_end = std::min(in_bottom, y + batch);
+            for (std::int64_t b = y; b < batch_end; ++b) {
+                source.read(b, &batch_rows[static_cast<std::size_t>(b - y) * in_floats]);
+            }
+            while (end < rows && down.first[end] < batch_end) ++end;
+            while (begin < end && last_of(begin) < y) ++begin;
+            for (std::size_t r = begin; r < end; ++r) {
+                const std::int64_t from = std::max(y, down.first[r]);
+                const std::int64_t to = std::min(batch_end - 1, last_of(r));
+                const float* row_pointers[rows_at_once];
+                for (std::int64_t b = from; b <= to; ++b) {
+                    row_pointers[b - from] =
+                        &batch_rows[static_cast<std::size_t>(b - y) * in_floats];
+                }
+                float* sum = &sums[(r % open) * in_floats];
+                add_weighted(
+                    sum, row_pointers,
+                    &down.weights[down.start[r] + static_cast<std::size_t>(from - down.first[r])],
+                    static_cast<std::size_t>(to - from + 1), in_floats, from == down.first[r]);
+                if (to == last_of(r)) {
+                    filter_row(sum, in_left, across, filtered.data());
+                    encode_row(filtered.data(), out_columns, out_row(r));
+                }
+            }
+        }
+    } else {
+        // The source rows a row of output needs, filtered across, in a ring.
+        const std::size_t window = static_cast<std::size_t>(down.largest_count);
+        std::vector<float> ring(window * out_floats);
+        std::vector<const float*> row_pointers(window);
+        std::vector<float> linear(in_floats);
+        std::size_t next = 0;
+        for (std::int64_t y = in_top; y < in_bottom && next < rows; ++y) {
+            source.read(y, linear.data());
+            filter_row(linear.data(), in_left, across,
+                       &ring[static_cast<std::size_t>(y) % window * out_floats]);
+            for (; next < rows && last_of(next) == y; ++next) {
+                for (std::int64_t t = 0; t < down.count[next]; ++t) {
+                    const std::size_t slot =
+                        static_cast<std::size_t>(down.first[next] + t) % window;
+                    row_pointers[static_cast<std::size_t>(t)] = &ring[slot * out_floats];
+                }
+                add_weighted(filtered.data(), row_pointers.data(), &down.weights[down.start[next]],
+                             static_cast<std::size_t>(down.count[next]), out_floats, true);
+                encode_row(filtered.data(), out_columns, out_row(next));
+            }
+        }
+    }
+    return result;
+}
+
+// Each block's colour, from its top left pixel.
+Picture take_blocks(const Picture& picture, std::int64_t block) {
+    Picture result;
+    result.width = picture.width / block;
+    result.height = picture.height / block;
+    result.indexed = picture.indexed;
+    result.palette = picture.palette;
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    const std::size_t out_width = static_cast<std::size_t>(result.width);
+    const std::size_t step = static_cast<std::size_t>(block);
+    if (picture.indexed) {
+        std::vector<std::uint8_t> row(width);
+        std::uint8_t* out = result.numbers.append_uninitialised(
+            out_width * static_cast<std::size_t>(result.height));
+        for (std::int64_t y = 0; y < result.height; ++y, out += out_width) {
+            picture.read_numbers(y * block, row.data());
+            for (std::size_t x = 0; x < out_width; ++x) out[x] = row[x * step];
+        }
+    } else {
+        std::vector<std::uint32_t> row(width);
+        result.colours.resize(out_width * static_cast<std::size_t>(result.height));
+        for (std::int64_t y = 0; y < result.height; ++y) {
+            picture.read_colours(y * block, row.data());
+            for (std::size_t x = 0; x < out_width; ++x) {
+                result.colours[static_cast<std::size_t>(y) * out_width + x] = row[x * step];
+            }
+        }
+    }
+    return result;
+}
+
+template <typename Value, typename ReadRow>
+bool blocks_are_uniform(std::int64_t width, std::int64_t height, std::int64_t k, ReadRow read_row) {
+    const std::size_t w = static_cast<std::size_t>(width);
+    const std::size_t side = static_cast<std::size_t>(k);
+    std::vector<Value> first(w), row(w);
+    for (std::int64_t y = 0; y < height; ++y) {
+        if (y % k == 0) {
+            read_row(y, first.data());
+            for (std::size_t x = 0; x < w; x += side) {
+                if (!std::all_of(first.begin() + static_cast<std::ptrdiff_t>(x + 1),
+                                 first.begin() + static_cast<std::ptrdiff_t>(x + side),
+                                 [&](Value v) { return v == first[x]; })) {
+                    return false;
+                }
+            }
+        } else {
+            read_row(y, row.data());
+            if (row != first) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool is_block_enlargement(const Picture& picture, std::int64_t k) {
+    if (k < 1 || picture.width < k || picture.height < k || picture.width % k != 0 ||
+        picture.height % k != 0) {
+        return false;
+    }
+    if (picture.indexed) {
+        return blocks_are_uniform<std::uint8_t>(
+            picture.width, picture.height, k,
+            [&](std::int64_t y, std::uint8_t* out) { picture.read_numbers(y, out); });
+    }
+    return blocks_are_uniform<std::uint32_t>(
+        picture.width, picture.height, k,
+        [&](std::int64_t y, std::uint32_t* out) { picture.read_colours(y, out); });
+}
+
+ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
+    const std::int64_t w = picture.width;
+    const std::int64_t h = picture.height;
+    ScreenPlan plan;
+    plan.width = w;
+    plan.height = h;
+    const std::string size = size_words(w, h);
+    if (w == screen_width && h == screen_height) {
+        plan.report = "Took " + size + " as it is: the game's own size.";
+        return plan;
+    }
+    // Decoders refuse empty pictures; one made otherwise is left alone rather than divided by.
+    if (mode == ScreenFit::keep_size || w <= 0 || h <= 0) {
+        plan.report = "Kept " + size + " at its own size.";
+        return plan;
+    }
+    const std::int64_t k = w / screen_width;
+    if (k >= 2 && w == k * screen_width && h == k * screen_height &&
+        is_block_enlargement(picture, k)) {
+        plan.kind = ScreenPlan::Kind::whole_blocks;
+        plan.block = k;
+        plan.width = screen_width;
+        plan.height = screen_height;
+        plan.report = "Reduced " + size + " to 320 x 200 by whole " + size_words(k, k) +
+                      " blocks: it is a 320 x 200 picture enlarged, each block one colour.";
+        return plan;
+    }
+    plan.kind = ScreenPlan::Kind::scaled;
+    plan.width = screen_width;
+    plan.height = screen_height;
+    // The screen is seen 4:3, 320 x 240 square pixels' worth, of which each of the game's rows
+    // is 1.2. At least as wide as 4:3: the width decides.
+    const bool wide = 3 * w >= 4 * h;
+    // A picture's other side, in the game's pixels, to the nearest: 200 rows for the height, or
+    // 320 columns for the width, in a shape of w x h square pixels.
+    const std::int64_t columns_for_200_rows =
+        std::max<std::int64_t>(1, rounded_quotient(240 * w, h));
+    const std::int64_t rows_for_320_columns =
+        std::max<std::int64_t>(1, rounded_quotient(800 * h, 3 * w));
+    const std::string seen = "Scaled " + size + " to ";
+    switch (mode) {
+        case ScreenFit::fit:
+            plan.scaled_width = wide ? screen_width : columns_for_200_rows;
+            plan.scaled_height = wide ? rows_for_320_columns : screen_height;
+            // Centred; an odd border gives its extra row to the bottom, column to the right.
+            plan.left = (screen_width - plan.scaled_width) / 2;
+            plan.top = (screen_height - plan.scaled_height) / 2;
+            plan.report = seen + size_words(plan.scaled_width, plan.scaled_height) +
+                          " as the game's 4:3 screen shows it, ";
+            if (plan.scaled_width == screen_width && plan.scaled_height == screen_height) {
+                plan.report += "filling the screen.";
+            } else {
+                plan.report += wide ? "with black bars above and below."
+                                    : "with black bars on the left and right.";
+            }
+            break;
+        case ScreenFit::fill:
+            plan.scaled_width = wide ? columns_for_200_rows : screen_width;
+            plan.scaled_height = wide ? screen_height : rows_for_320_columns;
+            // The middle; an odd cut takes its extra row from the bottom, column from the right.
+            plan.left = -((plan.scaled_width - screen_width) / 2);
+            plan.top = -((plan.scaled_height - screen_height) / 2);
+            plan.report = seen + size_words(plan.scaled_width, plan.scaled_height) +
+                          " as the game's 4:3 screen shows it, ";
+            if (plan.scaled_width == screen_width && plan.scaled_height == screen_height) {
+                plan.report += "filling the screen.";
+            } else {
+                plan.report +=
+                    wide ? "and kept the middle 320 columns." : "and kept the middle 200 rows.";
+            }
+            break;
+        case ScreenFit::stretch:
+        case ScreenFit::keep_size:
+            plan.scaled_width = screen_width;
+            plan.scaled_height = screen_height;
+            plan.report =
+                "Stretched " + size + " to 320 x 200 to fill the screen, whatever its shape.";
+            break;
+    }
+    return plan;
+}
+
+FittedPicture fit_to_screen(Picture picture, const ScreenPlan& plan) {
+    FittedPicture fitted;
+    fitted.report = plan.report;
+    switch (plan.kind) {
+        case ScreenPlan::Kind::as_it_is:
+            fitted.picture = std::move(picture);
+            return fitted;
+        case ScreenPlan::Kind::whole_blocks:
+            fitted.picture = take_blocks(picture, plan.block);
+            break;
+        case ScreenPlan::Kind::scaled:
+            fitted.picture = scale(picture, plan);
+            break;
+    }
+    fitted.picture.description = std::move(picture.description);
+    fitted.picture.warnings = std::move(picture.warnings);
+    return fitted;
+}
+
+FittedPicture fit_to_screen(Picture picture, ScreenFit mode) {
+    const ScreenPlan plan = plan_screen_fit(picture, mode);
+    return fit_to_screen(std::move(picture), plan);
+}
+
+}  // namespace titleimport

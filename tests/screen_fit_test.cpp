@@ -1,0 +1,500 @@
+#include "picture/screen_fit.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "colour/ega_colours.h"
+#include "colour/linear_light.h"
+#include "support/scratch.h"
+#include "support/system.h"
+
+namespace titleimport {
+namespace {
+
+using Kind = ScreenPlan::Kind;
+
+Picture true_colour(std::int64_t width, std::int64_t height,
+                    const std::function<std::uint32_t(std::int64_t, std::int64_t)>& colour) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.colours.reserve(static_cast<std::size_t>(width * height));
+    for (std::int64_t y = 0; y < height; ++y) {
+        for (std::int64_t x = 0; x < width; ++x) picture.colours.push_back(colour(x, y));
+    }
+    picture.description = "made by the test";
+    return picture;
+}
+
+Picture flat(std::int64_t width, std::int64_t height, std::uint32_t colour) {
+    return true_colour(width, height, [=](std::int64_t, std::int64_t) { return colour; });
+}
+
+Picture indexed(std::int64_t width, std::int64_t height, const std::vector<Rgb>& palette,
+                const std::function<std::uint8_t(std::int64_t, std::int64_t)>& number) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.indexed = true;
+    picture.palette = palette;
+    for (std::int64_t y = 0; y < height; ++y) {
+        for (std::int64_t x = 0; x < width; ++x) picture.numbers.append_byte(number(x, y));
+    }
+    return picture;
+}
+
+std::uint32_t packed(Rgb c) {
+    return std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue;
+}
+
+std::vector<Rgb> ega_palette() {
+    return {ega_colours.begin(), ega_colours.end()};
+}
+
+// A picture's colours, whatever it holds.
+std::vector<std::uint32_t> colours_of(const Picture& picture) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(picture.width * picture.height));
+    for (std::int64_t y = 0; y < picture.height; ++y) {
+        picture.read_colours(y, &out[static_cast<std::size_t>(y * picture.width)]);
+    }
+    return out;
+}
+
+// Every pixel of `picture` is `inside` within the rectangle and black outside; the first one
+// that is not, in words.
+std::string first_stray(const Picture& picture, std::int64_t left, std::int64_t top,
+                        std::int64_t right, std::int64_t bottom, std::uint32_t inside) {
+    const std::vector<std::uint32_t> colours = colours_of(picture);
+    for (std::int64_t y = 0; y < picture.height; ++y) {
+        for (std::int64_t x = 0; x < picture.width; ++x) {
+            const bool in = x >= left && x < right && y >= top && y < bottom;
+            const std::uint32_t want = in ? inside : 0;
+            const std::uint32_t got = colours[static_cast<std::size_t>(y * picture.width + x)];
+            if (got != want) {
+                std::ostringstream words;
+                words << "(" << x << ", " << y << ") is " << std::hex << got << ", not " << want;
+                return words.str();
+            }
+        }
+    }
+    return "";
+}
+
+struct GeometryCase {
+    std::int64_t width, height;
+    ScreenFit mode;
+    Kind kind;
+    // The scaled picture's size and where its top left corner goes.
+    std::int64_t scaled_width, scaled_height, left, top;
+    const char* report;
+};
+
+TEST(ScreenFit, BarsBordersAndWordsForEveryShapeAndMode) {
+    using enum ScreenFit;
+    const GeometryCase cases[] = {
+        // Landscape, portrait, square, the screen's own 4:3 and the extremes.
+        {3840, 2160, fit, Kind::scaled, 320, 150, 0, 25,
+         "Scaled 3840 x 2160 to 320 x 150 as the game's 4:3 screen shows it, with black bars "
+         "above and below."},
+        {200, 320, fit, Kind::scaled, 150, 200, 85, 0,
+         "Scaled 200 x 320 to 150 x 200 as the game's 4:3 screen shows it, with black bars on "
+         "the left and right."},
+        {500, 500, fit, Kind::scaled, 240, 200, 40, 0,
+         "Scaled 500 x 500 to 240 x 200 as the game's 4:3 screen shows it, with black bars on "
+         "the left and right."},
+        // 166.67 rows round to 167: 33 rows of bars, the odd one at the bottom.
+        {1000, 625, fit, Kind::scaled, 320, 167, 0, 16,
+         "Scaled 1000 x 625 to 320 x 167 as the game's 4:3 screen shows it, with black bars "
+         "above and below."},
+        // 201.6 columns round to 202: the odd column of the bars on the right.
+        {420, 500, fit, Kind::scaled, 202, 200, 59, 0,
+         "Scaled 420 x 500 to 202 x 200 as the game's 4:3 screen shows it, with black bars on "
+         "the left and right."},
+        {640, 480, fit, Kind::scaled, 320, 200, 0, 0,
+         "Scaled 640 x 480 to 320 x 200 as the game's 4:3 screen shows it, filling the screen."},
+        {4000, 10, fit, Kind::scaled, 320, 1, 0, 99,
+         "Scaled 4000 x 10 to 320 x 1 as the game's 4:3 screen shows it, with black bars above "
+         "and below."},
+        {10, 4000, fit, Kind::scaled, 1, 200, 159, 0,
+         "Scaled 10 x 4000 to 1 x 200 as the game's 4:3 screen shows it, with black bars on the "
+         "left and right."},
+        {65535, 1, fit, Kind::scaled, 320, 1, 0, 99,
+         "Scaled 65535 x 1 to 320 x 1 as the game's 4:3 screen shows it, with black bars above "
+         "and below."},
+        {65535, 1, fill, Kind::scaled, 15728400, 200, -7864040, 0,
+         "Scaled 65535 x 1 to 15728400 x 200 as the game's 4:3 screen shows it, and kept the "
+         "middle 320 columns."},
+        {1, 65535, fill, Kind::scaled, 320, 17476000, 0, -8737900,
+         "Scaled 1 x 65535 to 320 x 17476000 as the game's 4:3 screen shows it, and kept the "
+         "middle 200 rows."},
+        {100, 50, fit, Kind::scaled, 320, 133, 0, 33,
+         "Scaled 100 x 50 to 320 x 133 as the game's 4:3 screen shows it, with black bars above "
+         "and below."},
+        // 426.67 columns round to 427: 107 cut, 53 on the left and the odd one on the right.
+        {3840, 2160, fill, Kind::scaled, 427, 200, -53, 0,
+         "Scaled 3840 x 2160 to 427 x 200 as the game's 4:3 screen shows it, and kept the middle "
+         "320 columns."},
+        {200, 320, fill, Kind::scaled, 320, 427, 0, -113,
+         "Scaled 200 x 320 to 320 x 427 as the game's 4:3 screen shows it, and kept the middle "
+         "200 rows."},
+        {500, 500, fill, Kind::scaled, 320, 267, 0, -33,
+         "Scaled 500 x 500 to 320 x 267 as the game's 4:3 screen shows it, and kept the middle "
+         "200 rows."},
+        {640, 480, fill, Kind::scaled, 320, 200, 0, 0,
+         "Scaled 640 x 480 to 320 x 200 as the game's 4:3 screen shows it, filling the screen."},
+        {3840, 2160, stretch, Kind::scaled, 320, 200, 0, 0,
+         "Stretched 3840 x 2160 to 320 x 200 to fill the screen, whatever its shape."},
+        {200, 320, stretch, Kind::scaled, 320, 200, 0, 0,
+         "Stretched 200 x 320 to 320 x 200 to fill the screen, whatever its shape."},
+        {4000, 10, stretch, Kind::scaled, 320, 200, 0, 0,
+         "Stretched 4000 x 10 to 320 x 200 to fill the screen, whatever its shape."},
+        {500, 500, stretch, Kind::scaled, 320, 200, 0, 0,
+         "Stretched 500 x 500 to 320 x 200 to fill the screen, whatever its shape."},
+        {300, 188, keep_size, Kind::as_it_is, 0, 0, 0, 0, "Kept 300 x 188 at its own size."},
+        {200, 320, keep_size, Kind::as_it_is, 0, 0, 0, 0, "Kept 200 x 320 at its own size."},
+        {500, 500, keep_size, Kind::as_it_is, 0, 0, 0, 0, "Kept 500 x 500 at its own size."},
+        // A flat picture of twice or three times the size is an enlargement, except where the
+        // picture keeps its size.
+        {640, 400, keep_size, Kind::as_it_is, 0, 0, 0, 0, "Kept 640 x 400 at its own size."},
+        {640, 400, fill, Kind::whole_blocks, 0, 0, 0, 0,
+         "Reduced 640 x 400 to 320 x 200 by whole 2 x 2 blocks: it is a 320 x 200 picture "
+         "enlarged, each block one colour."},
+        {960, 600, stretch, Kind::whole_blocks, 0, 0, 0, 0,
+         "Reduced 960 x 600 to 320 x 200 by whole 3 x 3 blocks: it is a 320 x 200 picture "
+         "enlarged, each block one colour."},
+    };
+    for (const ScreenFit mode : {fit, fill, stretch, keep_size}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const ScreenPlan plan = plan_screen_fit(flat(320, 200, 0xFFFFFF), mode);
+        EXPECT_EQ(plan.kind, Kind::as_it_is);
+        EXPECT_EQ(plan.report, "Took 320 x 200 as it is: the game's own size.");
+    }
+    EXPECT_EQ(plan_screen_fit(Picture{}, fit).kind, Kind::as_it_is);
+    const std::uint32_t white = 0xFFFFFF;
+    for (const GeometryCase& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.width << " x " << c.height << " mode " << static_cast<int>(c.mode));
+        const Picture picture = flat(c.width, c.height, white);
+        const ScreenPlan plan = plan_screen_fit(picture, c.mode);
+        EXPECT_EQ(plan.kind, c.kind);
+        EXPECT_EQ(plan.report, c.report);
+        const FittedPicture fitted = fit_to_screen(picture, plan);
+        EXPECT_EQ(fitted.report, c.report);
+        EXPECT_EQ(fitted.picture.description, "made by the test");
+        if (c.kind == Kind::as_it_is) {
+            EXPECT_EQ(fitted.picture.width, c.width);
+            EXPECT_EQ(fitted.picture.height, c.height);
+            EXPECT_EQ(fitted.picture.colours, picture.colours);
+            continue;
+        }
+        ASSERT_EQ(fitted.picture.width, 320);
+        ASSERT_EQ(fitted.picture.height, 200);
+        EXPECT_FALSE(fitted.picture.indexed);
+        if (c.kind == Kind::whole_blocks) {
+            EXPECT_EQ(first_stray(fitted.picture, 0, 0, 320, 200, white), "");
+            continue;
+        }
+        EXPECT_EQ(plan.scaled_width, c.scaled_width);
+        EXPECT_EQ(plan.scaled_height, c.scaled_height);
+        EXPECT_EQ(plan.left, c.left);
+        EXPECT_EQ(plan.top, c.top);
+        // White exactly where the picture is, black bars exactly where it is not.
+        EXPECT_EQ(first_stray(fitted.picture, std::max<std::int64_t>(0, c.left),
+                              std::max<std::int64_t>(0, c.top),
+                              std::min<std::int64_t>(320, c.left + c.scaled_width),
+                              std::min<std::int64_t>(200, c.top + c.scaled_height), white),
+                  "");
+    }
+}
+
+TEST(ScreenFit, AFlatColourStaysExactlyThatColour) {
+    std::vector<std::uint32_t> colours;
+    for (const Rgb& c : ega_colours) colours.push_back(packed(c));
+    for (std::uint32_t c : {0x010203u, 0x7F8081u, 0xFEFEFEu, 0x123456u, 0xC0FFEEu, 0x0000FFu}) {
+        colours.push_back(c);
+    }
+    const struct {
+        std::int64_t width, height;
+        ScreenFit mode;
+    } shapes[] = {
+        {1000, 700, ScreenFit::fit},     // reduced
+        {61, 47, ScreenFit::fit},        // enlarged
+        {333, 250, ScreenFit::fill},     // a little of each, cut
+        {4000, 10, ScreenFit::stretch},  // reduced across, enlarged down: across first
+        {7, 3000, ScreenFit::stretch},
+    };
+    for (const auto& shape : shapes) {
+        for (const std::uint32_t colour : colours) {
+            SCOPED_TRACE(::testing::Message() << shape.width << " x " << shape.height << " colour "
+                                              << std::hex << colour);
+            const ScreenPlan plan =
+                plan_screen_fit(flat(shape.width, shape.height, colour), shape.mode);
+            const FittedPicture fitted =
+                fit_to_screen(flat(shape.width, shape.height, colour), plan);
+            EXPECT_EQ(
+                first_stray(fitted.picture, std::max<std::int64_t>(0, plan.left),
+                            std::max<std::int64_t>(0, plan.top),
+                            std::min<std::int64_t>(320, plan.left + plan.scaled_width),
+                            std::min<std::int64_t>(200, plan.top + plan.scaled_height), colour),
+                "");
+        }
+    }
+}
+
+// A 320 x 200 picture of colour numbers 0..19 (past the EGA colours, so keep-numbers matters).
+Picture random_title(std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<Rgb> palette = ega_palette();
+    for (int i = 0; i < 4; ++i) palette.push_back({0x12, static_cast<std::uint8_t>(i * 40), 0x80});
+    return indexed(320, 200, palette, [&](std::int64_t, std::int64_t) {
+        return static_cast<std::uint8_t>(random() % 20);
+    });
+}
+
+Picture enlarged(const Picture& small, std::int64_t k) {
+    if (small.indexed) {
+        return indexed(
+            small.width * k, small.height * k, small.palette, [&](std::int64_t x, std::int64_t y) {
+                return small.numbers[static_cast<std::size_t>(y / k * small.width + x / k)];
+            });
+    }
+    return true_colour(small.width * k, small.height * k, [&](std::int64_t x, std::int64_t y) {
+        return small.colours[static_cast<std::size_t>(y / k * small.width + x / k)];
+    });
+}
+
+TEST(ScreenFit, AnEnlargementOfATitleComesBackExactly) {
+    const Picture title = random_title(7);
+    Picture true_title;
+    true_title.width = 320;
+    true_title.height = 200;
+    true_title.colours = colours_of(title);
+    for (const std::int64_t k : {2, 3, 4}) {
+        for (const ScreenFit mode : {ScreenFit::fit, ScreenFit::fill, ScreenFit::stretch}) {
+            SCOPED_TRACE(::testing::Message() << k << "x, mode " << static_cast<int>(mode));
+            const Picture big = enlarged(title, k);
+            EXPECT_TRUE(is_block_enlargement(big, k));
+            const FittedPicture fitted = fit_to_screen(big, mode);
+            const std::string size = std::to_string(320 * k) + " x " + std::to_string(200 * k);
+            const std::string block = std::to_string(k) + " x " + std::to_string(k);
+            EXPECT_EQ(fitted.report, "Reduced " + size + " to 320 x 200 by whole " + block +
+                                         " blocks: it is a 320 x 200 picture enlarged, each "
+                                         "block one colour.");
+            ASSERT_TRUE(fitted.picture.indexed);
+            EXPECT_EQ(fitted.picture.width, 320);
+            EXPECT_EQ(fitted.picture.height, 200);
+            EXPECT_EQ(fitted.picture.palette, title.palette);
+            EXPECT_TRUE(fitted.picture.numbers.bytes().size() == title.numbers.size() &&
+                        std::equal(title.numbers.bytes().begin(), title.numbers.bytes().end(),
+                                   fitted.picture.numbers.bytes().begin()));
+            const FittedPicture from_true = fit_to_screen(enlarged(true_title, k), mode);
+            EXPECT_FALSE(from_true.picture.indexed);
+            EXPECT_EQ(from_true.picture.colours, true_title.colours);
+        }
+    }
+}
+
+TEST(ScreenFit, ANearEnlargementIsScaledAsDrawn) {
+    const Picture title = random_title(8);
+    // One pixel off in a block's first row, in its later rows, in the last block, in the middle.
+    const std::int64_t odd_pixels[][2] = {{1, 0}, {0, 1}, {639, 399}, {320, 201}, {5, 0}};
+    for (const auto& odd : odd_pixels) {
+        SCOPED_TRACE(::testing::Message() << odd[0] << ", " << odd[1]);
+        Picture big = enlarged(title, 2);
+        const std::size_t at = static_cast<std::size_t>(odd[1] * 640 + odd[0]);
+        const std::uint8_t other = static_cast<std::uint8_t>((big.numbers[at] + 1) % 20);
+        big.numbers.truncate(at);
+        big.numbers.append_byte(other);
+        const Picture rest = enlarged(title, 2);
+        big.numbers.append(rest.numbers.bytes().subspan(at + 1));
+        EXPECT_FALSE(is_block_enlargement(big, 2));
+        const FittedPicture fitted = fit_to_screen(big, ScreenFit::fit);
+        // Taken as drawn with square pixels: 640 x 400 is 16:10, so bars.
+        EXPECT_EQ(fitted.report,
+                  "Scaled 640 x 400 to 320 x 167 as the game's 4:3 screen shows it, with black "
+                  "bars above and below.");
+        EXPECT_FALSE(fitted.picture.indexed);
+    }
+    // A wallpaper of a size an enlargement could have.
+    std::mt19937 random(3);
+    const Picture wallpaper =
+        true_colour(1920, 1200, [&](std::int64_t, std::int64_t) { return random() & 0xFFFFFF; });
+    EXPECT_EQ(plan_screen_fit(wallpaper, ScreenFit::fit).report,
+              "Scaled 1920 x 1200 to 320 x 167 as the game's 4:3 screen shows it, with black "
+              "bars above and below.");
+}
+
+TEST(ScreenFit, FiltersInLinearLight) {
+    // A 1-pixel black and white checkerboard halved is half the light: 188 in sRGB, where
+    // averaging the sRGB values would give 128.
+    const Picture board = true_colour(
+        640, 480, [](std::int64_t x, std::int64_t y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; });
+    const FittedPicture fitted = fit_to_screen(board, ScreenFit::fit);
+    ASSERT_EQ(fitted.picture.width, 320);
+    ASSERT_EQ(fitted.picture.height, 200);
+    EXPECT_EQ(linear_to_srgb(0.5f), 188);
+    // The rows and columns at the edges are weighted to one side: inside them, 188 everywhere.
+    Picture inside;
+    inside.width = 316;
+    inside.height = 196;
+    for (std::int64_t y = 2; y < 198; ++y) {
+        for (std::int64_t x = 2; x < 318; ++x) {
+            inside.colours.push_back(fitted.picture.colours[static_cast<std::size_t>(y * 320 + x)]);
+        }
+    }
+    EXPECT_EQ(first_stray(inside, 0, 0, 316, 196, 0xBCBCBC), "");
+}
+
+TEST(ScreenFit, AnIndexedPictureScalesAsItsColoursDo) {
+    std::mt19937 random(11);
+    const Picture numbers = indexed(700, 500, ega_palette(), [&](std::int64_t, std::int64_t) {
+        return static_cast<std::uint8_t>(random() % 17);  // 16 is past the palette: black
+    });
+    Picture colours;
+    colours.width = numbers.width;
+    colours.height = numbers.height;
+    colours.colours = colours_of(numbers);
+    for (const ScreenFit mode : {ScreenFit::fit, ScreenFit::fill, ScreenFit::stretch}) {
+        EXPECT_EQ(fit_to_screen(numbers, mode).picture.colours,
+                  fit_to_screen(colours, mode).picture.colours);
+    }
+}
+
+// What ImageMagick makes of `picture` resized to width x height in linear light with its
+// Mitchell filter, then the crop at (left, top) of crop_width x crop_height.
+std::vector<std::uint32_t> imagemagick_resize(const Picture& picture, std::int64_t width,
+                                              std::int64_t height, std::int64_t left,
+                                              std::int64_t top, std::int64_t crop_width,
+                                              std::int64_t crop_height) {
+    testing::ScratchFolder folder;
+    const std::string header =
+        "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
+    testing::Bytes file(header.begin(), header.end());
+    for (std::uint32_t c : colours_of(picture)) {
+        file.insert(file.end(), {static_cast<std::uint8_t>(c >> 16),
+                                 static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
+    }
+    folder.put("in.ppm", file);
+    const std::string command = "cd '" + folder.path() +
+                                "' && /usr/bin/convert in.ppm -colorspace RGB -filter Mitchell "
+                                "-resize " +
+                                std::to_string(width) + "x" + std::to_string(height) + "! -crop " +
+                                std::to_string(crop_width) + "x" + std::to_string(crop_height) +
+                                "+" + std::to_string(left) + "+" + std::to_string(top) +
+                                " +repage -colorspace sRGB -depth 8 out.ppm";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const testing::Bytes out = folder.get("out.ppm");
+    const std::string expected_header =
+        "P6\n" + std::to_string(crop_width) + " " + std::to_string(crop_height) + "\n255\n";
+    std::vector<std::uint32_t> colours;
+    if (out.size() !=
+        expected_header.size() + 3 * static_cast<std::size_t>(crop_width * crop_height)) {
+        ADD_FAILURE() << "ImageMagick wrote " << out.size() << " bytes";
+        return colours;
+    }
+    for (std::size_t at = expected_header.size(); at + 2 < out.size(); at += 3) {
+        colours.push_back(std::uint32_t{out[at]} << 16 | std::uint32_t{out[at + 1]} << 8 |
+                          out[at + 2]);
+    }
+    return colours;
+}
+
+TEST(ScreenFit, ScalesAsImageMagickDoesInLinearLight) {
+    TITLEIMPORT_SKIP_WITHOUT(shell_tools);
+    if (::access("/usr/bin/convert", X_OK) != 0) {
+        GTEST_SKIP() << "ImageMagick (/usr/bin/convert) is not installed";
+    }
+    // Smooth gradients, sharp edges and fine stripes: what a photo and a drawing hold.
+    auto scene = [](std::int64_t width, std::int64_t height) {
+        return true_colour(width, height, [=](std::int64_t x, std::int64_t y) {
+            const std::uint32_t red = static_cast<std::uint32_t>(40 + x * 180 / width);
+            const std::uint32_t green = static_cast<std::uint32_t>(40 + y * 180 / height);
+            const std::uint32_t blue = (x / 7 + y / 5) % 2 ? 200 : 60;
+            const bool disc =
+                (x - width / 2) * (x - width / 2) + (y - height / 2) * (y - height / 2) <
+                width * height / 16;
+            return disc ? 0xD0D0D0u : red << 16 | green << 8 | blue;
+        });
+    };
+    const struct {
+        std::int64_t width, height;
+        ScreenFit mode;
+    } cases[] = {
+        {960, 540, ScreenFit::fit},      // reduced, down first
+        {1283, 911, ScreenFit::fill},    // reduced and cut
+        {90, 71, ScreenFit::fit},        // enlarged
+        {3000, 12, ScreenFit::stretch},  // reduced across, enlarged down: across first
+        {410, 205, ScreenFit::stretch},  // a little of each
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        const Picture picture = scene(c.width, c.height);
+        const ScreenPlan plan = plan_screen_fit(picture, c.mode);
+        const FittedPicture fitted = fit_to_screen(picture, plan);
+        const std::int64_t left = std::max<std::int64_t>(0, plan.left);
+        const std::int64_t top = std::max<std::int64_t>(0, plan.top);
+        const std::int64_t width =
+            std::min<std::int64_t>(320, plan.left + plan.scaled_width) - left;
+        const std::int64_t height =
+            std::min<std::int64_t>(200, plan.top + plan.scaled_height) - top;
+        const std::vector<std::uint32_t> oracle =
+            imagemagick_resize(picture, plan.scaled_width, plan.scaled_height, left - plan.left,
+                               top - plan.top, width, height);
+        ASSERT_EQ(oracle.size(), static_cast<std::size_t>(width * height));
+        int largest = 0;
+        double total = 0;
+        for (std::int64_t y = 0; y < height; ++y) {
+            for (std::int64_t x = 0; x < width; ++x) {
+                const std::uint32_t ours =
+                    fitted.picture.colours[static_cast<std::size_t>((y + top) * 320 + x + left)];
+                const std::uint32_t theirs = oracle[static_cast<std::size_t>(y * width + x)];
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int difference = std::abs(static_cast<int>(ours >> shift & 0xFF) -
+                                                    static_cast<int>(theirs >> shift & 0xFF));
+                    largest = std::max(largest, difference);
+                    total += difference;
+                }
+            }
+        }
+        // ImageMagick's own round trip through linear light moves some values down by 1 (its
+        // 16-bit steps), ours is exact: 1 apart at most, and no shift of the picture.
+        EXPECT_LE(largest, 1);
+        EXPECT_LT(total / (3.0 * static_cast<double>(width * height)), 0.6);
+    }
+}
+
+// FNV-1a over the colours: these sums were taken on Linux x86-64; the same sums under Wine (the
+// Windows build's tests) and in the web build show the same bits come out everywhere.
+std::uint64_t fnv(const std::vector<std::uint32_t>& colours) {
+    std::uint64_t hash = 0xcbf29ce484222325;
+    for (std::uint32_t c : colours) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash = (hash ^ (c >> shift & 0xFF)) * 0x100000001b3;
+        }
+    }
+    return hash;
+}
+
+TEST(ScreenFit, TheSameBitsOnEverySystem) {
+    std::mt19937 random(2026);
+    const Picture noise =
+        true_colour(1283, 911, [&](std::int64_t, std::int64_t) { return random() & 0xFFFFFF; });
+    const Picture thin =
+        true_colour(3001, 9, [&](std::int64_t, std::int64_t) { return random() & 0xFFFFFF; });
+    const Picture small =
+        true_colour(71, 53, [&](std::int64_t, std::int64_t) { return random() & 0xFFFFFF; });
+    EXPECT_EQ(fnv(fit_to_screen(noise, ScreenFit::fit).picture.colours), 204256727887474375u);
+    EXPECT_EQ(fnv(fit_to_screen(noise, ScreenFit::fill).picture.colours), 10787437820198064714u);
+    EXPECT_EQ(fnv(fit_to_screen(thin, ScreenFit::stretch).picture.colours), 17180348867232683299u);
+    EXPECT_EQ(fnv(fit_to_screen(small, ScreenFit::fit).picture.colours), 9211626398585312908u);
+}
+
+}  // namespace
+}  // namespace titleimport

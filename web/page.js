@@ -1,0 +1,188 @@
+// The page: options in, the worker does the work, pictures and downloads out. The page itself
+// never blocks: every job runs in the worker, and a newer job replaces one still running.
+'use strict';
+
+const element = (id) => document.getElementById(id);
+const controls = ['dither', 'strength', 'size', 'keep-numbers'].map(element);
+const downloads = {
+  archive: element('download-archive'),
+  bitmap: element('download-bitmap'),
+  preview: element('download-preview'),
+};
+const defaultStrength = 80;
+
+let worker = null;
+let busy = false;
+let jobCount = 0;
+let pictureBytes = null;
+let pictureName = '';
+const links = [];
+
+function startWorker() {
+  const source = element('worker-source').textContent;
+  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  worker = new Worker(url);
+  URL.revokeObjectURL(url);
+  worker.onmessage = (event) => answer(event.data);
+  worker.onerror = (event) => {
+    event.preventDefault();
+    finish('refused', 'Something went wrong inside the page: ' + (event.message || 'the worker stopped'));
+    worker.terminate();
+    worker = null;
+  };
+}
+
+function options() {
+  return {
+    dither: element('dither').value,
+    strength: Number(element('strength').value),
+    size: element('size').value,
+    keepNumbers: element('keep-numbers').checked,
+    defaultStrength,
+  };
+}
+
+function setState(state, words) {
+  document.body.dataset.state = state;
+  element('status').textContent = words;
+}
+
+function clearDownloads() {
+  for (const url of links.splice(0)) URL.revokeObjectURL(url);
+  for (const link of Object.values(downloads)) {
+    link.removeAttribute('href');
+    link.setAttribute('aria-disabled', 'true');
+  }
+}
+
+function offer(link, bytes, type) {
+  if (!bytes) return;
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
+  links.push(url);
+  link.href = url;
+  link.removeAttribute('aria-disabled');
+}
+
+async function draw(canvas, bytes) {
+  const image = await createImageBitmap(new Blob([bytes]), {
+    colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+  canvas.width = image.width;
+  canvas.height = image.height;
+  const context = canvas.getContext('2d');
+  context.imageSmoothingEnabled = false;
+  context.drawImage(image, 0, 0);
+  image.close();
+}
+
+async function drawOriginal() {
+  const canvas = element('original');
+  try {
+    await draw(canvas, pictureBytes);
+  } catch {
+    // A format the browser does not show (PCX, LBM, the game's archive): the preview shows it.
+    canvas.width = 320;
+    canvas.height = 240;
+    canvas.getContext('2d').clearRect(0, 0, 320, 240);
+  }
+}
+
+function finish(state, report) {
+  busy = false;
+  element('progress').hidden = true;
+  element('report').textContent = report;
+  setState(state, state === 'ready' ? 'Done: ' + pictureName + ' is ready for the game.'
+                                    : 'titlekit could not use ' + pictureName + '.');
+}
+
+async function answer(message) {
+  if (message.id !== jobCount) return;
+  if (message.type === 'progress') {
+    element('progress').value = message.percent;
+    element('status').textContent = message.stage + '...';
+    return;
+  }
+  if (message.type === 'refused') {
+    finish('refused', message.report);
+    return;
+  }
+  const { files } = message;
+  offer(downloads.archive, files.archive, 'application/octet-stream');
+  offer(downloads.bitmap, files.bitmap, 'image/bmp');
+  offer(downloads.preview, files.preview, 'image/png');
+  if (files.preview) {
+    try {
+      await draw(element('preview'), files.preview);
+    } catch (failure) {
+      finish('refused', message.report + '\nThe preview could not be shown: ' + failure);
+      return;
+    }
+  }
+  if (message.id === jobCount) finish('ready', message.report);
+}
+
+function run() {
+  if (!pictureBytes) return;
+  // A job still running is for options or a picture that are gone: start afresh.
+  if (busy && worker) {
+    worker.terminate();
+    worker = null;
+  }
+  if (!worker) startWorker();
+  jobCount += 1;
+  // Scripts and tests tell the answer to this job from the one before by its number.
+  document.body.dataset.job = String(jobCount);
+  busy = true;
+  clearDownloads();
+  element('progress').hidden = false;
+  element('progress').value = 0;
+  setState('working', 'Working on ' + pictureName + '...');
+  const bytes = pictureBytes.slice().buffer;
+  worker.postMessage({ id: jobCount, name: pictureName, bytes, options: options() }, [bytes]);
+}
+
+async function choose(file) {
+  if (!file) return;
+  pictureName = file.name;
+  // The answer to anything before this picture no longer counts.
+  jobCount += 1;
+  document.body.dataset.job = String(jobCount);
+  setState('working', 'Reading ' + file.name + '...');
+  try {
+    pictureBytes = new Uint8Array(await file.arrayBuffer());
+  } catch (failure) {
+    pictureBytes = null;
+    clearDownloads();
+    element('report').textContent = 'The file could not be read: ' + failure;
+    setState('refused', 'titlekit could not read ' + file.name + '.');
+    return;
+  }
+  await drawOriginal();
+  run();
+}
+
+function showStrength() {
+  element('strength-value').textContent = element('strength').value + ' %';
+  element('strength').disabled = element('dither').value === 'none' ||
+                                 element('dither').value === 'pattern';
+}
+
+element('strength').value = defaultStrength;
+showStrength();
+element('picture').addEventListener('change', (event) => choose(event.target.files[0]));
+for (const control of controls) {
+  control.addEventListener('change', () => {
+    showStrength();
+    run();
+  });
+}
+element('strength').addEventListener('input', showStrength);
+document.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  document.body.classList.add('dragging');
+});
+document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  document.body.classList.remove('dragging');
+  choose(event.dataTransfer.files[0]);
+});

@@ -1,0 +1,154 @@
+// The worker: runs titlekit and titleimport, compiled from the programs' own code, on the
+// chosen picture in an in-memory folder, and hands the page their reports and files.
+'use strict';
+
+const folder = '/job';
+// The programs' files go where the game's would, beside the chosen picture.
+const game = 'game';
+const modulePromise = createTitlekitModule({ print: () => {}, printErr: () => {} });
+
+function clearFolder(fs, path) {
+  if (!fs.analyzePath(path).exists) fs.mkdir(path);
+  for (const name of fs.readdir(path)) {
+    if (name === '.' || name === '..') continue;
+    const inside = path + '/' + name;
+    if (fs.isDir(fs.stat(inside).mode)) {
+      clearFolder(fs, inside);
+      fs.rmdir(inside);
+    } else {
+      fs.unlink(inside);
+    }
+  }
+}
+
+// The chosen file's own name, so the reports speak of it, made safe as one plain name.
+function plainName(name) {
+  const plain = String(name || '').replace(/[^A-Za-z0-9._ -]/g, '_').replace(/^[.\s]+/, '').slice(0, 80);
+  return plain === '' || plain === game ? 'picture' : plain;
+}
+
+function readText(fs, name) {
+  const path = folder + '/' + name;
+  return fs.analyzePath(path).exists ? fs.readFile(path, { encoding: 'utf8' }) : '';
+}
+
+function readBytes(fs, name) {
+  const path = folder + '/' + game + '/' + name;
+  return fs.analyzePath(path).exists ? fs.readFile(path) : null;
+}
+
+// One run of titlekit: its status and everything it said.
+function titlekit(module, words) {
+  const status = module.ccall('web_run_titlekit', 'number', ['string', 'string'],
+                              [folder, words.join('\n')]);
+  return { status, said: readText(module.FS, '.output') + readText(module.FS, '.errors') };
+}
+
+function startsWith(bytes, text) {
+  if (bytes.length < text.length) return false;
+  for (let i = 0; i < text.length; ++i) if (bytes[i] !== text.charCodeAt(i)) return false;
+  return true;
+}
+
+// Formats no decoder of ours reads but the browser does.
+function browserFormat(bytes) {
+  if (startsWith(bytes, 'RIFF') && bytes.length >= 12 &&
+      String.fromCharCode(...bytes.subarray(8, 12)) === 'WEBP') return 'WebP';
+  if (bytes.length >= 12 && String.fromCharCode(...bytes.subarray(4, 8)) === 'ftyp') {
+    const brand = String.fromCharCode(...bytes.subarray(8, 12));
+    if (brand === 'avif' || brand === 'avis') return 'AVIF';
+  }
+  return null;
+}
+
+// The browser's pixels as a 24-bit bitmap, transparent parts over black, colours as stored.
+async function browserPictureAsBitmap(bytes) {
+  const image = await createImageBitmap(new Blob([bytes]), {
+    colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+  const canvas = new OffscreenCanvas(image.width, image.height);
+  const context = canvas.getContext('2d');
+  context.drawImage(image, 0, 0);
+  const { data, width, height } = context.getImageData(0, 0, image.width, image.height);
+  const rowBytes = (width * 3 + 3) & ~3;
+  const bitmap = new Uint8Array(54 + rowBytes * height);
+  const view = new DataView(bitmap.buffer);
+  bitmap[0] = 0x42; bitmap[1] = 0x4D;
+  view.setUint32(2, bitmap.length, true);
+  view.setUint32(10, 54, true);
+  view.setUint32(14, 40, true);
+  view.setInt32(18, width, true);
+  view.setInt32(22, height, true);
+  view.setUint16(26, 1, true);
+  view.setUint16(28, 24, true);
+  view.setUint32(34, rowBytes * height, true);
+  for (let y = 0; y < height; ++y) {
+    let out = 54 + (height - 1 - y) * rowBytes;
+    for (let x = 0; x < width; ++x) {
+      const at = (y * width + x) * 4;
+      const alpha = data[at + 3];
+      for (const channel of [2, 1, 0]) {
+        bitmap[out++] = Math.round(data[at + channel] * alpha / 255);
+      }
+    }
+  }
+  return bitmap;
+}
+
+function optionWords(options) {
+  // Only what differs from titlekit's defaults, so the words are the ones a player would type.
+  const words = [];
+  if (options.dither !== 'auto') words.push('--dither', options.dither);
+  if (options.strength !== options.defaultStrength) words.push('--strength', String(options.strength));
+  if (options.size !== 'fit') words.push({ fill: '--fill', stretch: '--stretch', keep: '--keep-size' }[options.size]);
+  if (options.keepNumbers) words.push('--keep-numbers');
+  return words;
+}
+
+async function work(job) {
+  const module = await modulePromise;
+  const fs = module.FS;
+  const progress = (percent, stage) => postMessage({ type: 'progress', id: job.id, percent, stage });
+  clearFolder(fs, folder);
+  fs.mkdir(folder + '/' + game);
+  const input = plainName(job.name);
+  let bytes = new Uint8Array(job.bytes);
+  let note = '';
+  const format = browserFormat(bytes);
+  if (format) {
+    progress(5, 'Reading the ' + format + ' picture');
+    bytes = await browserPictureAsBitmap(bytes);
+    note = 'The browser read this ' + format + ' picture; titlekit took its pixels as stored.\n\n';
+  }
+  fs.writeFile(folder + '/' + input, bytes);
+
+  progress(10, 'Checking the picture');
+  const check = titlekit(module, ['check', input]);
+  const isArchive = startsWith(bytes, 'SLIB');
+  progress(30, isArchive ? 'Taking the title out of the archive' : 'Making the 16-colour picture');
+  const make = isArchive
+    ? titlekit(module, ['export', input, game + '/TITLESCR.BMP'])
+    : titlekit(module, ['fix', input, game + '/TITLESCR.BMP', ...optionWords(job.options)]);
+  const report = note + check.said + (make.said ? '\n' + make.said : '');
+  if (make.status !== 0) {
+    postMessage({ type: 'refused', id: job.id, report });
+    return;
+  }
+  progress(60, 'Writing the archive');
+  const imported = module.ccall('web_run_titleimport', 'number', ['string'], [folder + '/' + game]);
+  progress(80, 'Drawing the screen');
+  const preview = titlekit(module, ['preview', game + '/TITLESCR.BMP', game + '/TITLESCR.PNG']);
+  const files = {
+    archive: imported === 0 ? readBytes(fs, 'ZORIDAZ.CMP') : null,
+    bitmap: readBytes(fs, 'TITLESCR.BMP'),
+    preview: preview.status === 0 ? readBytes(fs, 'TITLESCR.PNG') : null,
+  };
+  const transfer = Object.values(files).filter(Boolean).map((file) => file.buffer);
+  postMessage({ type: 'done', id: job.id, report, files }, transfer);
+}
+
+onmessage = (event) => {
+  work(event.data).catch((failure) => {
+    postMessage({ type: 'refused', id: event.data.id,
+                  report: 'Something went wrong inside the page: ' + failure });
+  });
+};
