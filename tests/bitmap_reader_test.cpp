@@ -6,6 +6,7 @@
 #include "bitmap/title_bitmap_reader.h"
 #include "report/fatal_error.h"
 #include "support/bitmap_fixture.h"
+#include "support/bmp_writer.h"
 #include "support/console_capture.h"
 #include "util/run_end.h"
 
@@ -36,7 +37,14 @@ Decoded decode(const Bytes& file, std::int16_t expected_width = 0,
         EXPECT_EQ(end.exit_status, 1);
         result.code = end.fatal_error_code;
     }
-    result.errors = console.errors();
+    // A picture taken keeps its notices for after the progress line; a refused one has shown
+    // them, and keeps them for a caller that runs the import muted.
+    if (result.code == accepted) {
+        result.errors = console.errors() + result.work.notices;
+    } else {
+        result.errors = console.errors();
+        EXPECT_EQ(result.work.notices, result.errors);
+    }
     return result;
 }
 
@@ -214,24 +222,75 @@ TEST_P(RefusalAdvice, SaysWhatWasFoundAndWhatToDo) {
     EXPECT_EQ(decoded.errors, GetParam().advice);
 }
 
-const std::string needs_16_colours =
-    "The game needs 16 colours saved as 4 bits per pixel, uncompressed: reduce the picture to "
-    "16 colours and save it as a 4-bit BMP.\n";
+const std::string mend =
+    "To mend it: titlekit fix TITLESCR.BMP NEW.BMP, then put NEW.BMP in its place as "
+    "TITLESCR.BMP (keep the old one under another name) and run titleimport again.\n";
+const std::string needs_4_bits = "; the game needs 16 colours as 4 bits per pixel, uncompressed.\n";
+
+// An indexed picture of `colours` numbers in turn, 32 x 4, as a paint program saves it.
+Bytes indexed_bmp(int bits, int colours,
+                  testing::BmpPlan::Compression compression = testing::BmpPlan::Compression::rgb) {
+    testing::BmpPlan plan;
+    plan.bits = bits;
+    plan.width = 32;
+    plan.height = 4;
+    plan.compression = compression;
+    for (int i = 0; i < 1 << bits; ++i) {
+        const std::uint8_t level = static_cast<std::uint8_t>(i * 255 / ((1 << bits) - 1));
+        plan.palette.push_back({level, level, level});
+    }
+    for (std::uint32_t i = 0; i < 32 * 4; ++i) {
+        plan.pixels.push_back({i % static_cast<std::uint32_t>(colours), 0, 0});
+    }
+    return testing::make_bmp(plan);
+}
+
+// A 24-bit picture of `colours` colours in turn.
+Bytes true_colour_bmp(int colours) {
+    testing::BmpPlan plan;
+    plan.width = 32;
+    plan.height = 4;
+    for (std::uint32_t i = 0; i < 32 * 4; ++i) {
+        plan.pixels.push_back({i % static_cast<std::uint32_t>(colours) * 7, 0, 0});
+    }
+    return testing::make_bmp(plan);
+}
 const std::string save_again = "The file is damaged or cut short: save it again.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Bitmaps, RefusalAdvice,
     ::testing::Values(
-        AdviceCase{"EightBits", [] { return header_with([](auto& f) { f.bits_per_pixel = 8; }); },
+        AdviceCase{"EightBitsWithoutPixelsToCount",
+                   [] { return header_with([](auto& f) { f.bits_per_pixel = 8; }); },
                    code(wrong_colours),
-                   "TITLESCR.BMP has 8 bits per pixel (256 colours).\n" + needs_16_colours},
-        AdviceCase{"OneBit", [] { return header_with([](auto& f) { f.bits_per_pixel = 1; }); },
+                   "TITLESCR.BMP stores its pixels as 8 bits per pixel" + needs_4_bits + mend},
+        AdviceCase{"EightBitsUsingTwelveColours", [] { return indexed_bmp(8, 12); },
                    code(wrong_colours),
-                   "TITLESCR.BMP has 1 bit per pixel (2 colours).\n" + needs_16_colours},
-        AdviceCase{"TwentyFourBits",
-                   [] { return header_with([](auto& f) { f.bits_per_pixel = 24; }); },
+                   "TITLESCR.BMP already uses only 12 colours, but stores them as 8 bits per "
+                   "pixel" +
+                       needs_4_bits + mend},
+        AdviceCase{"EightBitsUsingMoreThanSixteen", [] { return indexed_bmp(8, 40); },
                    code(wrong_colours),
-                   "TITLESCR.BMP has 24 bits per pixel (true colour).\n" + needs_16_colours},
+                   "TITLESCR.BMP uses more than 16 colours, stored as 8 bits per pixel" +
+                       needs_4_bits + mend},
+        AdviceCase{"Rle8UsingSixColours",
+                   [] { return indexed_bmp(8, 6, testing::BmpPlan::Compression::rle8); },
+                   code(wrong_colours),
+                   "TITLESCR.BMP already uses only 6 colours, but stores them as 8 bits per "
+                   "pixel, and it is compressed (RLE8)" +
+                       needs_4_bits + mend},
+        AdviceCase{"OneBit", [] { return indexed_bmp(1, 2); }, code(wrong_colours),
+                   "TITLESCR.BMP already uses only 2 colours, but stores them as 1 bit per pixel" +
+                       needs_4_bits + mend},
+        AdviceCase{"TwentyFourBitsUsingFiveColours", [] { return true_colour_bmp(5); },
+                   code(wrong_colours),
+                   "TITLESCR.BMP already uses only 5 colours, but stores them as 24 bits per "
+                   "pixel" +
+                       needs_4_bits + mend},
+        AdviceCase{"TwentyFourBitsUsingThirtyColours", [] { return true_colour_bmp(30); },
+                   code(wrong_colours),
+                   "TITLESCR.BMP uses more than 16 colours, stored as 24 bits per pixel" +
+                       needs_4_bits + mend},
         AdviceCase{"NotABitmap",
                    [] {
                        Bytes file = bitmap_with([](auto& f) { f.bits_per_pixel = 8; });
@@ -240,40 +299,48 @@ INSTANTIATE_TEST_SUITE_P(
                        return file;
                    },
                    code(wrong_colours),
-                   "TITLESCR.BMP is not a Windows bitmap: it does not begin with \"BM\".\n" +
-                       needs_16_colours},
+                   "TITLESCR.BMP is not a Windows bitmap: it does not begin with \"BM\".\n" + mend},
         AdviceCase{
             "Os2BitmapFailingTheColourCheck",
             [] { return patched_u32(header_with([](auto& f) { f.bits_per_pixel = 1; }), 14, 12); },
             code(wrong_colours),
             "TITLESCR.BMP is an OS/2 bitmap (its header is 12 bytes), which the game "
             "cannot read.\n" +
-                needs_16_colours},
+                mend},
         AdviceCase{"Os2BitmapPassingTheColourCheck",
                    [] { return patched_u32(bitmap_with([](auto&) {}), 14, 12); }, code(damaged),
                    "TITLESCR.BMP is an OS/2 bitmap (its header is 12 bytes), which the game "
                    "cannot read.\n" +
-                       needs_16_colours},
+                       mend},
         AdviceCase{"Rle4", [] { return header_with([](auto& f) { f.compression = 2; }); },
                    code(compressed),
-                   "TITLESCR.BMP is compressed (RLE4, run-length encoding).\n"
-                   "Save it uncompressed, with 16 colours as 4 bits per pixel.\n"},
+                   "TITLESCR.BMP is compressed (RLE4); the game needs it uncompressed.\n" + mend},
         AdviceCase{"Rle8", [] { return header_with([](auto& f) { f.compression = 1; }); },
                    code(compressed),
-                   "TITLESCR.BMP is compressed (RLE8, run-length encoding).\n"
-                   "Save it uncompressed, with 16 colours as 4 bits per pixel.\n"},
-        AdviceCase{"Width100", [] { return bitmap_with([](auto& f) { f.width = 100; }); },
-                   code(wrong_width),
-                   "TITLESCR.BMP is 100 pixels wide; the game needs a width that is a multiple "
-                   "of 8, such as 96 or 104.\n"},
-        AdviceCase{"Width5", [] { return bitmap_with([](auto& f) { f.width = 5; }); },
-                   code(wrong_width),
-                   "TITLESCR.BMP is 5 pixels wide; the game needs a width that is a multiple of "
-                   "8, such as 8.\n"},
-        AdviceCase{"Width65534", [] { return header_with([](auto& f) { f.width = 65534; }); },
-                   code(wrong_width),
-                   "TITLESCR.BMP is 65534 pixels wide; the game needs a width that is a "
-                   "multiple of 8, such as 65528.\n"},
+                   "TITLESCR.BMP is compressed (RLE8); the game needs it uncompressed.\n" + mend},
+        AdviceCase{
+            "Width100", [] { return bitmap_with([](auto& f) { f.width = 100; }); },
+            code(wrong_width),
+            "TITLESCR.BMP is 100 pixels wide; the game needs a width that is a multiple "
+            "of 8, such as 96 or 104.\n"
+            "To mend it: titlekit fix TITLESCR.BMP NEW.BMP (it pads the width with colour 0 on "
+            "the right), then put NEW.BMP in its place as TITLESCR.BMP (keep the old one "
+            "under another name) and run titleimport again.\n"},
+        AdviceCase{
+            "Width5", [] { return bitmap_with([](auto& f) { f.width = 5; }); }, code(wrong_width),
+            "TITLESCR.BMP is 5 pixels wide; the game needs a width that is a multiple of "
+            "8, such as 8.\n"
+            "To mend it: titlekit fix TITLESCR.BMP NEW.BMP (it pads the width with colour 0 on "
+            "the right), then put NEW.BMP in its place as TITLESCR.BMP (keep the old one "
+            "under another name) and run titleimport again.\n"},
+        AdviceCase{
+            "Width65534", [] { return header_with([](auto& f) { f.width = 65534; }); },
+            code(wrong_width),
+            "TITLESCR.BMP is 65534 pixels wide; the game needs a width that is a "
+            "multiple of 8, such as 65528.\n"
+            "To mend it: titlekit fix TITLESCR.BMP NEW.BMP (it pads the width with colour 0 on "
+            "the right), then put NEW.BMP in its place as TITLESCR.BMP (keep the old one "
+            "under another name) and run titleimport again.\n"},
         AdviceCase{"Width70000", [] { return header_with([](auto& f) { f.width = 70000; }); },
                    code(wrong_width),
                    "TITLESCR.BMP is 70000 pixels wide, more than the 65535 the game can hold.\n"},
@@ -382,6 +449,11 @@ struct PaletteCase {
     std::string errors;        // exactly what goes to the error stream
     friend void PrintTo(const PaletteCase& c, std::ostream* out) { *out << c.title; }
 };
+
+const std::string mend_nearest =
+    "To mend it: titlekit fix TITLESCR.BMP NEW.BMP (it gives each pixel its nearest EGA colour), "
+    "then put NEW.BMP in its place as TITLESCR.BMP (keep the old one under another name) and run "
+    "titleimport again.\n";
 
 const std::string reordered =
     "TITLESCR.BMP: the palette lists the EGA colours in another order; the colour numbers were "
@@ -504,7 +576,8 @@ INSTANTIATE_TEST_SUITE_P(
             every_number(),
             {},
             "TITLESCR.BMP: colour 3 is #C08040 here, but the game shows colour 3 as "
-            "#00AAAA\n"},
+            "#00AAAA\n" +
+                mend_nearest},
         PaletteCase{"UsedNoEgaColourAmongReorderedOnes",
                     with_entry(testing::ega_palette_in_order(gimp_order), 1,
                                testing::palette_entry(0x12, 0x34, 0x56)),
@@ -516,7 +589,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "TITLESCR.BMP: colour 2 is #AA0000 here, but the game shows colour 2 as "
                     "#00AA00\n"
                     "TITLESCR.BMP: colour 3 is #AA00AA here, but the game shows colour 3 as "
-                    "#00AAAA\n"},
+                    "#00AAAA\n" +
+                        mend_nearest},
         PaletteCase{"UsedNumberPastColoursUsed",
                     testing::ega_palette(8),
                     8u,
@@ -525,7 +599,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "TITLESCR.BMP: colour 8 has no palette entry here; the game shows colour 8 as "
                     "#555555\n"
                     "TITLESCR.BMP: colour 9 has no palette entry here; the game shows colour 9 as "
-                    "#5555FF\n"},
+                    "#5555FF\n" +
+                        mend_nearest},
         PaletteCase{"PaletteCutOffByThePixelData",
                     testing::ega_palette_in_order({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}),
                     16u,
@@ -537,7 +612,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "as #55FFFF\n"
                     "TITLESCR.BMP: colour 12 has no palette entry here; the game shows colour 12 "
                     "as #FF5555\n"
-                    "TITLESCR.BMP: 3 more colours show differently in the game.\n"},
+                    "TITLESCR.BMP: 3 more colours show differently in the game.\n" +
+                        mend_nearest},
         PaletteCase{"ColoursUsedAboveSixteenMeansSixteen",
                     testing::ega_palette_in_order(netpbm_order), 256u, every_number(), netpbm_order,
                     reordered}),

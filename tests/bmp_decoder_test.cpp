@@ -119,7 +119,7 @@ std::vector<LayoutCase> layout_cases() {
                 std::string title = "Header" + std::to_string(header) + "Bits" +
                                     std::to_string(bits) + (top_down ? "TopDown" : "BottomUp");
                 std::string description =
-                    std::to_string(bits) + " bits per pixel" +
+                    std::to_string(bits) + (bits == 1 ? " bit per pixel" : " bits per pixel") +
                     (bits <= 8 ? " (" + std::to_string(1 << bits) + " palette entries)" : "") +
                     ", uncompressed" +
                     (bits == 16   ? " 5-5-5"
@@ -206,7 +206,7 @@ std::vector<LayoutCase> layout_cases() {
         plan.palette = random_palette(20, 97);
         plan.colours_used = 20;
         add("LongPaletteTakesTwoEntries", plan,
-            "1 bits per pixel (2 palette entries), uncompressed, 40-byte header, bottom row first");
+            "1 bit per pixel (2 palette entries), uncompressed, 40-byte header, bottom row first");
     }
     {
         BmpPlan plan;

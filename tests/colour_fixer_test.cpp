@@ -62,8 +62,7 @@ TEST(ColourFixer, AppliesTheColourRuleToPalettesAndTrueColourAlike) {
         EXPECT_EQ(counts.approximated_pixels, 5u);
         EXPECT_EQ(counts.largest_squared_distance, 7225);
         EXPECT_EQ(describe_counts(counts),
-                  "5 pixels kept their colour exactly, 5 were given the nearest EGA colour (the "
-                  "farthest moved by 85.0)");
+                  "5 pixels kept their colour exactly, 5 were given the nearest EGA colour");
     }
 }
 

@@ -37,6 +37,13 @@ std::string screen(const std::string& name, const std::string& message_lines) {
            "\r\n" + message_lines;
 }
 
+// The last line of every piece of advice that titlekit can act on.
+std::string mend(const std::string& what_fix_does) {
+    return "To mend it: titlekit fix TITLESCR.BMP NEW.BMP" + what_fix_does +
+           ", then put NEW.BMP in its place as TITLESCR.BMP (keep the old one under another "
+           "name) and run titleimport again.\n";
+}
+
 std::string says(SystemError error) {
     return "The system says: " + testing::system_says(error) + "\r\n";
 }
@@ -578,9 +585,38 @@ TEST(ProcessConsole, OnATerminalTheAdviceComesAfterTheMessageAndBeforeTheQuestio
         screen("TITLESCR.BMP", "Image is wrong width!\r\n") +
         "TITLESCR.BMP is 100 pixels wide; the game needs a width that is a multiple of 8, such "
         "as 96 or 104.\n" +
-        "? ";
+        mend(" (it pads the width with colour 0 on the right)") + "? ";
     const std::string shown = text(run.terminal);
     EXPECT_EQ(shown.substr(0, expected.size()), expected);
+}
+
+TEST(ProcessConsole, OnATerminalTheWarningsComeAfterTheProgressLine) {
+    TITLEIMPORT_SKIP_WITHOUT(pseudo_terminals);
+    for (bool case_notice : {false, true}) {
+        SCOPED_TRACE(case_notice ? "a name in other case, and a colour" : "a colour");
+        GameFolder game;
+        testing::BitmapFixture bitmap = testing::random_bitmap(32, 4, 31);
+        Bytes palette = testing::ega_palette(16);
+        const Bytes tan = testing::palette_entry(0xC0, 0x80, 0x40);
+        std::copy(tan.begin(), tan.end(), palette.begin() + 12);
+        bitmap.palette = palette;
+        const std::string name = case_notice ? "TITLESCR.bmp" : "TITLESCR.BMP";
+        game.put(name, testing::make_bitmap(bitmap));
+        testing::TerminalRunResult run = testing::run_titleimport_in_terminal(game.path(), "");
+        ASSERT_FALSE(run.run.timed_out);
+        EXPECT_EQ(run.run.exit_status, 0);
+        const std::string notice =
+            case_notice ? "TITLESCR.bmp: taken as TITLESCR.BMP, the same name in other case.\n"
+                        : "";
+        const std::string mend_line =
+            "To mend it: titlekit fix " + name +
+            " NEW.BMP (it gives each pixel its nearest EGA colour), then put NEW.BMP in its place "
+            "as " +
+            name + " (keep the old one under another name) and run titleimport again.\n";
+        EXPECT_EQ(text(run.terminal), progress_line + notice + name +
+                                          ": colour 3 is #C08040 here, but the game shows " +
+                                          "colour 3 as #00AAAA\n" + mend_line);
+    }
 }
 
 TEST(ProcessConsole, WithInputClosedOrEmptyTheRunEndsAtOnce) {
@@ -609,7 +645,7 @@ TEST(ProcessConsole, TheErrorScreenTakesExactlyOneLineOfRawBytes) {
     EXPECT_EQ(run.input_consumed, static_cast<std::int64_t>(first_line.size()));
 }
 
-TEST(ProcessConsole, AClosedOrBrokenOutputChangesNothingButTheScreen) {
+TEST(ProcessConsole, AClosedOrBrokenOutputChangesNothingButTheScreenAndTheStatus) {
     testing::BitmapFixture bitmap = testing::random_bitmap(32, 8, 6);
     const Bytes expected_archive = testing::reference_archive(32, 8, bitmap.pixels);
 
@@ -624,7 +660,8 @@ TEST(ProcessConsole, AClosedOrBrokenOutputChangesNothingButTheScreen) {
         good.put("TITLESCR.BMP", testing::make_bitmap(bitmap));
         testing::RunResult written = testing::run_titleimport(good.path(), options);
         EXPECT_EQ(written.signal, 0);
-        EXPECT_EQ(written.exit_status, 0);
+        // The archive is written, but the screen was lost: a failure, as for any tool.
+        EXPECT_EQ(written.exit_status, 1);
         EXPECT_EQ(good.get("ZORIDAZ.CMP"), expected_archive);
         EXPECT_EQ(good.entries(), (std::vector<std::string>{"TITLESCR.BMP", "ZORIDAZ.CMP"}));
 
@@ -750,16 +787,34 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    0, "done.\r\n",
                    "TITLESCR.BMP: colour 3 is #C08040 here, but the game shows colour 3 as "
-                   "#00AAAA\n"},
+                   "#00AAAA\n" +
+                       mend(" (it gives each pixel its nearest EGA colour)")},
         StreamCase{"ARefusalGetsAdvice",
                    [](testing::BitmapFixture& f) {
                        f.bits_per_pixel = 8;
                        f.pixels.clear();
                    },
                    1, screen("TITLESCR.BMP", "Image is wrong type (Wrong number of colors)\r\n"),
-                   "TITLESCR.BMP has 8 bits per pixel (256 colours).\nThe game needs 16 colours "
-                   "saved as 4 bits per pixel, uncompressed: reduce the picture to 16 colours and "
-                   "save it as a 4-bit BMP.\n"}),
+                   "TITLESCR.BMP stores its pixels as 8 bits per pixel; the game needs 16 colours "
+                   "as 4 bits per pixel, uncompressed.\n" +
+                       mend("")},
+        StreamCase{
+            "ACompressedBitmapGetsAdvice", [](testing::BitmapFixture& f) { f.compression = 2; }, 1,
+            screen("TITLESCR.BMP",
+                   "Bitmap is compressed in some manner. I cannot read such bitmaps yet! I "
+                   "suggest\r\nyou contact Quorvane and get her to support this type of "
+                   "compression or\r\nsave the bitmap in a simpler program, like "
+                   "Paint.\r\n"),
+            "TITLESCR.BMP is compressed (RLE4); the game needs it uncompressed.\n" + mend("")},
+        StreamCase{"AWidthOffTheGridGetsAdvice",
+                   [](testing::BitmapFixture& f) {
+                       f.width = 100;
+                       f.pixels = testing::random_pixels(100, 4, 5);
+                   },
+                   1, screen("TITLESCR.BMP", "Image is wrong width!\r\n"),
+                   "TITLESCR.BMP is 100 pixels wide; the game needs a width that is a multiple of "
+                   "8, such as 96 or 104.\n" +
+                       mend(" (it pads the width with colour 0 on the right)")}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(Process, AMatchedPaletteGivesTheArchiveOfThePictureAsPainted) {

@@ -229,16 +229,16 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"LengthError", [] { throw std::length_error("vector::reserve"); },
                   FatalErrorCode::unexpected_failure,
                   "Something went wrong that I did not expect, so I stopped!\r\n"
-                  "The system says: vector::reserve\r\n"},
+                  "Something went wrong inside titleimport: vector::reserve\r\n"},
         FaultCase{
             "SystemError",
             [] { throw std::system_error(std::make_error_code(std::errc::io_error), "sync"); },
             FatalErrorCode::unexpected_failure,
             "Something went wrong that I did not expect, so I stopped!\r\n"
-            "The system says: sync: Input/output error\r\n"},
+            "Something went wrong inside titleimport: sync: Input/output error\r\n"},
         FaultCase{"NotAnException", [] { throw 7; }, FatalErrorCode::unexpected_failure,
                   "Something went wrong that I did not expect, so I stopped!\r\n"
-                  "The system says: an error of an unknown kind\r\n"}),
+                  "Something went wrong inside titleimport: an error of an unknown kind\r\n"}),
     [](const auto& info) { return std::string(info.param.title); });
 
 }  // namespace

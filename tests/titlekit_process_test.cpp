@@ -197,15 +197,15 @@ TEST(TitlekitProcess, FixWritesTheBitmapAndReportsWhatItDid) {
     const RunResult run = kit(folder, {"fix", "--keep-size", "photo.bmp"});
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(text(run.errors), "");
-    EXPECT_EQ(text(run.output),
-              "Read photo.bmp: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte "
-              "header, bottom row first.\n"
-              "Colours: 47 pixels kept their colour exactly, 16 were given the nearest EGA colour "
-              "(the farthest moved by 79.1).\n"
-              "Padded the width from 21 to 24 pixels with colour 0 on the right: the game needs a "
-              "multiple of 8.\n"
-              "Note: the game's title screen is 320 x 200; this picture is 24 x 3.\n"
-              "Wrote TITLESCR.BMP: 24 x 3, 4 bits per pixel in the 16 EGA colours, 154 bytes.\n");
+    EXPECT_EQ(
+        text(run.output),
+        "Read photo.bmp: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte "
+        "header, bottom row first.\n"
+        "Colours: 47 pixels kept their colour exactly, 16 were given the nearest EGA colour.\n"
+        "Padded the width from 21 to 24 pixels with colour 0 on the right: the game needs a "
+        "multiple of 8.\n"
+        "Note: the game's title screen is 320 x 200; this picture is 24 x 3.\n"
+        "Wrote TITLESCR.BMP: 24 x 3, 4 bits per pixel in the 16 EGA colours, 154 bytes.\n");
     EXPECT_EQ(folder.get("TITLESCR.BMP"), fixed_true_colour(21, 3));
     EXPECT_EQ(folder.get("photo.bmp"), input);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"TITLESCR.BMP", "photo.bmp"}));
@@ -433,7 +433,8 @@ TEST(TitlekitProcess, ForceIsNeededToReplaceAnExistingOutput) {
     EXPECT_EQ(refused.exit_status, 1);
     EXPECT_EQ(text(refused.output), "");
     EXPECT_EQ(text(refused.errors),
-              "titlekit: TITLESCR.BMP exists already; give --force to replace it\n");
+              "titlekit: TITLESCR.BMP exists already, so nothing was written; give --force to "
+              "replace it\n");
     EXPECT_EQ(folder.get("TITLESCR.BMP"), old);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"TITLESCR.BMP", "photo.bmp"}));
 
@@ -475,8 +476,8 @@ TEST(TitlekitProcess, NeverWritesItsInputUnderAnyName) {
                                       ? "photo.bmp is the input"
                                       : output + " is another name for the input photo.bmp";
         EXPECT_EQ(text(run.errors), "titlekit: " + named +
-                                        "; titlekit never writes over its input. Name another "
-                                        "OUTPUT.\n");
+                                        "; titlekit never writes over its input, so nothing was "
+                                        "written. Name another OUTPUT.\n");
         EXPECT_EQ(folder.get("photo.bmp"), input);
         EXPECT_EQ(folder.entries(), before);
     }
@@ -618,11 +619,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FixMissingInput",
                     {"fix", "none.bmp"},
                     [](const Folder&) {},
-                    says("titlekit: none.bmp: no such file\n")},
+                    says("titlekit: none.bmp: no such file; nothing was written\n")},
         RefusalCase{"FixEmptyInput",
                     {"fix", "empty.bmp"},
                     [](const Folder& f) { f.put("empty.bmp", {}); },
-                    says("titlekit: empty.bmp: the file is empty\n")},
+                    says("titlekit: empty.bmp: the file is empty; nothing was written\n")},
         RefusalCase{
             "FixAPng",
             {"fix", "picture.png"},
@@ -699,7 +700,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ExportMissingArchive",
                     {"export"},
                     [](const Folder&) {},
-                    says("titlekit: ZORIDAZ.CMP: no such file\n")},
+                    says("titlekit: ZORIDAZ.CMP: no such file; nothing was written\n")},
         RefusalCase{"ExportABitmap",
                     {"export", "TITLESCR.BMP", "OUT.BMP"},
                     [](const Folder& f) {
@@ -744,6 +745,22 @@ INSTANTIATE_TEST_SUITE_P(
             },
             says("titlekit: ZORIDAZ.CMP: TITLESCR.LBM is a picture of 8 bit planes, where the "
                  "game shows at most 4 (16 colours); nothing was written\n")},
+        RefusalCase{
+            "ExportAPictureTooWideToPad",
+            {"export"},
+            [](const Folder& f) {
+                Bytes form = testing::make_ilbm([] {
+                    testing::IlbmPlan plan;
+                    plan.width = 65530;
+                    plan.height = 1;
+                    plan.planes = 1;
+                    plan.numbers = std::vector<std::uint8_t>(65530, 1);
+                    return plan;
+                }());
+                f.put("ZORIDAZ.CMP", testing::make_archive({{"TITLESCR.LBM", form}}));
+            },
+            says("titlekit: ZORIDAZ.CMP: TITLESCR.LBM is a picture 65530 pixels wide, which pads "
+                 "to 65536, more than the 65535 the game's picture holds; nothing was written\n")},
         RefusalCase{
             "ExportWithoutATitle",
             {"export"},
@@ -813,6 +830,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "40-byte header, bottom row first.\n"
                   "titleimport takes it, and matches its palette to the EGA colours: 4 of the 6 "
                   "colour numbers it uses would show differently without the match.\n"
+                  "Note: the game's title screen is 320 x 200; this picture is 8 x 1, and titlekit "
+                  "fix keeps its size.\n"
                   "The game shows it as painted.\n"},
         CheckCase{"AColourTheGameDoesNotHave",
                   [] {
@@ -825,10 +844,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "FILE: a bitmap of 8 x 1, 4 bits per pixel (16 palette entries), uncompressed, "
                   "40-byte header, bottom row first.\n"
                   "titleimport takes it.\n"
+                  "Note: the game's title screen is 320 x 200; this picture is 8 x 1, and titlekit "
+                  "fix keeps its size.\n"
                   "The game does not show it as painted: 3 of its 8 pixels show in another "
                   "colour.\n"
                   "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
-                  "titlekit fix FILE OUTPUT gives each pixel its nearest EGA colour.\n"},
+                  "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
+                  "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
+                  "name) and run titleimport again.\n"},
         CheckCase{"AColourTheGameDoesNotHaveTopRowFirst",
                   [] {
                       Bytes palette = testing::ega_palette(16);
@@ -841,19 +864,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "FILE: a bitmap of 8 x 2, 4 bits per pixel (16 palette entries), uncompressed, "
                   "40-byte header, top row first.\n"
                   "titleimport takes it.\n"
+                  "Note: the game's title screen is 320 x 200; this picture is 8 x 2, and titlekit "
+                  "fix keeps its size.\n"
                   "The game does not show it as painted: 5 of its 16 pixels show in another "
                   "colour.\n"
                   "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
-                  "titlekit fix FILE OUTPUT gives each pixel its nearest EGA colour.\n"},
-        CheckCase{"TrueColour", [] { return true_colour_bmp(21, 3); }, 1,
-                  "FILE: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte header, "
-                  "bottom row first.\n"
-                  "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
-                  "titlekit fix makes a bitmap it takes: 47 pixels kept their colour exactly, 16 "
-                  "were given the nearest EGA colour (the farthest moved by 79.1).\n"},
+                  "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
+                  "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
+                  "name) and run titleimport again.\n"},
+        CheckCase{
+            "TrueColour", [] { return true_colour_bmp(21, 3); }, 1,
+            "FILE: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte header, "
+            "bottom row first.\n"
+            "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
+            "  FILE already uses only 4 colours, but stores them as 24 bits per pixel; the "
+            "game needs 16 colours as 4 bits per pixel, uncompressed.\n"
+            "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
+            "(keep the old one under another name) and run titleimport again.\n"
+            "titlekit fix makes a bitmap it takes: 47 pixels kept their colour exactly, 16 "
+            "were given the nearest EGA colour.\n"
+            "Note: the game's title screen is 320 x 200; this picture is 21 x 3, and titlekit "
+            "fix keeps its size (padding the width to a multiple of 8).\n"},
         CheckCase{"NotABitmap", [] { return testing::bytes_of("GIF89a and more"); }, 1,
                   "FILE: a GIF image, not a BMP bitmap.\n"
-                  "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"},
+                  "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
+                  "  FILE is not a Windows bitmap: it does not begin with \"BM\".\n"
+                  "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
+                  "(keep the old one under another name) and run titleimport again.\n"},
         CheckCase{"TheImportsArchive",
                   [] {
                       return testing::reference_archive(320, 200,

@@ -1,6 +1,9 @@
 #include "bitmap/bitmap_advice.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "bitmap/bmp_layout.h"
 #include "bitmap/picture_side.h"
@@ -11,13 +14,84 @@ namespace titleimport {
 
 namespace {
 
-constexpr std::string_view needs =
-    "The game needs 16 colours saved as 4 bits per pixel, uncompressed: reduce the picture "
-    "to 16 colours and save it as a 4-bit BMP.\n";
 constexpr std::string_view save_again = "The file is damaged or cut short: save it again.\n";
 
 std::string line(std::string_view name, const std::string& text) {
     return std::string(name) + " " + text + "\n";
+}
+
+// The command that mends what titlekit can mend, and how to use what it writes.
+std::string fix_line(std::string_view name, std::string_view what_fix_does) {
+    return "To mend it: titlekit fix " + std::string(name) + " NEW.BMP" +
+           std::string(what_fix_does) + ", then put NEW.BMP in its place as " + std::string(name) +
+           " (keep the old one under another name) and run titleimport again.\n";
+}
+
+constexpr std::size_t colours_unknown = SIZE_MAX;
+
+// How many colours the pixels of a bitmap that is not 4 bits per pixel really use, counted up
+// to 17 (more than the game has); colours_unknown when the pixels are not all there or are
+// stored in a way not counted here. Palette numbers for 1, 2 and 8 bits, colours above that.
+std::size_t colours_used(const ByteString& file, int bits, std::int32_t compression) {
+    using namespace bmp_layout;
+    const std::int64_t width = read_i32le_or_zero(file, width_at);
+    const std::int64_t height_field = read_i32le_or_zero(file, height_at);
+    const std::uint64_t height =
+        static_cast<std::uint64_t>(height_field < 0 ? -height_field : height_field);
+    const std::uint64_t offset = read_u32le_or_zero(file, pixel_data_offset_at);
+    if (width <= 0 || width > 65535 || height == 0 || height > 65535 || offset >= file.size()) {
+        return colours_unknown;
+    }
+    const std::uint8_t* data = file.data() + offset;
+    const std::uint64_t left = file.size() - offset;
+    bool used[256] = {};
+    std::uint32_t seen[17];
+    std::size_t seen_count = 0;
+    auto count_colour = [&](std::uint32_t colour) {
+        for (std::size_t i = 0; i < seen_count; ++i) {
+            if (seen[i] == colour) return;
+        }
+        if (seen_count < 17) seen[seen_count++] = colour;
+    };
+    if (compression == 1 && bits == 8) {
+        // RLE8: the value of every run and every byte of every absolute run, to the end mark.
+        for (std::uint64_t at = 0; at + 1 < left;) {
+            const std::uint8_t count = data[at], value = data[at + 1];
+            at += 2;
+            if (count > 0) {
+                used[value] = true;
+            } else if (value == 1) {
+                return static_cast<std::size_t>(std::count(std::begin(used), std::end(used), true));
+            } else if (value == 2) {
+                at += 2;
+            } else if (value > 2) {
+                if (left - at < value) break;
+                for (std::uint64_t i = 0; i < value; ++i) used[data[at + i]] = true;
+                at += value + (value & 1);
+            }
+        }
+        return colours_unknown;
+    }
+    if (compression != 0 || (bits != 1 && bits != 2 && bits != 8 && bits != 24 && bits != 32)) {
+        return colours_unknown;
+    }
+    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+    if (left / stride < height) return colours_unknown;
+    for (std::uint64_t y = 0; y < height && seen_count < 17; ++y) {
+        const std::uint8_t* row = data + y * stride;
+        for (std::uint64_t x = 0; x < static_cast<std::uint64_t>(width); ++x) {
+            if (bits <= 8) {
+                const std::uint64_t bit = x * bits;
+                used[row[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1)] = true;
+            } else {
+                const std::uint8_t* pixel = row + x * (bits / 8);
+                count_colour(std::uint32_t{pixel[0]} | std::uint32_t{pixel[1]} << 8 |
+                             std::uint32_t{pixel[2]} << 16);
+            }
+        }
+    }
+    if (bits > 8) return seen_count;
+    return static_cast<std::size_t>(std::count(std::begin(used), std::end(used), true));
 }
 
 std::string hex_colour(Rgb colour) {
@@ -32,7 +106,7 @@ bool is_os2_header(std::uint32_t header_size) {
 
 std::string os2_advice(std::string_view name) {
     return line(name, "is an OS/2 bitmap (its header is 12 bytes), which the game cannot read.") +
-           std::string(needs);
+           fix_line(name, "");
 }
 
 }  // namespace
@@ -40,7 +114,7 @@ std::string os2_advice(std::string_view name) {
 std::string colour_count_advice(std::string_view name, const ByteString& file) {
     if (file.size() < 2 || file[0] != 'B' || file[1] != 'M') {
         return line(name, "is not a Windows bitmap: it does not begin with \"BM\".") +
-               std::string(needs);
+               fix_line(name, "");
     }
     const std::uint32_t header_size = read_u32le_or_zero(file, bmp_layout::info_header_size_at);
     if (is_os2_header(header_size)) return os2_advice(name);
@@ -49,22 +123,33 @@ std::string colour_count_advice(std::string_view name, const ByteString& file) {
                std::string(save_again);
     }
     const int bits = file[bmp_layout::bits_per_pixel_at];
-    std::string found = "has " + number(bits) + (bits == 1 ? " bit" : " bits") + " per pixel";
-    if (bits == 1) found += " (2 colours)";
-    if (bits == 2) found += " (4 colours)";
-    if (bits == 8) found += " (256 colours)";
-    if (bits >= 16 && bits <= 32) found += " (true colour)";
-    return line(name, found + ".") + std::string(needs);
+    const std::int32_t compression = read_i32le_or_zero(file, bmp_layout::compression_at);
+    const std::string stored = "as " + number(bits) + (bits == 1 ? " bit" : " bits") + " per pixel";
+    const std::string compressed = compression == 1 && bits == 8 ? ", and it is compressed (RLE8)"
+                                   : compression > 0             ? ", and it is compressed"
+                                                                 : "";
+    const std::size_t used = colours_used(file, bits, compression);
+    std::string found;
+    if (used == colours_unknown) {
+        found = "stores its pixels " + stored + compressed;
+    } else if (used <= 16) {
+        found = "already uses only " + number(static_cast<std::int64_t>(used)) +
+                (used == 1 ? " colour" : " colours") + ", but stores them " + stored + compressed;
+    } else {
+        found = "uses more than 16 colours, stored " + stored + compressed;
+    }
+    return line(name, found + "; the game needs 16 colours as 4 bits per pixel, uncompressed.") +
+           fix_line(name, "");
 }
 
 std::string compression_advice(std::string_view name, std::int32_t compression) {
     std::string method;
     switch (compression) {
         case 1:
-            method = "RLE8, run-length encoding";
+            method = "RLE8";
             break;
         case 2:
-            method = "RLE4, run-length encoding";
+            method = "RLE4";
             break;
         case 3:
         case 6:
@@ -79,8 +164,8 @@ std::string compression_advice(std::string_view name, std::int32_t compression) 
         default:
             method = "method " + number(compression);
     }
-    return line(name, "is compressed (" + method + ").") +
-           "Save it uncompressed, with 16 colours as 4 bits per pixel.\n";
+    return line(name, "is compressed (" + method + "); the game needs it uncompressed.") +
+           fix_line(name, "");
 }
 
 std::string width_advice(std::string_view name, std::int64_t width) {
@@ -99,7 +184,8 @@ std::string width_advice(std::string_view name, std::int64_t width) {
     return line(name, "is " + number(width) +
                           " pixels wide; the game needs a width that is a multiple of 8, "
                           "such as " +
-                          nearest + ".");
+                          nearest + ".") +
+           fix_line(name, " (it pads the width with colour 0 on the right)");
 }
 
 std::string height_advice(std::string_view name, std::int64_t height) {
@@ -170,7 +256,7 @@ std::string palette_advice(std::string_view name, const PaletteMatch& match) {
         text += std::string(name) + ": " + number(count - shown) +
                 " more colours show differently in the game.\n";
     }
-    return text;
+    return text + fix_line(name, " (it gives each pixel its nearest EGA colour)");
 }
 
 }  // namespace titleimport

@@ -24,9 +24,12 @@ std::string_view name_of(const WorkArea& work) {
     return {reinterpret_cast<const char*>(work.input_name.data()), work.input_name.size()};
 }
 
+// The advice joins the run's notices, so that a caller running the import muted (titlekit's
+// check) still finds the lines the player would have read.
 [[noreturn]] void reject(WorkArea& work, FatalErrorCode code, const std::string& advice) {
     work.file_buffer.release();
-    report_fatal_error(work, work.input_name, code, {}, advice);
+    work.notices += advice;
+    report_fatal_error(work, work.input_name, code);
 }
 
 // Puts the rows top row first, each number through the palette match when it renumbers. They
@@ -68,6 +71,9 @@ void take_rows(WorkArea& work, std::uint64_t pixel_data_offset, std::uint64_t ro
 
 void read_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16_t expected_height,
                        std::int16_t expected_colour_count) {
+    // TITLESCR.bmp is the bitmap where the file system tells case apart, as it was under DOS.
+    const std::string asked(name_of(work));
+    work.input_name = ByteString(name_as_the_folder_spells_it(work, asked));
     load_whole_file(work, work.input_name);
     decode_title_bitmap(work, expected_width, expected_height, expected_colour_count);
 }
@@ -151,7 +157,7 @@ PaletteMatch check_title_bitmap(WorkArea& work, std::int16_t expected_width,
     const PaletteMatch match = match_palette(
         file.bytes(), pixel_data_offset, {pixel_data, static_cast<std::size_t>(pixel_data_bytes)});
     if (const std::string advice = palette_advice(name, match); !advice.empty()) {
-        console_write_error(work.console, advice);
+        work.notices += advice;
     }
     return match;
 }

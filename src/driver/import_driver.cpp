@@ -3,9 +3,11 @@
 #include <exception>
 #include <new>
 
+#include "bitmap/whole_file_loader.h"
 #include "formats/ilbm_builder.h"
 #include "formats/title_archive.h"
 #include "report/fatal_error.h"
+#include "util/file_system.h"
 #include "util/run_end.h"
 
 namespace titleimport {
@@ -19,7 +21,45 @@ void release_picture_buffers(WorkArea& work) {
     work.data_area.release();
 }
 
+constexpr std::string_view help_text =
+    "Usage: titleimport\r\n"
+    "Puts TITLESCR.BMP, a 16-colour Windows bitmap (4 bits per pixel, uncompressed) in the\r\n"
+    "current folder, into the game's archive ZORIDAZ.CMP beside it, replacing the old\r\n"
+    "archive whole. It takes no arguments and asks nothing. titlekit makes any picture\r\n"
+    "into that bitmap: titlekit fix PICTURE TITLESCR.BMP\r\n"
+    "\r\n"
+    "  --help     show this help; nothing is read or written\r\n"
+    "  --version  show the version; nothing is read or written\r\n"
+    "\r\n"
+    "Exit status: 0 when ZORIDAZ.CMP was written, 1 otherwise.\r\n";
+
+// Replacing the archive must never replace the bitmap: through a link, the archive's name can
+// lead to the very file the picture came from (a hard link is one file under two names).
+void refuse_archive_over_bitmap(WorkArea& work) {
+    const std::string_view bitmap(reinterpret_cast<const char*>(work.input_name.data()),
+                                  work.input_name.size());
+    if (!same_file(work.folder, bitmap, work.archive_file)) return;
+    report_fatal_error(
+        work, ByteString(work.archive_file), FatalErrorCode::archive_is_the_bitmap, {},
+        work.archive_file + " leads to " + std::string(bitmap) + ", the bitmap: remove " +
+            work.archive_file + " (or the link) and run titleimport again.\n");
+}
+
 }  // namespace
+
+bool answer_information_request(const Console& console, const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return false;
+    if (arguments[0] == "--help") {
+        console_write(console, help_text);
+        return true;
+    }
+    if (arguments[0] == "--version") {
+        // The build gives the project's version.
+        console_write(console, "titleimport " TITLEIMPORT_VERSION "\r\n");
+        return true;
+    }
+    return false;
+}
 
 ByteString derive_entry_name(const ByteString& input_name) {
     const std::size_t stem = input_name.size() >= 3 ? input_name.size() - 3 : 0;
@@ -49,8 +89,15 @@ void run_import(WorkArea& work) {
         start_directory_entry(work, entry_name, entry_offset);
         build_title_entry(work, entry_offset);
         if (work.fault_for_tests != nullptr) work.fault_for_tests();
+        // The bitmap read may be spelled in other case; the entry keeps the fixed name.
+        working_on = work.input_name;
         console_write(work.console, "done.\r\n");
         working_on = ByteString(archive_name);
+        work.archive_file = name_as_the_folder_spells_it(work, archive_name);
+        working_on = ByteString(work.archive_file);
+        console_write_error(work.console, work.notices);
+        work.notices.clear();
+        refuse_archive_over_bitmap(work);
         write_archive(work);
     } catch (const RunEnded&) {
         throw;
@@ -70,7 +117,8 @@ void run_import(WorkArea& work) {
         console_write_prompt(work.console, "? ");
         console_read_line(work.console);
     }
-    end_run(0);
+    // The archive is written, but a screen nobody could see is a failure, as for any tool.
+    end_run(work.console.output_lost ? 1 : 0);
 }
 
 }  // namespace titleimport

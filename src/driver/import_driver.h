@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "driver/work_area.h"
 
 namespace titleimport {
@@ -10,6 +13,11 @@ inline constexpr std::string_view title_bitmap_name = "TITLESCR.BMP";
 // One whole import: TITLESCR.BMP in, ZORIDAZ.CMP out. It does not return: every way through it
 // ends the run (RunEnded) with status 0 when the archive was written, 1 otherwise.
 [[noreturn]] void run_import(WorkArea& work);
+
+// `titleimport --help` or `--version` as the only argument: writes the help or the version and
+// returns true; the run then touches no file. Any other arguments are ignored, as they always
+// were, and this returns false.
+bool answer_information_request(const Console& console, const std::vector<std::string>& arguments);
 
 // The archive entry's name: `input_name` less its last 3 bytes, then "LBM", padded with 0 bytes
 // to the directory's 16-byte name field.

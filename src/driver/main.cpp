@@ -2,9 +2,14 @@
 #include "util/process.h"
 #include "util/run_end.h"
 
-int main() {
+int main(int argc, char** argv) {
     titleimport::prepare_process();
     titleimport::WorkArea work;
+    // A player asking for help must not lose the archive to a run. The two words are ASCII, so
+    // the narrow arguments do (the wide ones would cost the exe an import of SHELL32.dll).
+    if (titleimport::answer_information_request(work.console, {argv + (argc > 0), argv + argc})) {
+        return work.console.output_lost ? 1 : 0;
+    }
     try {
         titleimport::run_import(work);
     } catch (const titleimport::RunEnded& end) {

@@ -30,6 +30,12 @@ struct WorkArea {
     ByteString directory;  // the archive's directory under construction
     ByteString data_area;  // the archive's data area under construction
 
+    // The archive's name as the folder spells it (zoridaz.cmp, say); empty for ZORIDAZ.CMP.
+    std::string archive_file;
+    // Lines for the error stream that wait until the progress line is complete (or the error
+    // screen is shown), so that they never land inside it on a terminal.
+    std::string notices;
+
     // Where the run's files and console are; tests point these at a scratch folder and pipes.
     std::string folder;  // UTF-8; empty for the current folder
     // Tests throw from here, once the picture is built, to prove that nothing escapes the run.

@@ -11,9 +11,13 @@ namespace titleimport {
 
 namespace {
 
+std::string_view archive_file_of(const WorkArea& work) {
+    return work.archive_file.empty() ? archive_name : std::string_view(work.archive_file);
+}
+
 [[noreturn]] void report_not_written(WorkArea& work, const ReplaceResult& result) {
     // Only say that an old archive is left when there was one.
-    report_fatal_error(work, ByteString(archive_name), FatalErrorCode::archive_not_written,
+    report_fatal_error(work, ByteString(archive_file_of(work)), FatalErrorCode::archive_not_written,
                        result.reason, {},
                        result.had_old ? FatalDetail::none : FatalDetail::no_old_file);
 }
@@ -26,7 +30,7 @@ ReplaceResult replace_archive(WorkArea& work) {
         encode_le16(static_cast<std::int64_t>(work.directory.size() / directory_entry_length)));
     const std::span<const std::uint8_t> pieces[] = {header.bytes(), work.directory.bytes(),
                                                     work.data_area.bytes()};
-    return replace_file(work.folder, archive_name, pieces);
+    return replace_file(work.folder, archive_file_of(work), pieces);
 }
 
 }  // namespace

@@ -23,40 +23,6 @@ namespace titleimport {
 
 namespace {
 
-// A work area whose console goes nowhere: the import's own checks, run in memory, show no
-// screen and wait for no one.
-WorkArea muted_work_area() {
-    WorkArea work;
-    work.console = Console{-1, -1, -1};
-    return work;
-}
-
-// What the import makes of the bitmap: its palette's match, or the code of the screen it would
-// show.
-struct ImportVerdict {
-    bool taken = false;
-    std::int16_t code = 0;
-    PaletteMatch match;
-};
-
-// The import's checks run on the file itself, which is handed back: a copy would cost as much as
-// reading the file. A refusal gives the file up, so it is read again for the report.
-ImportVerdict run_the_import_on(const Kit& kit, const std::string& name, ByteString& file) {
-    ImportVerdict verdict;
-    WorkArea work = muted_work_area();
-    work.input_name = ByteString(name);
-    work.file_buffer = std::move(file);
-    try {
-        verdict.match = check_title_bitmap(work, 0, 0, 16);
-        verdict.taken = true;
-    } catch (const RunEnded& end) {
-        verdict.code = end.fatal_error_code;
-    }
-    file = std::move(work.file_buffer);
-    if (!verdict.taken && !load_input(kit, name, file)) file.release();
-    return verdict;
-}
-
 std::string message_of(std::int16_t code) {
     std::string text;
     for (const FatalMessage& message : fatal_messages) {
@@ -79,33 +45,57 @@ std::string numbers_text(int count) {
     return std::to_string(count) + (count == 1 ? " colour number" : " colour numbers");
 }
 
+// The import's own lines, indented under the report's.
+void report_advice(const Kit& kit, std::string advice) {
+    while (!advice.empty()) {
+        const std::size_t end = advice.find('\n');
+        report(kit, "  " + advice.substr(0, end));
+        advice.erase(0, end == std::string::npos ? end : end + 1);
+    }
+}
+
+// The game's title screen is one size; fix keeps a picture's size, padding only its width.
+void report_size_note(const Kit& kit, std::int64_t width, std::int64_t height) {
+    constexpr std::int64_t game_width = 320, game_height = 200;
+    if (width == game_width && height == game_height) return;
+    report(kit, "Note: the game's title screen is " + size_text(game_width, game_height) +
+                    "; this picture is " + size_text(width, height) +
+                    ", and titlekit fix keeps its size" +
+                    (width % 8 != 0 ? " (padding the width to a multiple of 8)." : "."));
+}
+
 int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
-    const ImportVerdict verdict = run_the_import_on(kit, name, file);
+    const ImportReading verdict = check_as_the_import_does(name, file);
     const PaletteMatch& match = verdict.match;
+    // A refusal gave the file up: it is read again for the report.
+    if (!verdict.taken && !load_input(kit, name, file)) file.release();
     // Pixels per colour number, counted where the file holds them: the import took the bitmap, so
     // they are where it looked for them, with no row padding.
     std::array<std::uint64_t, 16> counts{};
     if (verdict.taken) {
-        using namespace bmp_layout;
-        const std::uint64_t offset = read_u32le_or_zero(file, pixel_data_offset_at);
-        const std::uint64_t width = static_cast<std::uint64_t>(read_i32le_or_zero(file, width_at));
-        const std::int64_t height = read_i32le_or_zero(file, height_at);
-        count_nibbles(file.data() + offset,
-                      static_cast<std::size_t>(
-                          width / 2 * static_cast<std::uint64_t>(height < 0 ? -height : height)),
-                      counts);
+        const std::uint64_t offset = read_u32le_or_zero(file, bmp_layout::pixel_data_offset_at);
+        const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(verdict.work.image_width) / 2 *
+                                          static_cast<std::uint64_t>(verdict.work.image_height);
+        count_nibbles(file.data() + offset, static_cast<std::size_t>(pixel_bytes), counts);
     }
     const Read<BmpPicture> decoded = decode_bmp(std::move(file));
     if (decoded) {
         const BmpFormat& format = decoded->format();
         report(kit, name + ": a bitmap of " + size_text(format.width, format.height) + ", " +
                         describe_bmp_format(format) + ".");
+    } else if (verdict.taken) {
+        // One story: a bitmap the import takes is described the way the import reads it.
+        report(kit, name + ": a bitmap of " +
+                        size_text(verdict.work.image_width, verdict.work.image_height) +
+                        ", 4 bits per pixel, as titleimport reads it.");
+        for (const std::string& note : verdict.odd_fields) report(kit, "Note: " + note + ".");
     } else {
         report(kit, name + ": " + describe(decoded.refusal()) + ".");
     }
 
     if (!verdict.taken) {
         report(kit, "titleimport does not take it: " + message_of(verdict.code));
+        report_advice(kit, verdict.advice);
         if (decoded) {
             std::string why;
             if (!TitleBitmap::fits(decoded->width(), decoded->height(), why)) {
@@ -119,6 +109,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
             }
             report(kit, "titlekit fix makes a bitmap it takes: " + describe_counts(fixer.counts()) +
                             ".");
+            report_size_note(kit, decoded->width(), decoded->height());
         }
         return kit_failure;
     }
@@ -135,10 +126,15 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
     } else {
         report(kit, "titleimport takes it.");
     }
+    report_size_note(kit, verdict.work.image_width, verdict.work.image_height);
     if (!decoded) {
-        report(kit,
-               "titlekit cannot read its pixels to say whether the game shows it as "
-               "painted.");
+        // The import's palette match is all there is to go by, and its lines say the rest.
+        if (match.matched) {
+            report(kit, "The game shows it as painted.");
+            return kit_success;
+        }
+        report(kit, "The game does not show it as painted:");
+        report_advice(kit, verdict.advice);
         return kit_failure;
     }
 
@@ -161,13 +157,8 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
         static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height());
     report(kit, "The game does not show it as painted: " + std::to_string(differing) + " of its " +
                     std::to_string(pixels) + " pixels show in another colour.");
-    std::string advice = palette_advice(name, match);
-    while (!advice.empty()) {
-        const std::size_t end = advice.find('\n');
-        report(kit, "  " + advice.substr(0, end));
-        advice.erase(0, end == std::string::npos ? end : end + 1);
-    }
-    report(kit, "titlekit fix " + name + " OUTPUT gives each pixel its nearest EGA colour.");
+    // The import's own lines, ending with the fix: both programs tell the same story.
+    report_advice(kit, verdict.advice);
     return kit_failure;
 }
 
@@ -278,8 +269,14 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
 int run_check(const Kit& kit, const std::string& file_name) {
     ByteString file;
     if (!load_input(kit, file_name, file)) return kit_failure;
-    if (file.size() >= archive_tag.size() &&
-        std::memcmp(file.data(), archive_tag.data(), archive_tag.size()) == 0) {
+    // A damaged ZORIDAZ.CMP is still the game's archive: named so, it is checked as one.
+    std::string lower_name = file_name;
+    for (char& c : lower_name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const bool named_as_archive =
+        lower_name.size() >= 4 && lower_name.compare(lower_name.size() - 4, 4, ".cmp") == 0;
+    if (named_as_archive ||
+        (file.size() >= archive_tag.size() &&
+         std::memcmp(file.data(), archive_tag.data(), archive_tag.size()) == 0)) {
         return check_archive(kit, file_name, file);
     }
     return check_bitmap(kit, file_name, std::move(file));

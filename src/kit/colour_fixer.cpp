@@ -1,8 +1,6 @@
 #include "kit/colour_fixer.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 #include "colour/ega_colours.h"
 
@@ -87,12 +85,10 @@ std::string describe_counts(const ColourMatchCounts& counts) {
     if (counts.approximated_pixels == 0) {
         return "all " + std::to_string(counts.exact_pixels) + " pixels kept their colour exactly";
     }
-    char distance[32];
-    std::snprintf(distance, sizeof distance, "%.1f",
-                  std::sqrt(static_cast<double>(counts.largest_squared_distance)));
+    // No distance: a number in colour space says nothing to a player, and the check's colour
+    // lines show what changed.
     return std::to_string(counts.exact_pixels) + " pixels kept their colour exactly, " +
-           std::to_string(counts.approximated_pixels) +
-           " were given the nearest EGA colour (the farthest moved by " + distance + ")";
+           std::to_string(counts.approximated_pixels) + " were given the nearest EGA colour";
 }
 
 }  // namespace titleimport

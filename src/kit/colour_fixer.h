@@ -45,8 +45,7 @@ class ColourFixer {
     std::vector<std::uint32_t> colours_;
 };
 
-// "12 pixels kept their colour exactly, 5 were given the nearest EGA colour (the farthest
-// moved by 41.2)"
+// "12 pixels kept their colour exactly, 5 were given the nearest EGA colour"
 std::string describe_counts(const ColourMatchCounts& counts);
 
 }  // namespace titleimport

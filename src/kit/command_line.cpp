@@ -10,6 +10,8 @@
 #include "kit/commands.h"
 #include "kit/kit.h"
 #include "kit/kit_files.h"
+#include "util/file_system.h"
+#include "util/process.h"
 
 namespace titleimport {
 
@@ -54,6 +56,8 @@ constexpr std::string_view check_help =
 constexpr std::string_view fix_help =
     "Usage: titlekit fix [--force] [--keep-numbers] [--fit | --fill | --stretch |\n"
     "                    --keep-size] INPUT [OUTPUT]\n"
+    "       titlekit fix --in-place [--keep-numbers] [--fit | --fill | --stretch |\n"
+    "                    --keep-size] FILE\n"
     "Reads the BMP picture INPUT (any header, 1 to 32 bits per pixel, RLE or bit\n"
     "fields) and writes OUTPUT (default TITLESCR.BMP) as the bitmap titleimport\n"
     "takes: 4 bits per pixel, the 16 EGA colours in order, uncompressed.\n"
@@ -69,6 +73,7 @@ constexpr std::string_view fix_help =
     "\n"
     "Options:\n"
     "  --force         replace OUTPUT if it exists (never INPUT itself)\n"
+    "  --in-place      replace FILE itself with the fixed picture, whole or not at all\n"
     "  --keep-numbers  keep the colour numbers of a picture with a palette as they\n"
     "                  are, for pictures painted by number (numbers up to 15)\n"
     "  --fit           scale to fit the screen, its shape kept, with black bars\n"
@@ -103,12 +108,13 @@ struct CommandEntry {
     bool takes_force;
     bool takes_keep_numbers;
     bool takes_screen_fit;  // --fit, --fill, --stretch, --keep-size
+    bool takes_in_place;
 };
 
 constexpr CommandEntry commands[] = {
-    {"check", check_help, 1, 0, false, false, false},
-    {"fix", fix_help, 2, 1, true, true, true},
-    {"export", export_help, 2, 0, true, false, false},
+    {"check", check_help, 1, 0, false, false, false, false},
+    {"fix", fix_help, 2, 1, true, true, true, true},
+    {"export", export_help, 2, 0, true, false, false, false},
 };
 
 int usage_error(const Kit& kit, std::string_view problem, std::string_view help_command) {
@@ -121,7 +127,7 @@ int usage_error(const Kit& kit, std::string_view problem, std::string_view help_
 int run_command(const Kit& kit, const CommandEntry& command,
                 const std::vector<std::string>& words) {
     std::vector<std::string> files;
-    bool force = false, keep_numbers = false, options_ended = false;
+    bool force = false, keep_numbers = false, in_place = false, options_ended = false;
     const std::string name(command.name);
     constexpr std::pair<std::string_view, ScreenFit> screen_fits[] = {
         {"--fit", ScreenFit::fit},
@@ -155,6 +161,8 @@ int run_command(const Kit& kit, const CommandEntry& command,
             }
             screen_fit_option = word;
             screen_fit = fit->second;
+        } else if (word == "--in-place" && command.takes_in_place) {
+            in_place = true;
         } else {
             return usage_error(kit, name + ": unknown option '" + word + "'", name);
         }
@@ -165,17 +173,48 @@ int run_command(const Kit& kit, const CommandEntry& command,
                                std::to_string(command.most_files) + ")",
                            name);
     }
+    if (in_place && (files.size() != 1 || force)) {
+        return usage_error(kit, name + ": --in-place takes one FILE, which it replaces", name);
+    }
     if (files.size() < command.fewest_files) {
         return usage_error(kit, name + ": which picture? Name the INPUT file", name);
     }
+    // A default name means the file the import would take for it, in any case.
+    bool ambiguous = false;
     auto file = [&](std::size_t index, std::string_view fallback) {
-        return index < files.size() ? files[index] : std::string(fallback);
+        if (index < files.size()) return files[index];
+        const NameInAnyCase found = find_name_in_any_case(kit.folder, fallback);
+        if (!found.ambiguous.empty() && !ambiguous) {
+            std::string names;
+            for (const std::string& one : found.ambiguous)
+                names += (names.empty() ? "" : ", ") + one;
+            complain(kit, std::string(fallback) +
+                              " is not here, but several files have its name in "
+                              "other case: " +
+                              names + "; name the one to use");
+            ambiguous = true;
+        }
+        if (found.other_case) {
+            complain(kit, found.name + ": taken as " + std::string(fallback) +
+                              ", the same name in other case");
+        }
+        return found.name;
     };
-    if (command.name == "check") return run_check(kit, file(0, default_bitmap));
-    if (command.name == "fix") {
-        return run_fix(kit, {files[0], file(1, default_bitmap), force, keep_numbers, screen_fit});
+    if (command.name == "check") {
+        const std::string name = file(0, default_bitmap);
+        return ambiguous ? kit_failure : run_check(kit, name);
     }
-    return run_export(kit, {file(0, default_archive), file(1, default_bitmap), force});
+    if (command.name == "fix") {
+        if (in_place) {
+            return run_fix(kit, {files[0], files[0], true, keep_numbers, true, screen_fit});
+        }
+        const std::string output = file(1, default_bitmap);
+        return ambiguous ? kit_failure
+                         : run_fix(kit, {files[0], output, force, keep_numbers, false, screen_fit});
+    }
+    const std::string archive = file(0, default_archive);
+    const std::string output = file(1, default_bitmap);
+    return ambiguous ? kit_failure : run_export(kit, {archive, output, force});
 }
 
 int run_words(const Kit& kit, const std::vector<std::string>& arguments) {
@@ -211,13 +250,78 @@ int run_words(const Kit& kit, const std::vector<std::string>& arguments) {
                        "");
 }
 
+constexpr std::string_view window_help =
+    "\n"
+    "To make a picture into the game's title: drop it on titlekit.exe. It becomes\n"
+    "TITLESCR.BMP beside titlekit.exe; then double-click titleimport.exe.\n";
+
+bool is_command_or_option(const std::string& word) {
+    if (word.size() > 1 && word[0] == '-') return true;
+    if (word == "help") return true;
+    for (const CommandEntry& command : commands) {
+        if (word == command.name) return true;
+    }
+    return false;
+}
+
+// A picture dropped on the program: fixed into TITLESCR.BMP beside it, asking before an old one
+// is replaced.
+int fix_dropped_picture(const Kit& kit, const std::vector<std::string>& pictures) {
+    const std::string folder = program_folder();
+    if (folder.empty()) {
+        complain(kit, "cannot tell which folder titlekit is in; nothing was written");
+        return kit_failure;
+    }
+    if (pictures.size() > 1) {
+        report(kit, "Only the first picture is made into the title: " + pictures[0]);
+    }
+    const Kit beside{folder, kit.console};
+    bool replace = false;
+    if (name_exists(folder, default_bitmap)) {
+        console_write(kit.console, std::string(default_bitmap) +
+                                       " is there already, beside titlekit. Replace it? Type y "
+                                       "and Enter to replace it, or Enter to keep it: ");
+        const std::string answer = console_read_line(kit.console);
+        replace = !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+        if (!replace) {
+            report(kit, "Kept the old " + std::string(default_bitmap) + "; nothing was written.");
+            return kit_failure;
+        }
+    }
+    return run_fix(beside, {pictures[0], std::string(default_bitmap), replace, false});
+}
+
 }  // namespace
+
+int run_titlekit_program(const Kit& kit, const std::vector<std::string>& arguments) {
+    // From a command prompt, a script or a terminal: the command line as it is.
+    if (!console_window_closes_at_exit(kit.console)) return run_titlekit(kit, arguments);
+    // Alone in a window of its own: double-clicked, or given pictures dropped on it. The window
+    // closes when the program ends, so it waits until its words have been read.
+    int status = kit_success;
+    if (arguments.empty()) {
+        console_write(kit.console, std::string(main_help) + std::string(window_help));
+    } else if (is_command_or_option(arguments[0])) {
+        status = run_titlekit(kit, arguments);
+    } else {
+        status = fix_dropped_picture(kit, arguments);
+    }
+    console_write_prompt(kit.console, "Press Enter to close this window. ");
+    console_read_line(kit.console);
+    return status;
+}
 
 int run_titlekit(const Kit& kit, const std::vector<std::string>& arguments) {
     // Every failure a command foresees ends in its own message; these are for the rest, so that
     // nothing ends the program without a word.
     try {
-        return run_words(kit, arguments);
+        const int status = run_words(kit, arguments);
+        // A report nobody could read is a failure, as for the standard tools.
+        if (kit.console.output_lost) {
+            complain(kit, "could not write the report to standard output");
+            return status == kit_success ? kit_failure : status;
+        }
+        return status;
     } catch (const std::bad_alloc&) {
         complain(kit, "not enough memory for this picture");
     } catch (const std::exception& error) {

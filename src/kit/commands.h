@@ -17,6 +17,7 @@ struct FixRequest {
     std::string output;
     bool force = false;                     // replace an existing OUTPUT
     bool keep_numbers = false;              // an indexed picture keeps its colour numbers
+    bool in_place = false;                  // OUTPUT is INPUT, replaced whole by the fixed picture
     ScreenFit screen_fit = ScreenFit::fit;  // how a picture of another size meets the screen
 };
 int run_fix(const Kit& kit, const FixRequest& request);

@@ -10,7 +10,7 @@ namespace titleimport {
 
 int run_export(const Kit& kit, const ExportRequest& request) {
     ByteString file;
-    if (!load_input(kit, request.archive, file)) return kit_failure;
+    if (!load_input(kit, request.archive, file, true)) return kit_failure;
     const Read<TitleArchive> read = read_title_archive(file);
     if (!read) {
         complain(kit, request.archive + ": " + describe(read.refusal()) + "; nothing was written");
@@ -32,7 +32,7 @@ int run_export(const Kit& kit, const ExportRequest& request) {
     const IlbmPicture& title = *picture;
     std::string why;
     if (!TitleBitmap::fits(title.width, title.height, why)) {
-        complain(kit, request.archive + ": " + entry.name + " is " + why);
+        complain(kit, request.archive + ": " + entry.name + " is " + why + "; nothing was written");
         return kit_failure;
     }
     const std::size_t entries = read->entries.size();

@@ -37,13 +37,65 @@ Picture whole_picture(const BmpPicture& bitmap) {
     return picture;
 }
 
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+    return text;
+}
+
+// A bitmap the import takes but the kit's decoder refuses (an odd header field the game's tools
+// never looked at): fixed from the picture the import would put into the archive, so that
+// importing the result gives the same archive, with colours the game does not have made EGA
+// colours unless the numbers are to be kept.
+int fix_as_the_import_reads(const Kit& kit, const FixRequest& request, ImportReading reading) {
+    const WorkArea& work = reading.work;
+    const std::int64_t width = work.image_width, height = work.image_height;
+    const PaletteMatch& match = reading.match;
+    TitleBitmap bitmap(width, height);
+    std::vector<std::uint8_t> numbers(static_cast<std::size_t>(width));
+    for (std::int64_t y = 0; y < height; ++y) {
+        const std::uint8_t* row =
+            work.pixel_rows.data() + static_cast<std::uint64_t>(y * width / 2);
+        for (std::int64_t x = 0; x < width; ++x) {
+            const std::uint8_t byte = row[x / 2];
+            const std::uint8_t number = x % 2 == 0 ? byte >> 4 : byte & 15;
+            const bool listed = (match.listed >> number & 1) != 0;
+            numbers[static_cast<std::size_t>(x)] =
+                match.matched || request.keep_numbers || !listed
+                    ? number
+                    : static_cast<std::uint8_t>(nearest_ega_colour(match.colours[number]));
+        }
+        bitmap.set_row(y, numbers.data());
+    }
+    if (!write_title_bitmap(kit, request.input, request.output, request.force, bitmap,
+                            request.in_place)) {
+        return kit_failure;
+    }
+    std::string read_line = "Read " + request.input + " as titleimport reads it: a bitmap of " +
+                            size_text(width, height) + ", 4 bits per pixel";
+    if (!reading.odd_fields.empty()) read_line += "; " + joined(reading.odd_fields);
+    report(kit, read_line + ".");
+    report(kit, match.matched ? "Colours: the palette's EGA colours, as titleimport matches them."
+                : request.keep_numbers ? "Colours: kept the colour numbers as they are."
+                                       : "Colours: each colour number was given the nearest EGA "
+                                         "colour of its palette entry.");
+    report_written(kit, request.output, bitmap);
+    return kit_success;
+}
+
 }  // namespace
 
 int run_fix(const Kit& kit, const FixRequest& request) {
     ByteString file;
-    if (!load_input(kit, request.input, file)) return kit_failure;
+    if (!load_input(kit, request.input, file, true)) return kit_failure;
     Read<BmpPicture> decoded = decode_bmp(std::move(file));
     if (!decoded) {
+        // For every bitmap titleimport takes, fix takes it too, read the import's way.
+        if (load_input(kit, request.input, file)) {
+            ImportReading reading = read_as_the_import_does(request.input, file);
+            file.release();
+            if (reading.taken) return fix_as_the_import_reads(kit, request, std::move(reading));
+        }
         complain(kit, request.input + ": " + describe(decoded.refusal()) + "; nothing was written");
         return kit_failure;
     }
@@ -132,7 +184,8 @@ int run_fix(const Kit& kit, const FixRequest& request) {
         fitted_line = fitted->report;
         fitted.reset();
     }
-    if (!write_title_bitmap(kit, request.input, request.output, request.force, bitmap)) {
+    if (!write_title_bitmap(kit, request.input, request.output, request.force, bitmap,
+                            request.in_place)) {
         return kit_failure;
     }
     report(kit, read_line);

@@ -21,4 +21,10 @@ struct Kit {
 // kit_success, kit_failure, or kit_usage_error for words it does not understand.
 int run_titlekit(const Kit& kit, const std::vector<std::string>& arguments);
 
+// titlekit as the program runs it: run_titlekit, except when it is alone in a window that closes
+// as it ends (double-clicked on Windows). It then shows its help when given nothing, fixes the
+// first of pictures dropped on it into TITLESCR.BMP beside it (asking before replacing one), and
+// waits for Enter before it ends.
+int run_titlekit_program(const Kit& kit, const std::vector<std::string>& arguments);
+
 }  // namespace titleimport

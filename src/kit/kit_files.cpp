@@ -3,6 +3,7 @@
 #include <cstring>
 #include <span>
 
+#include "bitmap/bmp_layout.h"
 #include "bitmap/title_bitmap_reader.h"
 #include "bitmap/whole_file_loader.h"
 #include "driver/import_driver.h"
@@ -11,6 +12,7 @@
 #include "picture/title_bitmap_writer.h"
 #include "util/file_system.h"
 #include "util/little_endian.h"
+#include "util/run_end.h"
 
 namespace titleimport {
 
@@ -43,23 +45,24 @@ std::uint64_t largest_input_file() {
     return largest_loadable_file;
 }
 
-bool load_input(const Kit& kit, const std::string& name, ByteString& into) {
+bool load_input(const Kit& kit, const std::string& name, ByteString& into, bool writes) {
     const ReadResult read = read_whole_file(kit.folder, name, largest_input_file(), into);
+    const std::string nothing = writes ? "; nothing was written" : "";
     switch (read.failure) {
         case ReadFailure::none:
             return true;
         case ReadFailure::not_found:
-            complain(kit, name + ": no such file");
+            complain(kit, name + ": no such file" + nothing);
             break;
         case ReadFailure::empty:
-            complain(kit, name + ": the file is empty");
+            complain(kit, name + ": the file is empty" + nothing);
             break;
         case ReadFailure::too_large:
             complain(kit, name + ": the file is larger than titlekit reads (" +
-                              std::to_string(largest_input_file()) + " bytes)");
+                              std::to_string(largest_input_file()) + " bytes)" + nothing);
             break;
         case ReadFailure::unreadable:
-            complain(kit, name + ": cannot read it: " + sentence_part(read.reason));
+            complain(kit, name + ": cannot read it: " + sentence_part(read.reason) + nothing);
             break;
     }
     return false;
@@ -109,11 +112,13 @@ void TitleBitmap::set_packed_row(std::int64_t y, const std::uint8_t* packed) {
 }
 
 bool write_title_bitmap(const Kit& kit, const std::string& input, const std::string& output,
-                        bool force, const TitleBitmap& bitmap) {
-    if (same_file(kit.folder, input, output)) {
+                        bool force, const TitleBitmap& bitmap, bool in_place) {
+    force |= in_place;
+    if (!in_place && same_file(kit.folder, input, output)) {
         complain(kit, (output == input ? output + " is the input"
                                        : output + " is another name for the input " + input) +
-                          "; titlekit never writes over its input. Name another OUTPUT.");
+                          "; titlekit never writes over its input, so nothing was written. Name "
+                          "another OUTPUT.");
         return false;
     }
     const std::span<const std::uint8_t> pieces[] = {bitmap.header().bytes(),
@@ -124,7 +129,8 @@ bool write_title_bitmap(const Kit& kit, const std::string& input, const std::str
     if (result.error == 0) return true;
     // Without --force an old file is refused before anything is written.
     if (result.had_old && !force) {
-        complain(kit, output + " exists already; give --force to replace it");
+        complain(kit,
+                 output + " exists already, so nothing was written; give --force to replace it");
     } else {
         complain(kit, "cannot write " + output + ": " + sentence_part(result.reason) +
                           (result.had_old ? "; the old file is left as it was"
@@ -188,6 +194,91 @@ bool is_archive_titleimport_writes(const ByteString& file, std::int64_t width, s
         at += piece.size();
     }
     return at == body_at && file.size() - at == body_length;
+}
+
+namespace {
+
+// Header fields the import reads its own way, or not at all, said in a player's words. Only for
+// a bitmap it takes: there the kit's stricter decoder may refuse what the import reads.
+std::vector<std::string> odd_fields_of(const ByteString& file) {
+    using namespace bmp_layout;
+    std::vector<std::string> notes;
+    if (file.size() < 2 || file[0] != 'B' || file[1] != 'M') {
+        notes.push_back("it does not begin with \"BM\"; titleimport does not read the signature");
+    }
+    const std::uint32_t header_size = read_u32le_or_zero(file, info_header_size_at);
+    if (header_size != 40 && header_size != 52 && header_size != 56 && header_size != 108 &&
+        header_size != 124) {
+        notes.push_back("its info header is " + std::to_string(header_size) +
+                        " bytes, a size no Windows bitmap has; titleimport reads the fields of "
+                        "the 40 bytes it begins with");
+    }
+    const std::uint16_t planes = read_u16le_or_zero(file, planes_at);
+    if (planes != 1) {
+        notes.push_back("the planes field reads " + std::to_string(planes) +
+                        "; titleimport does not read it");
+    }
+    const std::uint16_t bits = read_u16le_or_zero(file, bits_per_pixel_at);
+    if (bits > 255) {
+        notes.push_back("the bits field reads " + std::to_string(bits) +
+                        "; titleimport reads its low byte, " + std::to_string(bits & 255) +
+                        ", as the game's tools did");
+    }
+    const std::int32_t compression = read_i32le_or_zero(file, compression_at);
+    if (compression < 0) {
+        notes.push_back("the compression field reads " + std::to_string(compression) +
+                        "; titleimport takes any value below 1 as uncompressed, as the game's "
+                        "tools did");
+    }
+    if (read_u32le_or_zero(file, pixel_data_offset_at) == file_header_size + header_size) {
+        notes.push_back(
+            "its pixels start right after its header, with no palette; titleimport "
+            "takes the colour numbers as they are");
+    }
+    return notes;
+}
+
+}  // namespace
+
+ImportReading read_as_the_import_does(const std::string& name, const ByteString& file) {
+    ImportReading reading;
+    // Its console goes nowhere: the import's checks show no screen and wait for no one.
+    reading.work.console = Console{-1, -1, -1};
+    reading.work.input_name = ByteString(name);
+    reading.work.file_buffer = file;
+    try {
+        decode_title_bitmap(reading.work, 0, 0, 16);
+        reading.taken = true;
+    } catch (const RunEnded& end) {
+        reading.code = end.fatal_error_code;
+    }
+    reading.advice = reading.work.notices;
+    if (!reading.taken) return reading;
+    reading.odd_fields = odd_fields_of(file);
+    // The import took it, so its pixels are where it looked for them.
+    const std::uint64_t offset = read_u32le_or_zero(file, bmp_layout::pixel_data_offset_at);
+    const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(reading.work.image_width) / 2 *
+                                      static_cast<std::uint64_t>(reading.work.image_height);
+    reading.match = match_palette(file.bytes(), offset,
+                                  {file.data() + offset, static_cast<std::size_t>(pixel_bytes)});
+    return reading;
+}
+
+ImportReading check_as_the_import_does(const std::string& name, ByteString& file) {
+    ImportReading reading;
+    reading.work.console = Console{-1, -1, -1};
+    reading.work.input_name = ByteString(name);
+    reading.work.file_buffer = std::move(file);
+    try {
+        reading.match = check_title_bitmap(reading.work, 0, 0, 16);
+        reading.taken = true;
+    } catch (const RunEnded& end) {
+        reading.code = end.fatal_error_code;
+    }
+    file = std::move(reading.work.file_buffer);
+    reading.advice = reading.work.notices;
+    if (reading.taken) reading.odd_fields = odd_fields_of(file);
+    return reading;
 }
 
 void report_written(const Kit& kit, const std::string& output, const TitleBitmap& bitmap) {

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "bitmap/palette_match.h"
+#include "driver/work_area.h"
 #include "kit/kit.h"
 #include "util/byte_string.h"
 
@@ -20,8 +23,9 @@ void complain(const Kit& kit, std::string_view text);
 // The largest file titlekit reads, as large as the import's: every offset in it fits 31 bits.
 std::uint64_t largest_input_file();
 
-// Reads the whole file; complains and returns false when it cannot.
-bool load_input(const Kit& kit, const std::string& name, ByteString& into);
+// Reads the whole file; complains and returns false when it cannot. A command that writes
+// (`writes`) says in the complaint that nothing was written.
+bool load_input(const Kit& kit, const std::string& name, ByteString& into, bool writes = false);
 
 std::string size_text(std::int64_t width, std::int64_t height);
 
@@ -54,10 +58,11 @@ class TitleBitmap {
 };
 
 // Writes the bitmap to `output` the archive writer's way: whole or not at all, never over an
-// existing file unless `force`, and never over `input` under any of its names. Complains and
-// returns false when it does not write.
+// existing file unless `force`, and never over `input` under any of its names, unless
+// `in_place` asks for exactly that (output is then input). Complains and returns false when it
+// does not write.
 bool write_title_bitmap(const Kit& kit, const std::string& input, const std::string& output,
-                        bool force, const TitleBitmap& bitmap);
+                        bool force, const TitleBitmap& bitmap, bool in_place = false);
 
 // The archive titleimport writes for a picture of colour numbers 0..15, one a pixel, top row
 // first, whose width is a multiple of 8: the import's own stages, in memory.
@@ -72,6 +77,25 @@ ByteString archive_titleimport_writes(std::int64_t width, std::int64_t height,
 // built.
 bool is_archive_titleimport_writes(const ByteString& file, std::int64_t width, std::int64_t height,
                                    std::uint64_t body_at, std::uint64_t body_length);
+
+// What titleimport makes of a bitmap, run muted in memory: whether it takes it, the code of the
+// screen it would show, the lines it would write to standard error (its advice), how it reads
+// the header's odd fields, and for a bitmap it takes its picture (image_width, image_height and
+// pixel_rows of the work area: the game's colour numbers, top row first) and palette match.
+struct ImportReading {
+    bool taken = false;
+    std::int16_t code = 0;
+    std::string advice;
+    std::vector<std::string> odd_fields;
+    WorkArea work;
+    PaletteMatch match;
+};
+ImportReading read_as_the_import_does(const std::string& name, const ByteString& file);
+// The same without taking the rows (pixel_rows stays empty), for check, which counts the pixels
+// where the file holds them: the import's checks run on `file` itself, which is handed back, as a
+// copy would cost as much as reading the file. A bitmap the import refuses gives it up: `file`
+// is then left empty.
+ImportReading check_as_the_import_does(const std::string& name, ByteString& file);
 
 // The report's lines about the picture's size and the file written.
 void report_written(const Kit& kit, const std::string& output, const TitleBitmap& bitmap);

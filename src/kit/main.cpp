@@ -4,6 +4,6 @@
 
 int main(int argc, char** argv) {
     titleimport::prepare_process();
-    return titleimport::run_titlekit(titleimport::Kit{},
-                                     titleimport::program_arguments(argc, argv));
+    return titleimport::run_titlekit_program(titleimport::Kit{},
+                                             titleimport::program_arguments(argc, argv));
 }

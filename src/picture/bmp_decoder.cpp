@@ -529,7 +529,7 @@ void BmpPicture::read_colours(std::int64_t y, std::uint32_t* colours) const {
 std::string describe_bmp_format(const BmpFormat& format) {
     // Appended piece by piece: GCC 12 warns falsely on "text" + std::string temporaries.
     std::string text = number(format.bits_per_pixel);
-    text += " bits per pixel";
+    text += format.bits_per_pixel == 1 ? " bit per pixel" : " bits per pixel";
     if (format.indexed()) {
         text += " (";
         text += number(format.palette.size());

@@ -28,10 +28,16 @@ constexpr std::array damaged_bitmap_lines{
 constexpr std::array out_of_memory_lines{"Not enough memory to convert this bitmap!"sv};
 constexpr std::array unexpected_failure_lines{
     "Something went wrong that I did not expect, so I stopped!"sv};
+constexpr std::array name_in_several_cases_lines{
+    "Several files have this name in other case! Keep the one to use and rename the others."sv};
 constexpr std::array archive_not_written_lines{
     "Could not write the archive! An old one is left as it was."sv};
 constexpr std::array archive_not_created_lines{
     "Could not write the archive! Nothing was written."sv};
+
+constexpr std::array archive_is_the_bitmap_lines{
+    "The archive is the bitmap itself, through a link or another name for it!"sv,
+    "Nothing was written: the bitmap is left as it was."sv};
 
 constexpr std::array message_table{
     FatalMessage{FatalErrorCode::wrong_width, wrong_width_lines},
@@ -45,10 +51,24 @@ constexpr std::array message_table{
     FatalMessage{FatalErrorCode::damaged_bitmap, damaged_bitmap_lines},
     FatalMessage{FatalErrorCode::out_of_memory, out_of_memory_lines},
     FatalMessage{FatalErrorCode::unexpected_failure, unexpected_failure_lines},
+    FatalMessage{FatalErrorCode::name_in_several_cases, name_in_several_cases_lines},
     FatalMessage{FatalErrorCode::archive_not_written, archive_not_written_lines},
     FatalMessage{FatalErrorCode::archive_not_written, archive_not_created_lines,
                  FatalDetail::no_old_file},
+    FatalMessage{FatalErrorCode::archive_is_the_bitmap, archive_is_the_bitmap_lines},
 };
+
+// What the line after the message says its words are.
+std::string_view reason_heading(FatalErrorCode code) {
+    switch (code) {
+        case FatalErrorCode::unexpected_failure:
+            return "Something went wrong inside titleimport: ";
+        case FatalErrorCode::name_in_several_cases:
+            return "The files: ";
+        default:
+            return "The system says: ";
+    }
+}
 
 constexpr std::string_view frame_line = "****************************************";
 static_assert(frame_line.size() == 40);
@@ -83,10 +103,12 @@ void report_fatal_error(WorkArea& work, const ByteString& file_name, FatalErrorC
         }
     }
     if (!reason.empty()) {
-        console_write(console, "The system says: ");
+        console_write(console, reason_heading(code));
         console_write(console, reason);
         console_write(console, line_end);
     }
+    // The notices stay in the work area: the run ends here, and a muted caller reads them.
+    if (!work.notices.empty()) console_write_error(console, work.notices);
     if (!advice.empty()) console_write_error(console, advice);
 
     bool asking = console_input_is_terminal(console);

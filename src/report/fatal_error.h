@@ -22,7 +22,9 @@ enum class FatalErrorCode : std::int16_t {
     damaged_bitmap = 34,
     out_of_memory = 35,
     unexpected_failure = 36,
+    name_in_several_cases = 37,
     archive_not_written = 40,
+    archive_is_the_bitmap = 41,
 };
 
 // What a message may depend on besides its code.
@@ -40,10 +42,12 @@ struct FatalMessage {
 // The message lines of every code, in table order.
 extern const std::span<const FatalMessage> fatal_messages;
 
-// Shows the error screen for `file_name` and `code` (the message for `detail`), with the
-// system's `reason` on a line of its own when one is given, waits for one line of input and
-// ends the run with exit status 1. `advice` (whole lines) goes to the error stream after the
-// message, before the wait: the screen's own bytes stay as the game's tools printed them.
+// Shows the error screen for `file_name` and `code` (the message for `detail`), with `reason`
+// on a line of its own when one is given (the system's words; for unexpected_failure the
+// fault's, for name_in_several_cases the names), waits for one line of input and ends the run
+// with exit status 1. The run's pending notices and then `advice` (whole lines) go to the error
+// stream after the message, before the wait: the screen's own bytes stay as the game's tools
+// printed them.
 [[noreturn]] void report_fatal_error(WorkArea& work, const ByteString& file_name,
                                      FatalErrorCode code, std::string_view reason = {},
                                      std::string_view advice = {},

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace titleimport {
@@ -14,9 +15,13 @@ struct Console {
     int output_fd = 1;
     int input_fd = 0;
     int error_fd = 2;  // notices and hints, kept out of the screen's own bytes
+    // Set when a write to `output_fd` failed (a full disk, a closed stream): the run still goes
+    // on, but ends with status 1, as the standard tools do when their output is lost.
+    mutable bool output_lost = false;
 };
 
-// Write errors are ignored: a run does not depend on anyone reading its console.
+// A write error does not stop the run (it does not depend on anyone reading its console);
+// it only marks the output as lost.
 void console_write(const Console& console, std::span<const std::uint8_t> bytes);
 void console_write(const Console& console, std::string_view text);
 // The same on the error stream.
@@ -31,8 +36,9 @@ void console_clear_screen(const Console& console);
 // pipe), the prompt also goes to the terminal, so the user sees that the run waits: to the
 // error stream when that is the terminal, else to the input's own terminal.
 void console_write_prompt(const Console& console, std::string_view prompt);
-// Consumes one line of input (or what is left before end of input) and discards it.
-void console_read_line(const Console& console);
+// Consumes one line of input (or what is left before end of input) and returns it without its
+// line end; callers that only wait for Enter discard it.
+std::string console_read_line(const Console& console);
 // True when the run's console window closes as the run ends: on Windows, when it is the only
 // process on its console (started by a double-click). Never on POSIX.
 bool console_window_closes_at_exit(const Console& console);

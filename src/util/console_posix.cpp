@@ -30,7 +30,9 @@ bool terminal_takes_escapes() {
 }  // namespace
 
 void console_write(const Console& console, std::span<const std::uint8_t> bytes) {
-    if (console.output_fd >= 0) (void)write_all(console.output_fd, bytes);
+    if (console.output_fd >= 0 && write_all(console.output_fd, bytes) != 0) {
+        console.output_lost = true;
+    }
 }
 
 void console_write_error(const Console& console, std::string_view text) {
@@ -65,15 +67,19 @@ void console_write_prompt(const Console& console, std::string_view prompt) {
     if (terminal.is_open()) (void)write_all(terminal.get(), bytes_of(prompt));
 }
 
-void console_read_line(const Console& console) {
-    if (console.input_fd < 0) return;
+std::string console_read_line(const Console& console) {
+    std::string line;
+    if (console.input_fd < 0) return line;
     // One byte at a time, so that nothing after the line is taken from a shared input.
     for (;;) {
         char byte;
         ssize_t got = ::read(console.input_fd, &byte, 1);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0 || byte == '\n') return;
+        if (got <= 0 || byte == '\n') break;
+        line += byte;
     }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
 }
 
 bool console_window_closes_at_exit(const Console&) {

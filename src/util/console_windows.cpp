@@ -26,8 +26,9 @@ bool is_console(HANDLE handle) {
     return handle != nullptr && ::GetConsoleMode(handle, &mode) != 0;
 }
 
-void write_to(HANDLE handle, std::span<const std::uint8_t> bytes) {
-    if (handle == nullptr) return;
+// False when the bytes did not all arrive (no stream there, a full disk, a closed pipe).
+bool write_to(HANDLE handle, std::span<const std::uint8_t> bytes) {
+    if (handle == nullptr) return false;
     if (is_console(handle)) {
         // A console shows text, not bytes: the UTF-8 goes through the wide API, so that the
         // system's words read right whatever the console's code page.
@@ -38,19 +39,22 @@ void write_to(HANDLE handle, std::span<const std::uint8_t> bytes) {
             DWORD written = 0;
             if (!::WriteConsoleW(handle, text.data() + done, chunk, &written, nullptr) ||
                 written == 0) {
-                return;
+                return false;
             }
             done += written;
         }
-        return;
+        return true;
     }
     // Anything else (a file, a pipe) gets the bytes as they are.
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
-        if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) return;
+        if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) {
+            return false;
+        }
         bytes = bytes.subspan(written);
     }
+    return true;
 }
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
@@ -66,11 +70,13 @@ bool terminal_takes_escapes() {
 }  // namespace
 
 void console_write(const Console& console, std::span<const std::uint8_t> bytes) {
-    write_to(handle_of(console.output_fd), bytes);
+    if (console.output_fd >= 0 && !write_to(handle_of(console.output_fd), bytes)) {
+        console.output_lost = true;
+    }
 }
 
 void console_write_error(const Console& console, std::string_view text) {
-    write_to(handle_of(console.error_fd), bytes_of(text));
+    (void)write_to(handle_of(console.error_fd), bytes_of(text));
 }
 
 bool console_output_is_terminal(const Console& console) {
@@ -107,7 +113,7 @@ void console_write_prompt(const Console& console, std::string_view prompt) {
     if (console_output_is_terminal(console) || !console_input_is_terminal(console)) return;
     const HANDLE errors = handle_of(console.error_fd);
     if (is_console(errors)) {
-        write_to(errors, bytes_of(prompt));
+        (void)write_to(errors, bytes_of(prompt));
         return;
     }
     // The console that input comes from: a process has one, and CONOUT$ is its screen.
@@ -115,20 +121,24 @@ void console_write_prompt(const Console& console, std::string_view prompt) {
         ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                       nullptr, OPEN_EXISTING, 0, nullptr);
     if (screen == INVALID_HANDLE_VALUE) return;
-    write_to(screen, bytes_of(prompt));
+    (void)write_to(screen, bytes_of(prompt));
     ::CloseHandle(screen);
 }
 
-void console_read_line(const Console& console) {
+std::string console_read_line(const Console& console) {
+    std::string line;
     const HANDLE input = handle_of(console.input_fd);
-    if (input == nullptr) return;
+    if (input == nullptr) return line;
     // One byte at a time, so that nothing after the line is taken from a shared input. A console
     // ends the line with CR LF; the LF ends it here too.
     for (;;) {
         char byte;
         DWORD got = 0;
-        if (!::ReadFile(input, &byte, 1, &got, nullptr) || got == 0 || byte == '\n') return;
+        if (!::ReadFile(input, &byte, 1, &got, nullptr) || got == 0 || byte == '\n') break;
+        line += byte;
     }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
 }
 
 bool console_window_closes_at_exit(const Console&) {

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/byte_string.h"
 
@@ -44,6 +45,34 @@ struct ReplaceResult {
 ReplaceResult replace_file(const std::string& folder, std::string_view name,
                            std::span<const std::span<const std::uint8_t>> pieces,
                            ReplaceMode mode = ReplaceMode::replace_existing);
+
+// The names in `folder` that are `name` but for the case of ASCII letters, sorted, `name`
+// itself among them when it is there. DOS saw no case in names, and players' files often come
+// as TITLESCR.bmp or zoridaz.cmp. Where the file system ignores case (Windows) it is just
+// `name`, whether or not it is there.
+std::vector<std::string> names_in_any_case(const std::string& folder, std::string_view name);
+
+// Which file a fixed name means: `name` when it is there; else its one spelling in other case
+// (`other_case`); else `name` again, to be found missing. Two or more spellings and no `name`
+// leave the choice to the user: `ambiguous` lists them.
+struct NameInAnyCase {
+    std::string name;
+    bool other_case = false;
+    std::vector<std::string> ambiguous;
+};
+
+inline NameInAnyCase find_name_in_any_case(const std::string& folder, std::string_view name) {
+    const std::vector<std::string> names = names_in_any_case(folder, name);
+    for (const std::string& found : names) {
+        if (found == name) return {found, false, {}};
+    }
+    if (names.size() == 1) return {names.front(), true, {}};
+    if (names.empty()) return {std::string(name), false, {}};
+    return {std::string(name), false, names};
+}
+
+// Whether anything has that name (a dangling link included).
+bool name_exists(const std::string& folder, std::string_view name);
 
 // Whether two names lead to one and the same file, through links or other spellings of its path.
 // False when either name leads to no file.

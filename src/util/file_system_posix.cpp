@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -39,6 +40,9 @@ ReadResult unreadable(int error_number) {
 ReplaceResult failed(int error_number, bool had_old) {
     return {error_number, std::strerror(error_number), had_old};
 }
+
+constexpr const char* not_regular_reason =
+    "It is not a regular file (a FIFO, a device or a socket)";
 
 // Follows symbolic links from `path` to the file they finally name, which need not exist: a
 // dangling link names the file it would create. Returns 0 or the errno of the failure.
@@ -359,6 +363,14 @@ ReplaceResult replace_file(const std::string& folder, std::string_view name,
     const bool had_old = ::stat(path.c_str(), &old_file) == 0;
     if (!had_old && errno != ENOENT) return failed(errno, false);
     if (had_old && S_ISDIR(old_file.st_mode)) return failed(EISDIR, true);
+    // A FIFO, a device or a socket would become a plain file under its name (/dev/null among
+    // them, for root): never, --force or not.
+    if (had_old && !S_ISREG(old_file.st_mode)) return {EINVAL, not_regular_reason, true};
+    // Root may write any file, but a file without a write bit is one its owner made read-only:
+    // refused for everyone, as on Windows.
+    if (had_old && (old_file.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return failed(EACCES, true);
+    }
     if (had_old && ::access(path.c_str(), W_OK) != 0) return failed(errno, true);
 
     TemporaryFile file(path, had_old ? old_file.st_mode : 0);
@@ -374,6 +386,31 @@ ReplaceResult replace_file(const std::string& folder, std::string_view name,
     if (error == 0) error = file.place(mode);
     if (error != 0) return failed(error, had_old);
     return {0, "", had_old};
+}
+
+std::vector<std::string> names_in_any_case(const std::string& folder, std::string_view name) {
+    std::vector<std::string> names;
+    if (name.empty() || name.find('/') != std::string_view::npos) return {std::string(name)};
+    DIR* entries = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (entries == nullptr) return {std::string(name)};
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    while (const struct dirent* entry = ::readdir(entries)) {
+        const std::string_view found = entry->d_name;
+        if (found.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < found.size() && same; ++i)
+            same = lower(found[i]) == lower(name[i]);
+        if (same) names.emplace_back(found);
+    }
+    ::closedir(entries);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool name_exists(const std::string& folder, std::string_view name) {
+    struct stat status;
+    return name.find('\0') == std::string_view::npos &&
+           ::lstat(path_in(folder, name).c_str(), &status) == 0;
 }
 
 bool same_file(const std::string& folder, std::string_view first, std::string_view second) {

@@ -323,6 +323,17 @@ bool file_identity(const std::string& folder, std::string_view name,
 
 }  // namespace
 
+std::vector<std::string> names_in_any_case(const std::string&, std::string_view name) {
+    // Windows itself finds a name in any case.
+    return {std::string(name)};
+}
+
+bool name_exists(const std::string& folder, std::string_view name) {
+    std::wstring path;
+    return path_in(folder, name, path) &&
+           ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool same_file(const std::string& folder, std::string_view first, std::string_view second) {
     BY_HANDLE_FILE_INFORMATION one, other;
     if (!file_identity(folder, first, one) || !file_identity(folder, second, other)) return false;

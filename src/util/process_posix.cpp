@@ -15,12 +15,20 @@ void prepare_process() {
     if (::poll(standard, 3, 0) > 0) {
         for (const struct pollfd& fd : standard) {
             // open() takes the lowest free descriptor, so closed ones are refilled in order.
-            if (fd.revents & POLLNVAL) {
-                (void)::open("/dev/null", fd.fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-            }
+            // Read-only, so that a write to a closed output still fails, and is seen to.
+            if (fd.revents & POLLNVAL) (void)::open("/dev/null", O_RDONLY);
         }
     }
     ::signal(SIGPIPE, SIG_IGN);
+}
+
+std::string program_folder() {
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return "";
+    path.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
 }
 
 }  // namespace titleimport

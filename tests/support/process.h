@@ -10,11 +10,12 @@
 namespace titleimport::testing {
 
 struct RunOptions {
-    std::string program;  // the program to run; empty: titleimport
+    std::string program;  // the program to run; empty: titleimport (titlekit for run_titlekit)
     std::vector<std::string> arguments;
     std::optional<std::string> input = "";  // standard input's content; nullopt: closed
     bool close_output = false;              // run with standard output closed
     bool output_to_broken_pipe = false;     // POSIX: standard output is a pipe nobody reads
+    bool output_to_full_device = false;     // Linux: standard output is /dev/full
     bool drop_privileges = false;           // POSIX, as root: run as nobody so permissions count
     std::uint64_t file_size_limit = 0;      // POSIX: the most bytes a file may hold; 0: no limit
     bool refuse_unnamed_files = false;      // Linux: O_TMPFILE fails, as on a FAT file system
@@ -23,6 +24,7 @@ struct RunOptions {
     // the test writes only after the progress line's "done." has appeared.
     bool share_console = false;
     bool own_console = false;
+    std::string own_console_waits_for = "done.";  // the output after which input is given
 };
 
 struct RunResult {

@@ -156,6 +156,8 @@ RunningProgram::RunningProgram(const std::string& folder, const RunOptions& opti
         if (::pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         ::close(pipe_ends[0]);
     }
+    const int full = options.output_to_full_device ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
+    if (options.output_to_full_device && full < 0) throw std::runtime_error("no /dev/full");
     const bool dropping = options.drop_privileges && ::geteuid() == 0;
     const std::string program = options.program.empty() ? titleimport_binary() : options.program;
     std::vector<std::string> words{dropping ? binary_for_anyone(program) : program};
@@ -177,7 +179,10 @@ RunningProgram::RunningProgram(const std::string& folder, const RunOptions& opti
         if (options.close_output) {
             ::close(STDOUT_FILENO);
         } else {
-            ::dup2(options.output_to_broken_pipe ? pipe_ends[1] : state_->output, STDOUT_FILENO);
+            ::dup2(full >= 0                       ? full
+                   : options.output_to_broken_pipe ? pipe_ends[1]
+                                                   : state_->output,
+                   STDOUT_FILENO);
         }
         ::dup2(state_->errors, STDERR_FILENO);
         if (options.file_size_limit != 0) {
@@ -205,6 +210,7 @@ RunningProgram::RunningProgram(const std::string& folder, const RunOptions& opti
     // Kept open: it shares its offset with the child's, which tells what the child read.
     state_->input = input;
     if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
+    if (full >= 0) ::close(full);
 }
 
 RunningProgram::~RunningProgram() {
@@ -259,7 +265,7 @@ RunResult run_titleimport(const std::string& folder, const RunOptions& options) 
 
 RunResult run_titlekit(const std::string& folder, const RunOptions& options) {
     RunOptions titlekit = options;
-    titlekit.program = titlekit_binary();
+    if (titlekit.program.empty()) titlekit.program = titlekit_binary();  // or a copy of it
     RunningProgram program(folder, titlekit);
     return program.wait();
 }

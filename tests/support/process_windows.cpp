@@ -108,7 +108,8 @@ struct RunningProgram::State {
     TemporaryFile input_file;      // plain input: shares its position with the child's
     HANDLE input_pipe = nullptr;   // the write end, for input given while the program runs
     HANDLE pipe_reader = nullptr;  // a copy of the read end, to see what is still unread
-    std::string later_input;       // own_console: written once "done." has appeared
+    std::string later_input;       // own_console: written once `waits_for` has appeared
+    std::string waits_for;
     std::size_t piped = 0;
     bool own_console = false;
     bool done = false;
@@ -118,6 +119,7 @@ RunningProgram::RunningProgram(const std::string& folder, const RunOptions& opti
     : state_(new State) {
     State& state = *state_;
     state.own_console = options.own_console;
+    state.waits_for = options.own_console_waits_for;
     state.errors = inheritable_temporary();
     if (!options.close_output) state.output = inheritable_temporary();
     HANDLE child_input = nullptr;
@@ -204,12 +206,15 @@ RunResult RunningProgram::wait() {
         return static_cast<DWORD>(std::max<long long>(left.count(), 0));
     };
     if (state.own_console && state.input_pipe != nullptr) {
-        // Until the progress line is complete, then a moment more: a program that does not
-        // wait has ended by then.
+        // Until the output the test waits for (the progress line's "done.") has appeared, then
+        // a moment more: a program that does not wait has ended by then.
         for (;;) {
             const Bytes shown =
                 state.output.reader != nullptr ? read_whole(state.output.reader) : Bytes();
-            if (std::string(shown.begin(), shown.end()).find("done.") != std::string::npos) break;
+            if (std::string(shown.begin(), shown.end()).find(state.waits_for) !=
+                std::string::npos) {
+                break;
+            }
             if (::WaitForSingleObject(state.process.hProcess, 10) == WAIT_OBJECT_0) break;
             if (left_ms() == 0) break;
         }
@@ -253,7 +258,7 @@ RunResult RunningProgram::wait() {
 
 RunResult run_titlekit(const std::string& folder, const RunOptions& options) {
     RunOptions titlekit = options;
-    titlekit.program = titlekit_binary();
+    if (titlekit.program.empty()) titlekit.program = titlekit_binary();  // or a copy of it
     return run_titleimport(folder, titlekit);
 }
 

@@ -23,6 +23,10 @@ enum class Capability {
     consoles,              // Windows consoles that a test can make and share
     memory_accounting,     // a peak memory figure that counts what the program touched
     shell_tools,           // POSIX programs such as netpbm, started through the shell
+    fifos,                 // POSIX FIFOs in a folder
+    device_files,          // POSIX, as root: a device node made in a scratch folder
+    full_device,           // Linux: /dev/full, where every write fails for want of space
+    case_sensitive_names,  // a file system that tells TITLESCR.BMP from TITLESCR.bmp
 };
 
 // The ways a run can be ended from outside; 0 where the system has no such signal.
@@ -62,6 +66,13 @@ bool is_hidden(const std::string& path);
 
 // A symbolic link at `link` holding `target` as written; false where links cannot be made.
 bool make_symbolic_link(const std::string& target, const std::string& link);
+// POSIX: a FIFO, or (as root) a character device like /dev/null, at `path`; false where
+// none can be made. Tests that a program never replaces such a file with a plain one.
+bool make_fifo(const std::string& path);
+bool make_null_device(const std::string& path);
+// True while `path` is still a FIFO or a character device, not a plain file.
+bool is_special_file(const std::string& path);
+
 // The text a symbolic link holds; empty when `path` is not one.
 std::string link_text(const std::string& path);
 bool is_symbolic_link(const std::string& path);

@@ -1,6 +1,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #if defined(__linux__)
@@ -50,6 +51,17 @@ std::string missing(Capability capability) {
         case Capability::sharing_violations:
         case Capability::consoles:
             return "a Windows feature";
+        case Capability::fifos:
+            return "";
+        case Capability::device_files:
+            return ::geteuid() == 0 ? "" : "only root may make a device node";
+        case Capability::full_device:
+            return ::access("/dev/full", W_OK) == 0 ? "" : "/dev/full is missing";
+        case Capability::case_sensitive_names: {
+            ScratchFolder folder;
+            folder.put("a", {});
+            return file_exists(folder.file("A")) ? "the temporary folder's names ignore case" : "";
+        }
     }
     return "unknown capability";
 }
@@ -121,6 +133,20 @@ void set_hidden(const std::string&) {}
 
 bool is_hidden(const std::string&) {
     return false;
+}
+
+bool make_fifo(const std::string& path) {
+    return ::mkfifo(path.c_str(), 0666) == 0;
+}
+
+bool make_null_device(const std::string& path) {
+    return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+bool is_special_file(const std::string& path) {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
 }
 
 bool make_symbolic_link(const std::string& target, const std::string& link) {

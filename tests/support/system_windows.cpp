@@ -60,6 +60,13 @@ std::string missing(Capability capability) {
         case Capability::shell_tools:
             return "netpbm and ImageMagick here are Linux programs, which a Windows build cannot "
                    "start";
+        case Capability::fifos:
+        case Capability::device_files:
+            return "Windows folders hold no FIFOs or device nodes";
+        case Capability::full_device:
+            return "Windows has no /dev/full";
+        case Capability::case_sensitive_names:
+            return "Windows names ignore case";
     }
     return "unknown capability";
 }
@@ -115,6 +122,18 @@ void set_hidden(const std::string& path) {
 bool is_hidden(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(native_path(path).wstring().c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
+bool make_fifo(const std::string&) {
+    return false;
+}
+
+bool make_null_device(const std::string&) {
+    return false;
+}
+
+bool is_special_file(const std::string&) {
+    return false;
 }
 
 bool make_symbolic_link(const std::string&, const std::string&) {

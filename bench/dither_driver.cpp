@@ -1,0 +1,78 @@
+// Turns a binary PPM into the EGA colours through one of the kit's dithering modes, for
+// bench/quality.py: dither_driver MODE IN.ppm OUT.ppm [STRENGTH [KERNEL [CHROMA [LIMIT]]]]
+// KERNEL: fs, sierra or jarvis. Writes the EGA colours as a PPM of the same size.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "colour/dither.h"
+#include "colour/ega_colours.h"
+#include "picture/picture.h"
+
+using namespace titleimport;
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::cerr
+            << "usage: dither_driver MODE IN.ppm OUT.ppm [STRENGTH [KERNEL [CHROMA [LIMIT]]]]\n";
+        return 2;
+    }
+    const auto mode = parse_dither_mode(argv[1]);
+    if (!mode) {
+        std::cerr << "no such mode: " << argv[1] << "\n";
+        return 2;
+    }
+    DiffusionSettings settings;
+    if (argc > 4) settings.strength = std::atoi(argv[4]);
+    if (argc > 5) {
+        const std::string kernel = argv[5];
+        settings.kernel = kernel == "jarvis"   ? DiffusionKernel::jarvis
+                          : kernel == "sierra" ? DiffusionKernel::sierra
+                                               : DiffusionKernel::floyd_steinberg;
+    }
+    if (argc > 6) settings.chroma_weight = std::strtof(argv[6], nullptr);
+    if (argc > 7) settings.error_limit = std::strtof(argv[7], nullptr);
+
+    std::ifstream in(argv[2], std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (magic != "P6" || maximum != 255 || width <= 0 || height <= 0 || width > 65535 ||
+        height > 65535) {
+        std::cerr << "not an 8-bit binary PPM\n";
+        return 1;
+    }
+    std::vector<unsigned char> bytes(std::size_t(width) * std::size_t(height) * 3);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!in) {
+        std::cerr << "short PPM\n";
+        return 1;
+    }
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.colours.resize(std::size_t(width) * std::size_t(height));
+    for (std::size_t i = 0; i < picture.colours.size(); ++i) {
+        picture.colours[i] = std::uint32_t{bytes[3 * i]} << 16 |
+                             std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+    }
+    const ColourRows rows{picture.width, picture.height, [&](std::int64_t y, std::uint32_t* out) {
+                              picture.read_colours(y, out);
+                          }};
+    std::vector<std::uint8_t> numbers(picture.colours.size());
+    const DitherOutcome outcome = dither_picture(rows, *mode, settings, numbers.data());
+    std::cerr << describe_dither_choice(outcome.choice) << "\n";
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const Rgb colour = ega_colours[numbers[i]];
+        bytes[3 * i] = colour.red, bytes[3 * i + 1] = colour.green, bytes[3 * i + 2] = colour.blue;
+    }
+    std::ofstream out(argv[3], std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return out ? 0 : 1;
+}

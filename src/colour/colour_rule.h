@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "colour/oklab.h"
+#include "util/kernel_path.h"
+
+namespace titleimport {
+
+// The EGA colours in linear light and in OKLab, by colour number.
+struct EgaColourSpaces {
+    std::array<float, 16> red{}, green{}, blue{};
+    std::array<Oklab, 16> oklab{};
+};
+const EgaColourSpaces& ega_colour_spaces();
+
+// The EGA colour that `colour` (0xRRGGBB, higher bits ignored) is, within the tolerance of
+// ega_colours.h on each of red, green and blue, or -1.
+int exact_ega_colour(std::uint32_t colour);
+
+// The EGA colour nearest `colour` in OKLab, ties going to the lower number. With a
+// `chroma_weight` above 1 the a and b distances count that many times over: error diffusion
+// uses it so that a grey is made of greys and not of two colours whose mean is grey.
+int nearest_ega_in_oklab(const Oklab& colour, float chroma_weight = 1.0f);
+
+// The `none` rule: a colour within the tolerance of an EGA colour is that colour; any other gets
+// the EGA colour nearest in OKLab, ties going to the lower number.
+int none_rule_colour(std::uint32_t colour);
+
+// The `none` rule for the millions of pixels of a photo. A large picture keeps a table of every
+// colour's result, 4 bits each (8 MiB, allocated untouched), filled 256 blues at a time as a
+// red-green pair is first met: a photo meets most pairs, and a pair's 256 blues are one loop the
+// compiler vectorises. A small picture works each colour out as met: its few pixels would not
+// repay a table that big.
+class ColourRuleTable {
+  public:
+    static constexpr std::uint64_t large_picture = std::uint64_t{1} << 20;
+
+    // `pixel_count`: about how many pixels will be matched.
+    // `chroma_weight`: as for nearest_ega_in_oklab; 1 is the `none` rule.
+    explicit ColourRuleTable(std::uint64_t pixel_count = large_picture, float chroma_weight = 1.0f);
+
+    // Gives each of `count` colours its EGA colour number; returns how many of them were EGA
+    // colours already (within the tolerance).
+    std::uint64_t match(const std::uint32_t* colours, std::size_t count, std::uint8_t* numbers);
+    // The same on a given code path; every path gives the same numbers.
+    std::uint64_t match_with(KernelPath path, const std::uint32_t* colours, std::size_t count,
+                             std::uint8_t* numbers);
+
+    // One colour's number, as match gives it.
+    int number_of(std::uint32_t colour, KernelPath path = best_kernel_path()) {
+        colour &= 0xFFFFFF;
+        if (!nibbles_) return rule_colour(colour);
+        const std::uint32_t pair = colour >> 8;
+        if (!done_[pair]) fill_pair(pair, path);
+        return nibbles_[colour >> 1] >> (colour & 1) * 4 & 15;
+    }
+
+  private:
+    int rule_colour(std::uint32_t colour) const;
+    void fill_pair(std::uint32_t red_green, KernelPath path);
+
+    std::unique_ptr<std::uint8_t[]> nibbles_;  // colour >> 1; the odd colour in the high half
+    std::unique_ptr<bool[]> done_;             // per red-green pair
+    float chroma_weight_;
+};
+
+}  // namespace titleimport

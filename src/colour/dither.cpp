@@ -1,0 +1,185 @@
+#include "colour/dither.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "colour/colour_rule.h"
+#include "colour/diffusion.h"
+#include "colour/pattern_dither.h"
+
+namespace titleimport {
+
+namespace {
+
+// Distinct colours, counted up to one past the drawn-art bound, in an open-addressed set.
+class ColourCounter {
+  public:
+    ColourCounter() { slots_.fill(empty); }
+    bool full() const { return count_ > drawn_art_colours; }
+    int count() const { return count_; }
+    void add(std::uint32_t colour) {
+        std::size_t slot = (colour * 0x9E3779B1u) >> 23;
+        while (slots_[slot] != empty) {
+            if (slots_[slot] == colour) return;
+            slot = (slot + 1) & (slots_.size() - 1);
+        }
+        slots_[slot] = colour;
+        ++count_;
+    }
+
+  private:
+    static constexpr std::uint32_t empty = 0xFFFFFFFF;
+    std::array<std::uint32_t, 512> slots_;
+    int count_ = 0;
+};
+
+std::string_view others_than(DitherMode mode) {
+    switch (mode) {
+        case DitherMode::none:
+            return "diffusion|pattern";
+        case DitherMode::diffusion:
+            return "none|pattern";
+        case DitherMode::pattern:
+            return "none|diffusion";
+        case DitherMode::automatic:
+            break;
+    }
+    return "none|diffusion|pattern";
+}
+
+}  // namespace
+
+std::string_view dither_mode_name(DitherMode mode) {
+    switch (mode) {
+        case DitherMode::automatic:
+            return "auto";
+        case DitherMode::none:
+            return "none";
+        case DitherMode::diffusion:
+            return "diffusion";
+        case DitherMode::pattern:
+            return "pattern";
+    }
+    return "auto";
+}
+
+std::optional<DitherMode> parse_dither_mode(std::string_view name) {
+    for (DitherMode mode :
+         {DitherMode::automatic, DitherMode::none, DitherMode::diffusion, DitherMode::pattern}) {
+        if (name == dither_mode_name(mode)) return mode;
+    }
+    return std::nullopt;
+}
+
+DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
+    DitherChoice choice;
+    if (asked != DitherMode::automatic) {
+        choice.mode = asked;
+        choice.reason = DitherChoice::Reason::asked;
+        return choice;
+    }
+    ColourCounter counter;
+    bool all_ega = true;
+    std::vector<std::uint32_t> row(
+        static_cast<std::size_t>(std::max<std::int64_t>(picture.width, 0)));
+    for (std::int64_t y = 0; y < picture.height && (all_ega || !counter.full()); ++y) {
+        picture.read(y, row.data());
+        for (std::uint32_t colour : row) {
+            colour &= 0xFFFFFF;
+            if (!counter.full()) counter.add(colour);
+            if (all_ega && exact_ega_colour(colour) < 0) all_ega = false;
+            if (!all_ega && counter.full()) break;
+        }
+    }
+    choice.distinct_colours = counter.count();
+    if (all_ega) {
+        choice.mode = DitherMode::none;
+        choice.reason = DitherChoice::Reason::all_ega_colours;
+    } else if (!counter.full()) {
+        choice.mode = DitherMode::none;
+        choice.reason = DitherChoice::Reason::few_colours;
+    } else {
+        choice.mode = DitherMode::diffusion;
+        choice.reason = DitherChoice::Reason::many_colours;
+    }
+    return choice;
+}
+
+std::string describe_dither_choice(const DitherChoice& choice) {
+    std::string words = "used ";
+    words += dither_mode_name(choice.mode);
+    switch (choice.reason) {
+        case DitherChoice::Reason::asked:
+            words += " as asked";
+            break;
+        case DitherChoice::Reason::all_ega_colours:
+            words +=
+                " because every colour of the picture is an EGA colour (within 8 on each of red, "
+                "green and blue): it is taken exactly";
+            break;
+        case DitherChoice::Reason::few_colours:
+            words += " because the picture has " + std::to_string(choice.distinct_colours) +
+                     (choice.distinct_colours == 1 ? " colour" : " colours") +
+                     ", at most 256 (drawn art: its flat areas stay flat)";
+            break;
+        case DitherChoice::Reason::many_colours:
+            words += " because the picture has more than 256 colours (a photo)";
+            break;
+    }
+    words += "; choose another with --dither ";
+    words += others_than(choice.mode);
+    return words;
+}
+
+DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,
+                             std::uint8_t* numbers) {
+    DiffusionSettings diffusion;
+    diffusion.strength = settings.strength;
+    diffusion.path = settings.path;
+    return dither_picture(picture, settings.mode, diffusion, numbers);
+}
+
+DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
+                             const DiffusionSettings& diffusion, std::uint8_t* numbers) {
+    DitherOutcome outcome;
+    outcome.choice = choose_dither(picture, mode);
+    if (picture.width <= 0 || picture.height <= 0) return outcome;
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    const std::uint64_t pixel_count =
+        static_cast<std::uint64_t>(picture.width) * static_cast<std::uint64_t>(picture.height);
+    std::vector<std::uint32_t> row(width);
+    auto each_row = [&](auto&& kernel) {
+        for (std::int64_t y = 0; y < picture.height; ++y) {
+            picture.read(y, row.data());
+            outcome.exact_pixels += kernel(y, numbers + static_cast<std::size_t>(y) * width);
+        }
+    };
+    switch (outcome.choice.mode) {
+        case DitherMode::automatic:
+        case DitherMode::none: {
+            ColourRuleTable rule(pixel_count);
+            each_row([&](std::int64_t, std::uint8_t* out) {
+                return rule.match_with(diffusion.path, row.data(), width, out);
+            });
+            break;
+        }
+        case DitherMode::diffusion: {
+            ErrorDiffuser diffuser(picture.width, pixel_count, diffusion);
+            each_row([&](std::int64_t, std::uint8_t* out) {
+                return diffuser.diffuse_row(row.data(), out);
+            });
+            break;
+        }
+        case DitherMode::pattern: {
+            PatternDither pattern;
+            each_row([&](std::int64_t y, std::uint8_t* out) {
+                return pattern.dither_row(y, row.data(), width, out);
+            });
+            break;
+        }
+    }
+    return outcome;
+}
+
+}  // namespace titleimport

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "colour/diffusion.h"
+
+namespace titleimport {
+
+// A picture's colours, a row at a time: read(y, out) puts row y's `width` colours (0xRRGGBB)
+// in `out`. (The picture floor's Picture gives them through read_colours.)
+struct ColourRows {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::function<void(std::int64_t y, std::uint32_t* out)> read;
+};
+
+// How a picture's colours become the 16 EGA colours.
+enum class DitherMode {
+    automatic,  // chosen from the picture: see choose_dither
+    none,       // each pixel its own colour by the colour rule
+    diffusion,  // error diffusion in linear light
+    pattern,    // ordered dithering through a threshold matrix
+};
+
+// The strength of diffusion when none is asked for, in percent: chosen by bench/quality.py
+// (see bench/QUALITY.md): less error carried on makes less noise on the screen, where each
+// pixel is 5 x 6, at some cost in the colour difference after a blur.
+inline constexpr int default_diffusion_strength = 80;
+
+// The words on the command line: "auto", "none", "diffusion", "pattern".
+std::string_view dither_mode_name(DitherMode mode);
+std::optional<DitherMode> parse_dither_mode(std::string_view name);
+
+// Which mode a picture gets, and why.
+struct DitherChoice {
+    enum class Reason {
+        asked,            // the mode was given
+        all_ega_colours,  // every colour is within the tolerance of an EGA colour: kept exactly
+        few_colours,      // at most 256 distinct colours: drawn art
+        many_colours,     // more than 256: a photo
+    };
+    DitherMode mode = DitherMode::none;  // never automatic
+    Reason reason = Reason::asked;
+    // Distinct colours of the picture, counted up to 257 ("more than 256").
+    int distinct_colours = 0;
+};
+
+// The most distinct colours a picture may have and still count as drawn art.
+inline constexpr int drawn_art_colours = 256;
+
+// `asked` as given, or for `automatic`: a picture whose colours are all EGA colours is taken
+// exactly (by the `none` rule, which keeps them), one of at most 256 colours gets `none` (its
+// flat areas stay flat), and anything else gets `diffusion`.
+DitherChoice choose_dither(const ColourRows& picture, DitherMode asked);
+
+// The report's words for a choice: "used diffusion because the picture has more than 256
+// colours (a photo); choose another with --dither none|pattern".
+std::string describe_dither_choice(const DitherChoice& choice);
+
+struct DitherSettings {
+    DitherMode mode = DitherMode::automatic;
+    int strength = default_diffusion_strength;
+    // The kernels' code path; every path gives the same numbers.
+    KernelPath path = best_kernel_path();
+};
+
+struct DitherOutcome {
+    DitherChoice choice;
+    // Pixels that were EGA colours (within the tolerance) and kept them.
+    std::uint64_t exact_pixels = 0;
+};
+
+// Turns a picture into colour numbers, width x height of them, rows top first, into `numbers`.
+// Reads the picture a row at a time (twice for `automatic`).
+DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,
+                             std::uint8_t* numbers);
+
+// The same with the diffusion's other settings given (for measuring them).
+DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
+                             const DiffusionSettings& diffusion, std::uint8_t* numbers);
+
+}  // namespace titleimport

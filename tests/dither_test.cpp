@@ -1,0 +1,210 @@
+#include "colour/dither.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "colour/colour_rule.h"
+#include "colour_test_support.h"
+#include "picture/picture.h"
+
+namespace titleimport {
+namespace {
+
+using colour_test::Noise;
+using colour_test::packed;
+using colour_test::rows_of;
+using colour_test::true_colour_picture;
+
+// A picture of `count` distinct colours, none of them an EGA colour.
+Picture picture_of_colours(int count) {
+    return true_colour_picture(64, 64, [count](std::int64_t x, std::int64_t y) {
+        const std::uint32_t index = std::uint32_t((y * 64 + x) % count);
+        return 0x203040u + (index % 16) * 3 + (index / 16) * 0x000300u * 1 +
+               (index / 16) * 0x030000u;
+    });
+}
+
+TEST(AutomaticDither, ChoosesByThePicturesColoursAndSaysWhy) {
+    struct Case {
+        const char* name;
+        Picture picture;
+        DitherMode mode;
+        DitherChoice::Reason reason;
+        std::string words;
+    };
+    Noise noise{5};
+    Picture all_ega = true_colour_picture(50, 20, [](std::int64_t x, std::int64_t y) {
+        const std::uint32_t ega = packed(ega_colours[std::size_t((x + y) % 16)]);
+        // Half of them written in VGA 6-bit values.
+        return x % 2 ? ega - (ega & 0x030303) : ega;
+    });
+    Case cases[] = {
+        {"all EGA", all_ega, DitherMode::none, DitherChoice::Reason::all_ega_colours,
+         "used none because every colour of the picture is an EGA colour (within 8 on each of "
+         "red, green and blue): it is taken exactly; choose another with --dither "
+         "diffusion|pattern"},
+        {"one colour", picture_of_colours(1), DitherMode::none, DitherChoice::Reason::few_colours,
+         "used none because the picture has 1 colour, at most 256 (drawn art: its flat areas "
+         "stay flat); choose another with --dither diffusion|pattern"},
+        {"256 colours", picture_of_colours(256), DitherMode::none,
+         DitherChoice::Reason::few_colours,
+         "used none because the picture has 256 colours, at most 256 (drawn art: its flat "
+         "areas stay flat); choose another with --dither diffusion|pattern"},
+        {"257 colours", picture_of_colours(257), DitherMode::diffusion,
+         DitherChoice::Reason::many_colours,
+         "used diffusion because the picture has more than 256 colours (a photo); choose "
+         "another with --dither none|pattern"},
+        {"noise", true_colour_picture(90, 90, [&](auto, auto) { return noise.next(); }),
+         DitherMode::diffusion, DitherChoice::Reason::many_colours,
+         "used diffusion because the picture has more than 256 colours (a photo); choose "
+         "another with --dither none|pattern"},
+    };
+    for (const Case& c : cases) {
+        const DitherChoice choice = choose_dither(rows_of(c.picture), DitherMode::automatic);
+        EXPECT_EQ(choice.mode, c.mode) << c.name;
+        EXPECT_EQ(choice.reason, c.reason) << c.name;
+        EXPECT_EQ(describe_dither_choice(choice), c.words) << c.name;
+    }
+}
+
+TEST(AutomaticDither, AnAskedModeIsUsedAsAsked) {
+    const Picture picture = picture_of_colours(3);
+    for (DitherMode mode : {DitherMode::none, DitherMode::diffusion, DitherMode::pattern}) {
+        const DitherChoice choice = choose_dither(rows_of(picture), mode);
+        EXPECT_EQ(choice.mode, mode);
+        EXPECT_EQ(describe_dither_choice(choice),
+                  "used " + std::string(dither_mode_name(mode)) +
+                      " as asked; choose another with "
+                      "--dither " +
+                      (mode == DitherMode::none        ? "diffusion|pattern"
+                       : mode == DitherMode::diffusion ? "none|pattern"
+                                                       : "none|diffusion"));
+    }
+}
+
+TEST(AutomaticDither, IndexedPicturesAreReadThroughTheirPalette) {
+    Picture picture;
+    picture.width = 4, picture.height = 2, picture.indexed = true;
+    picture.palette = {{0xA8, 0xA8, 0xA8}, {0, 0, 0xAA}, {0x12, 0x34, 0x56}};
+    const std::uint8_t numbers_of[] = {0, 1, 0, 1, 1, 0, 1, 0};
+    picture.numbers = ByteString(std::span<const std::uint8_t>(numbers_of));
+    DitherChoice choice = choose_dither(rows_of(picture), DitherMode::automatic);
+    EXPECT_EQ(choice.reason, DitherChoice::Reason::all_ega_colours);
+    std::vector<std::uint8_t> numbers(8);
+    const DitherOutcome outcome =
+        dither_picture(rows_of(picture), DitherSettings{}, numbers.data());
+    EXPECT_EQ(numbers, (std::vector<std::uint8_t>{7, 1, 7, 1, 1, 7, 1, 7}));
+    EXPECT_EQ(outcome.exact_pixels, 8u);
+    picture.numbers.data()[3] = 2;
+    choice = choose_dither(rows_of(picture), DitherMode::automatic);
+    EXPECT_EQ(choice.reason, DitherChoice::Reason::few_colours);
+    EXPECT_EQ(choice.distinct_colours, 3);
+}
+
+TEST(DitherModeNames, ReadBackAndRejectOthers) {
+    for (DitherMode mode :
+         {DitherMode::automatic, DitherMode::none, DitherMode::diffusion, DitherMode::pattern}) {
+        EXPECT_EQ(parse_dither_mode(dither_mode_name(mode)), mode);
+    }
+    for (const char* bad : {"", "Auto", "automatic", "fs", "none ", "patterns"}) {
+        EXPECT_FALSE(parse_dither_mode(bad).has_value()) << bad;
+    }
+}
+
+// A table of pictures and modes: every path gives the same numbers and counts.
+TEST(DitherPicture, EveryPathGivesTheSameNumbers) {
+    if (!kernel_path_available(KernelPath::avx2)) GTEST_SKIP() << "this processor lacks AVX2";
+    Noise noise{2024};
+    const Picture pictures[] = {
+        true_colour_picture(200, 150, [&](auto, auto) { return noise.next(); }),
+        true_colour_picture(256, 64,
+                            [](std::int64_t x, std::int64_t y) {
+                                return std::uint32_t(x) << 16 | std::uint32_t(y * 4) << 8 |
+                                       std::uint32_t(x ^ y);
+                            }),
+        true_colour_picture(64, 64, [](std::int64_t x, std::int64_t y) {
+            return (x / 8 + y / 8) % 2 ? 0xAA5500u : 0x8090A0u;
+        })};
+    for (const Picture& picture : pictures) {
+        for (DitherMode mode : {DitherMode::automatic, DitherMode::none, DitherMode::diffusion,
+                                DitherMode::pattern}) {
+            std::vector<std::uint8_t> portable(picture.colours.size()),
+                avx2(picture.colours.size());
+            // As large pictures, so the table (whose filling has the two paths) is used.
+            DiffusionSettings settings;
+            settings.path = KernelPath::portable;
+            Picture large = picture;
+            const DitherOutcome a = dither_picture(rows_of(large), mode, settings, portable.data());
+            settings.path = KernelPath::avx2;
+            const DitherOutcome b = dither_picture(rows_of(large), mode, settings, avx2.data());
+            EXPECT_EQ(portable, avx2) << dither_mode_name(mode);
+            EXPECT_EQ(a.exact_pixels, b.exact_pixels);
+        }
+    }
+}
+
+TEST(DitherPicture, CountsThePixelsThatKeptTheirColour) {
+    // A third EGA colours (some in VGA values), the rest not: every mode keeps exactly those.
+    Noise noise{31};
+    std::uint64_t expected = 0;
+    const Picture picture = true_colour_picture(90, 60, [&](std::int64_t x, std::int64_t) {
+        const std::uint32_t value = noise.next();
+        if (x % 3 == 0) {
+            ++expected;
+            return packed(ega_colours[value % 16]) ^ (value >> 8 & 0x030303);
+        }
+        return value & 0xFFFFFF;  // now and then an EGA colour too: counted below
+    });
+    std::uint64_t really = 0;
+    for (std::uint32_t colour : picture.colours) really += exact_ega_colour(colour) >= 0;
+    ASSERT_GE(really, expected);
+    for (DitherMode mode : {DitherMode::none, DitherMode::diffusion, DitherMode::pattern}) {
+        std::vector<std::uint8_t> numbers(picture.colours.size());
+        const DitherOutcome outcome = dither_picture(rows_of(picture), {mode, 100}, numbers.data());
+        EXPECT_EQ(outcome.exact_pixels, really) << dither_mode_name(mode);
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            const int exact = exact_ega_colour(picture.colours[i]);
+            if (exact >= 0) {
+                ASSERT_EQ(numbers[i], exact) << dither_mode_name(mode) << " at " << i;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace titleimport
+
+namespace titleimport {
+namespace {
+
+TEST(DitherPicture, GivesTheSameNumbersOnEverySystem) {
+    // A digest of the numbers each mode gives a table of pictures, recorded on Linux with g++:
+    // the Windows program under Wine and the web build must give the same bytes.
+    Noise noise{4242};
+    const Picture pictures[] = {
+        true_colour_picture(321, 77, [&](auto, auto) { return noise.next(); }),
+        true_colour_picture(256, 48,
+                            [](std::int64_t x, std::int64_t y) {
+                                return std::uint32_t(x) * 0x010101u ^ std::uint32_t(y * 5) << 8;
+                            }),
+        true_colour_picture(64, 40, [](std::int64_t x, std::int64_t y) {
+            return (x / 8 + y / 5) % 3 ? 0xAA5500u : 0x8090A0u + std::uint32_t(x);
+        })};
+    std::uint64_t digest = 1469598103934665603ull;
+    for (const Picture& picture : pictures) {
+        for (DitherMode mode : {DitherMode::automatic, DitherMode::none, DitherMode::diffusion,
+                                DitherMode::pattern}) {
+            for (int strength : {default_diffusion_strength, 100}) {
+                std::vector<std::uint8_t> numbers(picture.colours.size());
+                dither_picture(rows_of(picture), {mode, strength}, numbers.data());
+                for (std::uint8_t number : numbers) digest = (digest ^ number) * 1099511628211ull;
+            }
+        }
+    }
+    EXPECT_EQ(digest, 0xB1252ED572E49C36u) << std::hex << digest;
+}
+
+}  // namespace
+}  // namespace titleimport
