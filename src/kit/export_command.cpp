@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
 #include "kit/commands.h"
@@ -39,11 +41,15 @@ int run_export(const Kit& kit, const ExportRequest& request) {
                                   "; took " + entry.name + ": " + describe_ilbm_picture(title) +
                                   ".";
 
+    // Row by row from the planes to packed numbers: a number a pixel for the whole picture would
+    // be twice the archive's size.
     TitleBitmap bitmap(title.width, title.height);
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>(bitmap.padded_width()) / 2);
     for (std::int64_t y = 0; y < title.height; ++y) {
-        bitmap.set_row(y, title.numbers.data() + static_cast<std::uint64_t>(y * title.width));
+        title.read_packed_row(y, packed.data());
+        bitmap.set_packed_row(y, packed.data());
     }
-    file.release();
+    file.release();  // the picture reads its rows from the file: not needed past here
     if (!write_title_bitmap(kit, request.archive, request.output, request.force, bitmap)) {
         return kit_failure;
     }
