@@ -14,16 +14,19 @@
 //   TITLEKIT_RECORD_DIGESTS=1 build/tests/titleimport_tests --gtest_filter='SameBytes*'
 // and replace `recorded` below with the rows it prints: it checks nothing then.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "colour/dither.h"
 #include "picture/picture.h"
 #include "picture/png_writer.h"
 #include "support/bitmap_fixture.h"
@@ -32,6 +35,7 @@
 #include "support/ilbm_writer.h"
 #include "support/jpeg_fixture.h"
 #include "support/pcx_writer.h"
+#include "support/png_fixture.h"
 #include "support/process.h"
 #include "support/scratch.h"
 
@@ -176,6 +180,29 @@ Bytes true_colour_bmp(const std::vector<std::uint32_t>& colours, std::int32_t wi
     return testing::make_bmp(plan);
 }
 
+// Five, six and five bits of the photo's red, green and blue.
+Bytes bit_fields_bmp(std::int32_t width, std::int32_t height) {
+    testing::BmpPlan plan;
+    plan.bits = 16;
+    plan.compression = testing::BmpPlan::Compression::bit_fields;
+    plan.masks = {0xF800, 0x07E0, 0x001F};
+    plan.width = width;
+    plan.height = height;
+    for (const std::uint32_t c : photo(width, height, 13))
+        plan.pixels.push_back({c >> 19, c >> 10 & 0x3F, c >> 3 & 0x1F});
+    return testing::make_bmp(plan);
+}
+
+// libpng's own writer, of pseudo-random samples: 16-bit channels, alpha, interlacing.
+Bytes libpng_fixture(const char* name, int colour_type, int depth, bool interlaced,
+                     bool transparency, std::uint32_t width, std::uint32_t height) {
+    testing::PngFixture fixture;
+    fixture.variant = {name, colour_type, depth, interlaced, transparency};
+    fixture.width = width;
+    fixture.height = height;
+    return testing::write_fixture(fixture);
+}
+
 Bytes rle8_bmp(std::int32_t width, std::int32_t height) {
     testing::BmpPlan plan;
     plan.bits = 8;
@@ -271,6 +298,16 @@ const std::vector<PictureCase>& pictures() {
         {"Bmp8BitRle320x200", true, [] { return rle8_bmp(320, 200); }},
         {"Bmp24BitPhoto640x480", false,
          [] { return true_colour_bmp(photo(640, 480, 1), 640, 480); }},
+        {"Bmp16BitBitFields300x180", false, [] { return bit_fields_bmp(300, 180); }},
+        {"Png16BitRgbaInterlaced300x180", false,
+         [] {
+             return libpng_fixture("rgba-16-interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, true, false,
+                                   300, 180);
+         }},
+        {"Png16BitGreyTransparent64x48", false,
+         [] {
+             return libpng_fixture("grey-16-trns", PNG_COLOR_TYPE_GRAY, 16, false, true, 64, 48);
+         }},
         {"PngPalette320x200", true,
          [] { return indexed_png(numbers(320, 200, 16, 2), palette(16), 320, 200); }},
         {"PngRgbPhoto640x480", false, [] { return true_colour_png(photo(640, 480, 1), 640, 480); }},
@@ -372,6 +409,42 @@ const std::vector<Digests> recorded = {
      0x2ecccd2f303fca6a},
     {"Bmp24BitPhoto640x480", "fix keep-size", 0, 0xa3c360cc4db27690, 0xcbf29ce484222325,
      0x69b6fe540d363e02},
+    {"Bmp16BitBitFields300x180", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0xf194695ff17dcea8},
+    {"Bmp16BitBitFields300x180", "check", 1, 0x6b5cfc92720c107e, 0xcbf29ce484222325,
+     0x0000000000000000},
+    {"Bmp16BitBitFields300x180", "fix fit", 0, 0xe08d1a6c4f3f1bc7, 0xcbf29ce484222325,
+     0x1f26b991fd98e53a},
+    {"Bmp16BitBitFields300x180", "fix fill", 0, 0x2a141b2aef992648, 0xcbf29ce484222325,
+     0xc83525465ff09807},
+    {"Bmp16BitBitFields300x180", "fix stretch", 0, 0x040adf23f272fc15, 0xcbf29ce484222325,
+     0x639b58d4b37b9fd9},
+    {"Bmp16BitBitFields300x180", "fix keep-size", 0, 0x77da1291e0f6d21f, 0xcbf29ce484222325,
+     0xbb311b2189a88512},
+    {"Png16BitRgbaInterlaced300x180", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0x21c5ff2b74a69063},
+    {"Png16BitRgbaInterlaced300x180", "check", 1, 0x9f75eb450415c8e4, 0xcbf29ce484222325,
+     0x0000000000000000},
+    {"Png16BitRgbaInterlaced300x180", "fix fit", 0, 0x8ff437251ae69ab1, 0xcbf29ce484222325,
+     0x92f2817112254961},
+    {"Png16BitRgbaInterlaced300x180", "fix fill", 0, 0x457d72aa7c539b3f, 0xcbf29ce484222325,
+     0xe2fa2b2eb8326f2f},
+    {"Png16BitRgbaInterlaced300x180", "fix stretch", 0, 0x50d14fb319c7f9c1, 0xcbf29ce484222325,
+     0x6ff712c8bb0fdda9},
+    {"Png16BitRgbaInterlaced300x180", "fix keep-size", 0, 0x8be207df5673ccab, 0xcbf29ce484222325,
+     0x63693011ff557d13},
+    {"Png16BitGreyTransparent64x48", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0xe55b888fb3713a3d},
+    {"Png16BitGreyTransparent64x48", "check", 1, 0x0b841178aca9bde2, 0xcbf29ce484222325,
+     0x0000000000000000},
+    {"Png16BitGreyTransparent64x48", "fix fit", 0, 0x21be480e0c4e7ab7, 0xcbf29ce484222325,
+     0xa8bc5198b98e1a14},
+    {"Png16BitGreyTransparent64x48", "fix fill", 0, 0x17459b398efd3a6c, 0xcbf29ce484222325,
+     0xa8bc5198b98e1a14},
+    {"Png16BitGreyTransparent64x48", "fix stretch", 0, 0xb1ee3461ddc88172, 0xcbf29ce484222325,
+     0xa8bc5198b98e1a14},
+    {"Png16BitGreyTransparent64x48", "fix keep-size", 0, 0x610aa69200e3e50e, 0xcbf29ce484222325,
+     0x5966b6f7ce507872},
     {"PngPalette320x200", "picture", 0, 0x0000000000000000, 0x0000000000000000, 0x274ace8a90ffc9a5},
     {"PngPalette320x200", "check", 1, 0xf7e9f255531e239b, 0xcbf29ce484222325, 0x0000000000000000},
     {"PngPalette320x200", "fix fit", 0, 0xe5b76f1265062e80, 0xcbf29ce484222325, 0xae3850e3a60ca956},
@@ -635,6 +708,147 @@ TEST_P(SameBytes, FixAndCheckWriteTheRecordedBytes) {
 INSTANTIATE_TEST_SUITE_P(Pictures, SameBytes, ::testing::Range<std::size_t>(0, pictures().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              return std::string(pictures()[info.param].name);
+                         });
+
+// Until `fix --dither` exists, the dithering itself over a table of pictures and modes, on
+// every kernel path this processor has: the numbers it makes, recorded on Linux x86-64 as
+// above, must be the same under Wine and from the portable and the AVX2 paths alike.
+struct DitherPicture {
+    const char* name;
+    std::int64_t width, height;
+    std::function<std::vector<std::uint32_t>()> make;
+};
+
+const std::vector<DitherPicture>& dither_pictures() {
+    static const std::vector<DitherPicture> cases = {
+        {"Photo320x200", 320, 200, [] { return photo(320, 200, 4); }},
+        {"Photo3xEnlargement960x600", 960, 600,
+         [] { return enlarged(photo(320, 200, 4), 320, 200, 3); }},
+        // Every hue and lightness once, as smooth ramps: where diffusion's error runs longest.
+        {"Ramps256x128", 256, 128,
+         [] {
+             std::vector<std::uint32_t> out;
+             for (std::uint32_t y = 0; y < 128; ++y)
+                 for (std::uint32_t x = 0; x < 256; ++x)
+                     out.push_back((y < 64 ? x : 255 - x) << 16 | (y * 2) << 8 | (x + y * 3) % 256);
+             return out;
+         }},
+        {"Drawn256Colours320x200", 320, 200,
+         [] {
+             const std::vector<Rgb> table = palette(256);
+             std::vector<std::uint32_t> out;
+             for (const std::uint8_t n : numbers(320, 200, 256, 31))
+                 out.push_back(std::uint32_t{table[n].red} << 16 | table[n].green << 8 |
+                               table[n].blue);
+             return out;
+         }},
+    };
+    return cases;
+}
+
+// The modes, and a strength for diffusion (0: the default). When `fix --dither` exists, the
+// same modes go into option_cases above.
+struct DitherCase {
+    const char* name;
+    DitherMode mode;
+    int strength;
+};
+
+constexpr DitherCase dither_cases[] = {
+    {"auto", DitherMode::automatic, 0},          {"none", DitherMode::none, 0},
+    {"diffusion", DitherMode::diffusion, 0},     {"diffusion 100", DitherMode::diffusion, 100},
+    {"diffusion 35", DitherMode::diffusion, 35}, {"pattern", DitherMode::pattern, 0},
+};
+
+struct DitherDigests {
+    const char* picture;
+    const char* mode;
+    int chosen;             // the mode used (DitherMode's value)
+    std::uint64_t exact;    // pixels that kept their EGA colour
+    std::uint64_t numbers;  // the digest of the colour numbers
+};
+
+// Recorded on Linux x86-64 (both kernel paths gave them); see the top of this file.
+const std::vector<DitherDigests> recorded_dithers = {
+    {"Photo320x200", "auto", 2, 22, 0xa78293a2b6e89dcb},
+    {"Photo320x200", "none", 1, 22, 0x390a936f57938a31},
+    {"Photo320x200", "diffusion", 2, 22, 0xa78293a2b6e89dcb},
+    {"Photo320x200", "diffusion 100", 2, 22, 0x77ac16a28359e5aa},
+    {"Photo320x200", "diffusion 35", 2, 22, 0x064ef041477f959b},
+    {"Photo320x200", "pattern", 3, 22, 0x860eeb1a95f811aa},
+    {"Photo3xEnlargement960x600", "auto", 2, 198, 0x23040df978f20640},
+    {"Photo3xEnlargement960x600", "none", 1, 198, 0x2b003423e9d52359},
+    {"Photo3xEnlargement960x600", "diffusion", 2, 198, 0x23040df978f20640},
+    {"Photo3xEnlargement960x600", "diffusion 100", 2, 198, 0x5a19560154c0096e},
+    {"Photo3xEnlargement960x600", "diffusion 35", 2, 198, 0x4cbd13eba6123ba8},
+    {"Photo3xEnlargement960x600", "pattern", 3, 198, 0x0cccde83b36bc0ce},
+    {"Ramps256x128", "auto", 2, 95, 0x61143c088a2faefc},
+    {"Ramps256x128", "none", 1, 95, 0x4cc145e2a8fb7db4},
+    {"Ramps256x128", "diffusion", 2, 95, 0x61143c088a2faefc},
+    {"Ramps256x128", "diffusion 100", 2, 95, 0xa2f6db017b6fd717},
+    {"Ramps256x128", "diffusion 35", 2, 95, 0x250089391b1baa3b},
+    {"Ramps256x128", "pattern", 3, 95, 0x36639f667bb282dc},
+    {"Drawn256Colours320x200", "auto", 1, 13111, 0x5cfb30cbc15559bf},
+    {"Drawn256Colours320x200", "none", 1, 13111, 0x5cfb30cbc15559bf},
+    {"Drawn256Colours320x200", "diffusion", 2, 13111, 0x25574e73640e5892},
+    {"Drawn256Colours320x200", "diffusion 100", 2, 13111, 0x08aeb872f9568e9b},
+    {"Drawn256Colours320x200", "diffusion 35", 2, 13111, 0xa289b6cb5e35e7fc},
+    {"Drawn256Colours320x200", "pattern", 3, 13111, 0xb455cbf63ef9030b},
+};
+
+class SameBytesDither : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(SameBytesDither, EveryModeOnEveryPathGivesTheRecordedNumbers) {
+    const DitherPicture& picture = dither_pictures()[GetParam()];
+    const std::vector<std::uint32_t> colours = picture.make();
+    const ColourRows rows{picture.width, picture.height, [&](std::int64_t y, std::uint32_t* out) {
+                              std::copy_n(colours.begin() + y * picture.width, picture.width, out);
+                          }};
+    std::vector<KernelPath> paths = {KernelPath::portable};
+    if (kernel_path_available(KernelPath::avx2)) paths.push_back(KernelPath::avx2);
+    std::size_t compared = 0;
+    for (const DitherCase& c : dither_cases) {
+        const DitherDigests* want = nullptr;
+        for (const DitherDigests& row : recorded_dithers)
+            if (std::string(row.picture) == picture.name && std::string(row.mode) == c.name)
+                want = &row;
+        for (const KernelPath path : paths) {
+            SCOPED_TRACE(std::string(picture.name) + ", " + c.name +
+                         (path == KernelPath::avx2 ? ", AVX2" : ", portable"));
+            DitherSettings settings;
+            settings.mode = c.mode;
+            if (c.strength != 0) settings.strength = c.strength;
+            settings.path = path;
+            Bytes numbers(static_cast<std::size_t>(picture.width * picture.height));
+            const DitherOutcome outcome = dither_picture(rows, settings, numbers.data());
+            const int chosen = static_cast<int>(outcome.choice.mode);
+            if (recording()) {
+                if (path == KernelPath::portable) {
+                    std::cout << "    {\"" << picture.name << "\", \"" << c.name << "\", " << chosen
+                              << ", " << outcome.exact_pixels << ", " << hex64(digest(numbers))
+                              << "},\n";
+                }
+                continue;
+            }
+            if (want == nullptr) {
+                ADD_FAILURE() << "no digest recorded";
+                continue;
+            }
+            ++compared;
+            EXPECT_EQ(chosen, want->chosen) << "the mode used";
+            EXPECT_EQ(outcome.exact_pixels, want->exact);
+            EXPECT_EQ(hex64(digest(numbers)), hex64(want->numbers));
+        }
+    }
+    if (!recording()) {
+        EXPECT_EQ(compared, std::size(dither_cases) * paths.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SameBytesDither,
+                         ::testing::Range<std::size_t>(0, dither_pictures().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return std::string(dither_pictures()[info.param].name);
                          });
 
 }  // namespace
