@@ -11,8 +11,10 @@
 // program's.
 //
 // To record them again (after a deliberate change of the program's output), run
-//   TITLEKIT_RECORD_DIGESTS=1 build/tests/titleimport_tests --gtest_filter='SameBytes*'
-// and replace `recorded` below with the rows it prints: it checks nothing then.
+//   TITLEKIT_RECORD_DIGESTS=1 build/tests/titleimport_tests --gtest_filter='*SameBytes*'
+// and replace `recorded` and `recorded_dithers` below with the rows it prints (in that order):
+// it checks nothing then. Under Wine the same command prints the Windows program's rows, to
+// compare with these line by line.
 #include <gtest/gtest.h>
 #include <png.h>
 
