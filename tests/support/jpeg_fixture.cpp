@@ -10,8 +10,11 @@
 
 namespace titleimport::testing {
 
-// libjpeg's default error handler exits on an error, which these settings never meet.
-Bytes write_jpeg_fixture(const JpegFixture& fixture) {
+namespace {
+
+// `samples` null: edges and noise. libjpeg's default error handler exits on an error, which
+// these settings never meet.
+Bytes write_jpeg(const JpegFixture& fixture, const std::vector<std::uint8_t>* samples) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -38,7 +41,11 @@ Bytes write_jpeg_fixture(const JpegFixture& fixture) {
     std::vector<unsigned char> row(row_size);
     std::uint32_t seed = 99;
     while (info.next_scanline < info.image_height) {
-        for (std::size_t i = 0; i < row_size; ++i) {
+        if (samples != nullptr) {
+            const std::size_t start = info.next_scanline * row_size;
+            for (std::size_t i = 0; i < row_size; ++i) row[i] = samples->at(start + i);
+        }
+        for (std::size_t i = 0; i < row_size && samples == nullptr; ++i) {
             seed = seed * 1103515245u + 12345u;
             const std::size_t x = i / static_cast<std::size_t>(fixture.components);
             row[i] = static_cast<unsigned char>((x / 4 + info.next_scanline / 4) % 2 ? seed >> 16
@@ -52,6 +59,16 @@ Bytes write_jpeg_fixture(const JpegFixture& fixture) {
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return out;
+}
+
+}  // namespace
+
+Bytes write_jpeg_fixture(const JpegFixture& fixture) {
+    return write_jpeg(fixture, nullptr);
+}
+
+Bytes write_jpeg_samples(const JpegFixture& fixture, const std::vector<std::uint8_t>& samples) {
+    return write_jpeg(fixture, &samples);
 }
 
 }  // namespace titleimport::testing

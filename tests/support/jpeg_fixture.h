@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "support/bitmap_fixture.h"
 
@@ -21,5 +22,7 @@ struct JpegFixture {
 };
 
 Bytes write_jpeg_fixture(const JpegFixture& fixture);
+// The same, of the given samples (width x height x components, top row first).
+Bytes write_jpeg_samples(const JpegFixture& fixture, const std::vector<std::uint8_t>& samples);
 
 }  // namespace titleimport::testing
