@@ -49,7 +49,10 @@ async function main() {
   for (let i = 0; i < 5; ++i) {
     const before = await job();
     const start = Date.now();
-    await tab.setInputFiles('#picture', i % 2 ? photo : [photo]);
+    // The same file chosen again is no change to the page: alternate two names.
+    const copy = path.join(work, 'photo-' + (i % 2) + '.jpg');
+    if (!fs.existsSync(copy)) fs.copyFileSync(photo, copy);
+    await tab.setInputFiles('#picture', copy);
     await settled(before);
     inPage.push(Date.now() - start);
   }
