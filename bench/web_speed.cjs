@@ -41,8 +41,9 @@ async function main() {
                                           args: ['--disable-gpu', '--disable-background-networking'] });
   const tab = await browser.newPage();
   await tab.goto(url.pathToFileURL(page).href);
-  const settled = (before) => tab.waitForFunction((after) => Number(document.body.dataset.job) > after &&
-      ['ready', 'refused'].includes(document.body.dataset.state), before, { timeout: 120000 });
+  // A ready preview: the job's preview is drawn (the page sets data-preview to its number).
+  const settled = (before) => tab.waitForFunction((after) => Number(document.body.dataset.preview) > after,
+                                                  before, { timeout: 120000 });
   const job = () => tab.evaluate(() => Number(document.body.dataset.job || 0));
 
   const inPage = [];
@@ -56,6 +57,9 @@ async function main() {
     await settled(before);
     inPage.push(Date.now() - start);
   }
+  const n = median(native), p = median(inPage);
+  console.log('4000 x 3000 JPEG: native fix ' + n.toFixed(0) + ' ms, page to ready preview ' +
+              p.toFixed(0) + ' ms: ' + (p / n).toFixed(2) + 'x (medians of 5)');
   const changes = [];
   const before = await job();
   await tab.setInputFiles('#picture', title);
@@ -68,9 +72,7 @@ async function main() {
     if (i > 0) changes.push(Date.now() - start);
   }
   await browser.close();
-  const n = median(native), p = median(inPage), c = median(changes);
-  console.log('4000 x 3000 JPEG: native fix ' + n.toFixed(0) + ' ms, page to ready preview ' +
-              p.toFixed(0) + ' ms: ' + (p / n).toFixed(2) + 'x (medians of 5)');
+  const c = median(changes);
   console.log('option change, 320 x 200 result: ' + c.toFixed(0) + ' ms (median of 6)');
 }
 

@@ -105,19 +105,27 @@ async function answer(message) {
     finish('refused', message.report);
     return;
   }
-  const { files } = message;
-  offer(downloads.archive, files.archive, 'application/octet-stream');
-  offer(downloads.bitmap, files.bitmap, 'image/bmp');
-  offer(downloads.preview, files.preview, 'image/png');
-  if (files.preview) {
-    try {
-      await draw(element('preview'), files.preview);
-    } catch (failure) {
-      finish('refused', message.report + '\nThe preview could not be shown: ' + failure);
-      return;
+  if (message.type === 'made') {
+    const { files } = message;
+    offer(downloads.archive, files.archive, 'application/octet-stream');
+    offer(downloads.bitmap, files.bitmap, 'image/bmp');
+    offer(downloads.preview, files.preview, 'image/png');
+    element('report').textContent = message.report;
+    if (files.preview) {
+      try {
+        await draw(element('preview'), files.preview);
+      } catch (failure) {
+        finish('refused', message.report + '\nThe preview could not be shown: ' + failure);
+        return;
+      }
     }
+    // The preview on the screen, with the downloads; check's report is still to come.
+    if (message.id === jobCount) document.body.dataset.preview = String(message.id);
+    return;
   }
-  if (message.id === jobCount) finish('ready', message.report);
+  if (message.id === jobCount && document.body.dataset.state === 'working') {
+    finish('ready', message.report);
+  }
 }
 
 function run() {
@@ -156,8 +164,9 @@ async function choose(file) {
     setState('refused', 'titlekit could not read ' + file.name + '.');
     return;
   }
-  await drawOriginal();
+  // The job first: the worker starts on it while the page draws the original.
   run();
+  await drawOriginal();
 }
 
 function showStrength() {

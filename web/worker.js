@@ -121,21 +121,20 @@ async function work(job) {
   }
   fs.writeFile(folder + '/' + input, bytes);
 
-  progress(10, 'Checking the picture');
-  const check = titlekit(module, ['check', input]);
+  // The picture first, so the preview is on the screen soonest; check's report follows it.
   const isArchive = startsWith(bytes, 'SLIB');
-  progress(30, isArchive ? 'Taking the title out of the archive' : 'Making the 16-colour picture');
+  progress(10, isArchive ? 'Taking the title out of the archive' : 'Making the 16-colour picture');
   const make = isArchive
     ? titlekit(module, ['export', input, game + '/TITLESCR.BMP'])
     : titlekit(module, ['fix', input, game + '/TITLESCR.BMP', ...optionWords(job.options)]);
-  const report = note + check.said + (make.said ? '\n' + make.said : '');
   if (make.status !== 0) {
-    postMessage({ type: 'refused', id: job.id, report });
+    const check = titlekit(module, ['check', input]);
+    postMessage({ type: 'refused', id: job.id, report: note + check.said + '\n' + make.said });
     return;
   }
-  progress(60, 'Writing the archive');
+  progress(50, 'Writing the archive');
   const imported = module.ccall('web_run_titleimport', 'number', ['string'], [folder + '/' + game]);
-  progress(80, 'Drawing the screen');
+  progress(60, 'Drawing the screen');
   const preview = titlekit(module, ['preview', game + '/TITLESCR.BMP', game + '/TITLESCR.PNG']);
   const files = {
     archive: imported === 0 ? readBytes(fs, 'ZORIDAZ.CMP') : null,
@@ -143,7 +142,10 @@ async function work(job) {
     preview: preview.status === 0 ? readBytes(fs, 'TITLESCR.PNG') : null,
   };
   const transfer = Object.values(files).filter(Boolean).map((file) => file.buffer);
-  postMessage({ type: 'done', id: job.id, report, files }, transfer);
+  postMessage({ type: 'made', id: job.id, report: note + make.said, files }, transfer);
+  progress(80, 'Checking the picture');
+  const check = titlekit(module, ['check', input]);
+  postMessage({ type: 'done', id: job.id, report: note + check.said + '\n' + make.said });
 }
 
 onmessage = (event) => {
