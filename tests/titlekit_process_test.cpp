@@ -624,13 +624,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {"fix", "empty.bmp"},
                     [](const Folder& f) { f.put("empty.bmp", {}); },
                     says("titlekit: empty.bmp: the file is empty; nothing was written\n")},
+        RefusalCase{"FixACutPng",
+                    {"fix", "picture.png"},
+                    [](const Folder& f) {
+                        f.put("picture.png", testing::bytes_of("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"));
+                    },
+                    says("titlekit: picture.png: a PNG cut short inside its header chunks; "
+                         "nothing was written\n")},
         RefusalCase{
-            "FixAPng",
-            {"fix", "picture.png"},
-            [](const Folder& f) {
-                f.put("picture.png", testing::bytes_of("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"));
-            },
-            says("titlekit: picture.png: a PNG image, not a BMP bitmap; nothing was written\n")},
+            "FixATiff",
+            {"fix", "picture.tif"},
+            [](const Folder& f) { f.put("picture.tif", testing::bytes_of("II*\0 and more")); },
+            says("titlekit: picture.tif: a TIFF image, not a BMP bitmap; nothing was "
+                 "written\n")},
         RefusalCase{
             "FixACutBitmap",
             {"fix", "cut.bmp"},
@@ -864,12 +870,15 @@ INSTANTIATE_TEST_SUITE_P(
             "were given the nearest EGA colour.\n"
             "Note: the game's title screen is 320 x 200; this picture is 21 x 3, and titlekit "
             "fix keeps its size (padding the width to a multiple of 8).\n"},
-        CheckCase{"NotABitmap", [] { return testing::bytes_of("GIF89a and more"); }, 1,
-                  "FILE: a GIF image, not a BMP bitmap.\n"
+        CheckCase{"NotABitmap", [] { return testing::bytes_of("II*\0 and more"); }, 1,
+                  "FILE: a TIFF image, not a BMP bitmap.\n"
                   "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
                   "  FILE is not a Windows bitmap: it does not begin with \"BM\".\n"
                   "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
                   "(keep the old one under another name) and run titleimport again.\n"},
+        CheckCase{"ABrokenGif", [] { return testing::bytes_of("GIF89a and more"); }, 1,
+                  "FILE: a GIF with a block that starts with 0x72 at byte 13, which GIFs do not "
+                  "have.\n"},
         CheckCase{"TheImportsArchive",
                   [] {
                       return testing::reference_archive(320, 200,

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "bitmap/bitmap_advice.h"
@@ -13,6 +14,8 @@
 #include "kit/commands.h"
 #include "kit/kit_files.h"
 #include "picture/bmp_decoder.h"
+#include "picture/picture_reader.h"
+#include "picture/screen_fit.h"
 #include "report/fatal_error.h"
 #include "util/little_endian.h"
 #include "util/run_end.h"
@@ -154,6 +157,42 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
     return kit_failure;
 }
 
+// A picture of another format: what it is and what was read, and what fix makes of it. The
+// import takes only BMP bitmaps, so this is never the file it takes as it is.
+int check_picture(const Kit& kit, const std::string& name, ByteString file) {
+    const PictureFormat format = sniff_picture_format(file);
+    const Read<Picture> read = read_picture(std::move(file));
+    if (!read) {
+        report(kit, name + ": " + describe(read.refusal()) + ".");
+        return kit_failure;
+    }
+    const Picture& picture = *read;
+    report(kit, name + ": " + picture.description + ".");
+    for (const std::string& warning : picture.warnings) {
+        report(kit, "It was read despite a fault: " + warning + ".");
+    }
+    report(kit, "titleimport does not take it: it reads BMP bitmaps, and this is a " +
+                    std::string(picture_format_name(format)) + ".");
+    // What fix does with it by default: fitted to the screen unless it is 320 x 200.
+    const ScreenPlan plan = plan_screen_fit(picture, ScreenFit::fit);
+    std::optional<FittedPicture> fitted;
+    if (plan.kind != ScreenPlan::Kind::as_it_is) {
+        fitted = fit_to_screen(picture, plan);
+        report(kit, "titlekit fix fits it to the screen: " + plan.report);
+    }
+    const Picture& result = fitted ? fitted->picture : picture;
+    std::string why;
+    if (!TitleBitmap::fits(result.width, result.height, why)) {
+        report(kit, "titlekit fix cannot make one it takes either: it is " + why + ".");
+        return kit_failure;
+    }
+    ColourFixer fixer(result, false);
+    std::vector<std::uint8_t> numbers(static_cast<std::size_t>(result.width));
+    for (std::int64_t y = 0; y < result.height; ++y) fixer.fix_row(y, numbers.data());
+    report(kit, "titlekit fix makes a bitmap it takes: " + describe_counts(fixer.counts()) + ".");
+    return kit_failure;
+}
+
 std::string lengths_text(const ArchiveEntry& entry) {
     if (entry.directory_lengths == LengthStyle::game && entry.cunk_lengths == LengthStyle::game) {
         return "the game's lengths";
@@ -269,6 +308,10 @@ int run_check(const Kit& kit, const std::string& file_name) {
         (file.size() >= archive_tag.size() &&
          std::memcmp(file.data(), archive_tag.data(), archive_tag.size()) == 0)) {
         return check_archive(kit, file_name, file);
+    }
+    const PictureFormat format = sniff_picture_format(file);
+    if (format != PictureFormat::bmp && format != PictureFormat::other) {
+        return check_picture(kit, file_name, std::move(file));
     }
     return check_bitmap(kit, file_name, std::move(file));
 }

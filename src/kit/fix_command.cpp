@@ -1,4 +1,5 @@
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "colour/ega_colours.h"
@@ -6,6 +7,7 @@
 #include "kit/commands.h"
 #include "kit/kit_files.h"
 #include "picture/bmp_decoder.h"
+#include "picture/picture_reader.h"
 #include "picture/screen_fit.h"
 
 namespace titleimport {
@@ -88,42 +90,78 @@ int fix_as_the_import_reads(const Kit& kit, const FixRequest& request, ImportRea
 int run_fix(const Kit& kit, const FixRequest& request) {
     ByteString file;
     if (!load_input(kit, request.input, file, true)) return kit_failure;
-    Read<BmpPicture> decoded = decode_bmp(std::move(file));
-    if (!decoded) {
-        // For every bitmap titleimport takes, fix takes it too, read the import's way.
-        if (load_input(kit, request.input, file)) {
-            ImportReading reading = read_as_the_import_does(request.input, file);
-            file.release();
-            if (reading.taken) return fix_as_the_import_reads(kit, request, std::move(reading));
+    // A BMP, and anything that is no other picture, goes to the BMP decoder, which reads rows
+    // from the file as they are asked for and names what else a file is; any other format is
+    // decoded whole.
+    const PictureFormat kind = sniff_picture_format(file);
+    const bool through_bmp = kind == PictureFormat::bmp || kind == PictureFormat::other ||
+                             kind == PictureFormat::archive;
+    Read<BmpPicture> decoded = Refusal{};
+    std::optional<Picture> read;
+    std::int64_t own_width = 0;
+    std::int64_t own_height = 0;
+    bool own_indexed = false;
+    std::vector<Rgb> own_palette;
+    std::string read_line;
+    std::string without_palette;  // what the picture is, when --keep-numbers cannot apply
+    std::vector<std::string> warnings;
+    if (through_bmp) {
+        decoded = decode_bmp(std::move(file));
+        if (!decoded) {
+            // For every bitmap titleimport takes, fix takes it too, read the import's way.
+            if (load_input(kit, request.input, file)) {
+                ImportReading reading = read_as_the_import_does(request.input, file);
+                file.release();
+                if (reading.taken) return fix_as_the_import_reads(kit, request, std::move(reading));
+            }
+            complain(kit,
+                     request.input + ": " + describe(decoded.refusal()) + "; nothing was written");
+            return kit_failure;
         }
-        complain(kit, request.input + ": " + describe(decoded.refusal()) + "; nothing was written");
-        return kit_failure;
+        const BmpFormat& format = decoded->format();
+        own_width = format.width;
+        own_height = format.height;
+        own_indexed = format.indexed();
+        own_palette = format.palette;
+        read_line = "Read " + request.input + ": a bitmap of " +
+                    size_text(format.width, format.height) + ", " + describe_bmp_format(format) +
+                    ".";
+        without_palette = "has " + std::to_string(format.bits_per_pixel) + " bits per pixel";
+    } else {
+        Read<Picture> picture = read_picture(std::move(file));
+        if (!picture) {
+            complain(kit,
+                     request.input + ": " + describe(picture.refusal()) + "; nothing was written");
+            return kit_failure;
+        }
+        read.emplace(std::move(*picture));
+        own_width = read->width;
+        own_height = read->height;
+        own_indexed = read->indexed;
+        own_palette = read->palette;
+        read_line = "Read " + request.input + ": " + read->description + ".";
+        without_palette = "is " + read->description;
+        warnings = read->warnings;
     }
-    const BmpPicture& bitmap_picture = *decoded;
-    // A copy: the decoded file goes once a fitted picture replaces it.
-    const BmpFormat format = bitmap_picture.format();
-    if (request.keep_numbers && !format.indexed()) {
+    if (request.keep_numbers && !own_indexed) {
         complain(kit, request.input +
-                          ": --keep-numbers needs a picture with a palette, and this "
-                          "one has " +
-                          std::to_string(format.bits_per_pixel) +
-                          " bits per pixel; nothing was written");
+                          ": --keep-numbers needs a picture with a palette, and this one " +
+                          without_palette + "; nothing was written");
         return kit_failure;
     }
-    const std::string read_line = "Read " + request.input + ": a bitmap of " +
-                                  size_text(format.width, format.height) + ", " +
-                                  describe_bmp_format(format) + ".";
     // A picture of the game's size, or one kept at its own, is fixed as it is read; any other is
     // held whole and fitted to the screen first.
     std::optional<FittedPicture> fitted;
     if (request.screen_fit != ScreenFit::keep_size &&
-        (format.width != screen_width || format.height != screen_height)) {
-        fitted = fit_to_screen(whole_picture(bitmap_picture), request.screen_fit);
+        (own_width != screen_width || own_height != screen_height)) {
+        fitted =
+            fit_to_screen(read ? std::move(*read) : whole_picture(*decoded), request.screen_fit);
         decoded = Refusal{};
+        read.reset();
     }
-    const std::int64_t width = fitted ? fitted->picture.width : format.width;
-    const std::int64_t height = fitted ? fitted->picture.height : format.height;
-    const bool indexed = fitted ? fitted->picture.indexed : format.indexed();
+    const std::int64_t width = fitted ? fitted->picture.width : own_width;
+    const std::int64_t height = fitted ? fitted->picture.height : own_height;
+    const bool indexed = fitted ? fitted->picture.indexed : own_indexed;
     std::string why;
     if (!TitleBitmap::fits(width, height, why)) {
         complain(kit, request.input + ": " + why + "; nothing was written");
@@ -131,19 +169,21 @@ int run_fix(const Kit& kit, const FixRequest& request) {
     }
     if (request.keep_numbers && !indexed) {
         complain(kit, request.input + ": --keep-numbers keeps colour numbers, and scaling " +
-                          size_text(format.width, format.height) +
+                          size_text(own_width, own_height) +
                           " to the screen mixes colours; --keep-size keeps its size; nothing "
                           "was written");
         return kit_failure;
     }
-    const std::vector<Rgb> palette = fitted ? fitted->picture.palette : format.palette;
+    const std::vector<Rgb> palette = fitted ? fitted->picture.palette : own_palette;
 
     TitleBitmap bitmap(width, height);
     std::optional<ColourFixer> fixer;
     if (fitted) {
         fixer.emplace(fitted->picture, request.keep_numbers);
+    } else if (read) {
+        fixer.emplace(*read, request.keep_numbers);
     } else {
-        fixer.emplace(bitmap_picture, request.keep_numbers);
+        fixer.emplace(*decoded, request.keep_numbers);
     }
     std::vector<std::uint8_t> numbers(static_cast<std::size_t>(width));
     for (std::int64_t y = 0; y < height; ++y) {
@@ -179,6 +219,7 @@ int run_fix(const Kit& kit, const FixRequest& request) {
     // The bitmap holds the picture now: the decoded file's memory goes before the write.
     fixer.reset();
     decoded = Refusal{};
+    read.reset();
     std::string fitted_line;
     if (fitted) {
         fitted_line = fitted->report;
@@ -189,6 +230,9 @@ int run_fix(const Kit& kit, const FixRequest& request) {
         return kit_failure;
     }
     report(kit, read_line);
+    for (const std::string& warning : warnings) {
+        report(kit, "It was read despite a fault: " + warning + ".");
+    }
     if (!fitted_line.empty()) report(kit, fitted_line);
     report(kit, colours);
     report_written(kit, request.output, bitmap);

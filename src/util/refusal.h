@@ -106,6 +106,17 @@ enum class RefusalCode : std::uint16_t {
     ilbm_body_size_or_even,  // the same, or {6} with even rows
     ilbm_packed_too_short,   // {1}: the BODY's length, {2}: what its rows take
     ilbm_packed_ends_early,  // {1}: the bytes filled, {2}: what the rows take
+
+    // PNG and JPEG through their libraries, the PNG writer and the dispatcher.
+    png_refused,           // {1}: libpng's words
+    png_data_too_small,    // {1} x {2}, {3}: compressed bytes held
+    jpeg_refused,          // {1}: libjpeg's words
+    jpeg_damaged,          // {1}: libjpeg's warning that pixels are missing
+    jpeg_colour_space,     // {1}: the colour space's name
+    jpeg_too_much_memory,  // {1} x {2}, {3}: the bytes libjpeg was allowed
+    jpeg_too_many_scans,   // {1}: scans read so far
+    png_not_written,       // {1}: why
+    picture_is_archive,    // (no values)
     // GIF, PCX and LBM: our own decoders.
     gif_version,              // {1}: the six bytes the file starts with
     gif_unknown_block,        // {1}: the block's first byte in hex, {2}: where

@@ -1,0 +1,58 @@
+#include "picture_harness.h"
+
+#include <span>
+#include <vector>
+
+#include "kit_harness.h"
+#include "picture/picture_reader.h"
+#include "picture/png_decoder.h"
+#include "picture/png_writer.h"
+
+namespace titleimport {
+
+std::string check_picture_reader(const std::uint8_t* data, std::size_t size) {
+    PictureLimits limits;
+    limits.largest_pixel_count = fuzz_largest_pixel_count;
+    const Read<Picture> read = read_picture(ByteString(std::span(data, size)), limits);
+    if (!read) {
+        const std::string words = describe(read.refusal());
+        if (words.empty() || words == "an unknown refusal") return "a refusal without words";
+        return "";
+    }
+    const Picture& picture = *read;
+    if (picture.width <= 0 || picture.height <= 0 || picture.width > limits.largest_side ||
+        picture.height > limits.largest_side ||
+        static_cast<std::uint64_t>(picture.width * picture.height) > limits.largest_pixel_count) {
+        return "a picture outside its limits";
+    }
+    const auto pixels = static_cast<std::size_t>(picture.width * picture.height);
+    if (picture.indexed ? picture.numbers.size() != pixels || picture.palette.size() > 256
+                        : picture.colours.size() != pixels) {
+        return "a picture of the wrong number of pixels";
+    }
+    const std::string& description = picture.description;
+    if (description.rfind("a ", 0) != 0 && description.rfind("an ", 0) != 0) {
+        return "a picture without a description";
+    }
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width));
+    for (std::int64_t y = 0; y < picture.height; ++y) {
+        picture.read_colours(y, row.data());
+        for (const std::uint32_t colour : row) {
+            if (colour > 0xffffff) return "a colour past 0xFFFFFF";
+        }
+    }
+    // What the writer makes of it, the decoder gives back.
+    const Read<ByteString> png = write_png(picture);
+    if (!png) return "the PNG writer refused a picture: " + describe(png.refusal());
+    const Read<Picture> back = decode_png(*png);
+    if (!back) return "the PNG writer's file does not read back: " + describe(back.refusal());
+    std::vector<std::uint32_t> back_row(row.size());
+    for (std::int64_t y = 0; y < picture.height; ++y) {
+        picture.read_colours(y, row.data());
+        back->read_colours(y, back_row.data());
+        if (row != back_row) return "the PNG writer's file reads back otherwise";
+    }
+    return "";
+}
+
+}  // namespace titleimport

@@ -1,0 +1,437 @@
+#include "picture/png_decoder.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace titleimport {
+
+namespace {
+
+// Samples and chunk lengths are big-endian; the caller has checked they are there.
+std::uint32_t read_u16be(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 8 | bytes[1];
+}
+std::uint32_t read_u32be(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+constexpr std::uint8_t png_signature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+// Deflate's best: a length-258 match coded in two bits, 1032 bytes out of each byte in.
+constexpr std::uint64_t deflate_largest_ratio = 1032;
+// Room for the zlib header, block headers and a tiny picture's rounding.
+constexpr std::uint64_t deflate_slack = 4096;
+
+// The compressed pixel bytes the file's IDAT chunks hold, walking the chunks as far as they
+// are whole.
+std::uint64_t idat_bytes_held(const ByteString& file) {
+    std::uint64_t held = 0;
+    std::size_t at = sizeof png_signature;
+    while (at + 12 <= file.size()) {
+        const std::uint64_t length = read_u32be(file.data() + at);
+        const bool idat = std::memcmp(file.data() + at + 4, "IDAT", 4) == 0;
+        const std::uint64_t left = file.size() - at - 12;
+        if (idat) held += std::min(length, left);
+        if (length > left) break;
+        at += static_cast<std::size_t>(12 + length);
+    }
+    return held;
+}
+
+// The ancillary chunks libpng knows, each name with its 0, as libpng takes them.
+constexpr png_byte ignored_chunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0"
+    "pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+
+enum class Stage { header, pixels, after_pixels };
+
+// What the decoding frame reads from and writes to. It lives outside the frame, so libpng's
+// longjmp skips no destructor.
+struct PngFrame {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
+    Stage stage = Stage::header;
+    bool cut_short = false;
+    char message[256] = {};
+    std::vector<std::string>* warnings = nullptr;
+
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    jmp_buf jump;
+};
+
+extern "C" void png_decoder_read(png_structp png, png_bytep out, size_t count) {
+    PngFrame& frame = *static_cast<PngFrame*>(png_get_io_ptr(png));
+    if (count > frame.size - frame.position) {
+        frame.cut_short = true;
+        png_error(png, "the file ends");
+    }
+    std::memcpy(out, frame.data + frame.position, count);
+    frame.position += count;
+}
+
+extern "C" void png_decoder_error(png_structp png, png_const_charp message) {
+    PngFrame& frame = *static_cast<PngFrame*>(png_get_error_ptr(png));
+    std::snprintf(frame.message, sizeof frame.message, "%s", message ? message : "an error");
+    std::longjmp(frame.jump, 1);
+}
+
+extern "C" void png_decoder_warning(png_structp png, png_const_charp message) {
+    PngFrame& frame = *static_cast<PngFrame*>(png_get_error_ptr(png));
+    try {
+        frame.warnings->push_back(std::string("libpng: ") + (message ? message : "a warning"));
+    } catch (...) {
+        // A warning lost for want of memory changes no pixel.
+    }
+}
+
+std::uint8_t round_16(std::uint32_t value) {
+    return static_cast<std::uint8_t>((value * 255 + 32767) / 65535);
+}
+
+// round(colour * alpha / 255), exact for every pair of 8-bit values.
+std::uint8_t over_black_8(std::uint32_t colour, std::uint32_t alpha) {
+    return static_cast<std::uint8_t>((colour * alpha + 127) / 255);
+}
+
+// round(colour * alpha * 255 / 65535²): one rounding from the stored values to 8 bits.
+std::uint8_t over_black_16(std::uint64_t colour, std::uint64_t alpha) {
+    constexpr std::uint64_t divisor = std::uint64_t{65535} * 65535;
+    return static_cast<std::uint8_t>((colour * alpha * 255 + divisor / 2) / divisor);
+}
+
+std::uint32_t packed(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    return red << 16 | green << 8 | blue;
+}
+
+// What the header says, once libpng has checked it.
+struct PngLayout {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    int depth = 0;
+    int colour_type = 0;
+    bool interlaced = false;
+    std::size_t row_bytes = 0;
+    // tRNS: the palette's alphas, or the one transparent grey or RGB value at stored depth.
+    bool has_transparency = false;
+    std::vector<std::uint8_t> palette_alpha;
+    std::uint32_t transparent_grey = 0;
+    std::uint32_t transparent_rgb[3] = {};
+};
+
+// One stored row (as libpng gives it: unpacked by nothing, 16-bit samples big-endian) to
+// picture row `y`.
+void convert_row(const PngLayout& layout, const std::uint8_t* row, std::int64_t y,
+                 Picture& picture) {
+    const std::size_t width = layout.width;
+    const std::size_t start = static_cast<std::size_t>(y) * width;
+    const int depth = layout.depth;
+    switch (layout.colour_type) {
+        case PNG_COLOR_TYPE_GRAY:
+        case PNG_COLOR_TYPE_PALETTE: {
+            std::uint8_t* out = picture.numbers.data() + start;
+            const bool grey = layout.colour_type == PNG_COLOR_TYPE_GRAY;
+            const bool keyed = grey && layout.has_transparency;
+            for (std::size_t x = 0; x < width; ++x) {
+                std::uint32_t value;
+                if (depth < 8) {
+                    const std::size_t bit = x * static_cast<std::size_t>(depth);
+                    const int shift = 8 - depth - static_cast<int>(bit % 8);
+                    value = (row[bit / 8] >> shift) & ((1u << depth) - 1);
+                } else if (depth == 8) {
+                    value = row[x];
+                } else {
+                    value = read_u16be(row + 2 * x);
+                }
+                if (keyed && value == layout.transparent_grey) {
+                    out[x] = 0;
+                } else {
+                    out[x] = static_cast<std::uint8_t>(depth == 16 ? round_16(value) : value);
+                }
+            }
+            return;
+        }
+        case PNG_COLOR_TYPE_RGB: {
+            std::uint32_t* out = picture.colours.data() + start;
+            const std::uint32_t* key = layout.transparent_rgb;
+            const bool keyed = layout.has_transparency;
+            if (depth == 8) {
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::uint8_t* p = row + 3 * x;
+                    const bool clear = keyed && p[0] == key[0] && p[1] == key[1] && p[2] == key[2];
+                    out[x] = clear ? 0 : packed(p[0], p[1], p[2]);
+                }
+            } else {
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::uint32_t r = read_u16be(row + 6 * x);
+                    const std::uint32_t g = read_u16be(row + 6 * x + 2);
+                    const std::uint32_t b = read_u16be(row + 6 * x + 4);
+                    const bool clear = keyed && r == key[0] && g == key[1] && b == key[2];
+                    out[x] = clear ? 0 : packed(round_16(r), round_16(g), round_16(b));
+                }
+            }
+            return;
+        }
+        case PNG_COLOR_TYPE_GRAY_ALPHA: {
+            std::uint32_t* out = picture.colours.data() + start;
+            for (std::size_t x = 0; x < width; ++x) {
+                std::uint32_t v;
+                if (depth == 8) {
+                    v = over_black_8(row[2 * x], row[2 * x + 1]);
+                } else {
+                    v = over_black_16(read_u16be(row + 4 * x), read_u16be(row + 4 * x + 2));
+                }
+                out[x] = packed(v, v, v);
+            }
+            return;
+        }
+        case PNG_COLOR_TYPE_RGB_ALPHA: {
+            std::uint32_t* out = picture.colours.data() + start;
+            if (depth == 8) {
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::uint8_t* p = row + 4 * x;
+                    out[x] = packed(over_black_8(p[0], p[3]), over_black_8(p[1], p[3]),
+                                    over_black_8(p[2], p[3]));
+                }
+            } else {
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::uint8_t* p = row + 8 * x;
+                    const std::uint64_t a = read_u16be(p + 6);
+                    out[x] =
+                        packed(over_black_16(read_u16be(p), a), over_black_16(read_u16be(p + 2), a),
+                               over_black_16(read_u16be(p + 4), a));
+                }
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+std::string describe_layout(const PngLayout& layout, std::size_t palette_size) {
+    std::string kind;
+    switch (layout.colour_type) {
+        case PNG_COLOR_TYPE_GRAY:
+            kind = "greyscale";
+            break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            kind = "greyscale with alpha";
+            break;
+        case PNG_COLOR_TYPE_RGB:
+            kind = "RGB";
+            break;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            kind = "RGB with alpha";
+            break;
+        default:
+            kind = "palette of " + std::to_string(palette_size) + " colours";
+            break;
+    }
+    if (layout.has_transparency) kind += " with transparency";
+    std::string text = "a PNG of " + std::to_string(layout.width) + " x " +
+                       std::to_string(layout.height) + ", " + std::to_string(layout.depth) +
+                       "-bit " + kind;
+    if (layout.interlaced) text += ", interlaced";
+    return text;
+}
+
+// The checks and the allocation between the header and the pixels: C++ work, called from
+// inside the frame but never across a libpng call. Returns a refusal, or none.
+Refusal prepare(PngFrame& frame, PngLayout& layout, const PictureLimits& limits,
+                std::uint64_t idat_bytes, Picture& picture, std::vector<std::uint8_t>& whole) {
+    png_structp png = frame.png;
+    png_infop info = frame.info;
+    layout.width = png_get_image_width(png, info);
+    layout.height = png_get_image_height(png, info);
+    layout.depth = png_get_bit_depth(png, info);
+    layout.colour_type = png_get_color_type(png, info);
+    layout.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    layout.row_bytes = png_get_rowbytes(png, info);
+    const std::string width_text = std::to_string(layout.width);
+    const std::string height_text = std::to_string(layout.height);
+    if (layout.width > limits.largest_side || layout.height > limits.largest_side) {
+        return {RefusalCode::picture_side_too_large,
+                {width_text, height_text, std::to_string(limits.largest_side)}};
+    }
+    const std::uint64_t pixels = std::uint64_t{layout.width} * layout.height;
+    if (pixels > limits.largest_pixel_count) {
+        return {RefusalCode::picture_too_many_pixels,
+                {width_text, height_text, std::to_string(pixels),
+                 std::to_string(limits.largest_pixel_count)}};
+    }
+    // Each row inflates to its filter byte and its samples; fewer compressed bytes than that
+    // can describe is a file that claims what it does not hold.
+    const std::uint64_t inflated = std::uint64_t{layout.height} * (layout.row_bytes + 1);
+    if (inflated > idat_bytes * deflate_largest_ratio + deflate_slack) {
+        return {RefusalCode::png_data_too_small,
+                {width_text, height_text, std::to_string(idat_bytes)}};
+    }
+
+    png_colorp entries = nullptr;
+    int entry_count = 0;
+    if (layout.colour_type == PNG_COLOR_TYPE_PALETTE &&
+        png_get_PLTE(png, info, &entries, &entry_count) != 0) {
+        for (int i = 0; i < entry_count; ++i) {
+            picture.palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
+        }
+    }
+    if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) {
+        png_bytep alphas = nullptr;
+        int alpha_count = 0;
+        png_color_16p key = nullptr;
+        png_get_tRNS(png, info, &alphas, &alpha_count, &key);
+        layout.has_transparency = true;
+        if (layout.colour_type == PNG_COLOR_TYPE_PALETTE && alphas != nullptr) {
+            for (int i = 0; i < alpha_count && i < static_cast<int>(picture.palette.size()); ++i) {
+                Rgb& entry = picture.palette[static_cast<std::size_t>(i)];
+                entry = {over_black_8(entry.red, alphas[i]), over_black_8(entry.green, alphas[i]),
+                         over_black_8(entry.blue, alphas[i])};
+            }
+        } else if (key != nullptr) {
+            layout.transparent_grey = key->gray;
+            layout.transparent_rgb[0] = key->red;
+            layout.transparent_rgb[1] = key->green;
+            layout.transparent_rgb[2] = key->blue;
+        }
+    }
+    if (layout.colour_type == PNG_COLOR_TYPE_GRAY) {
+        const int levels = layout.depth >= 8 ? 256 : 1 << layout.depth;
+        for (int i = 0; i < levels; ++i) {
+            const auto v = static_cast<std::uint8_t>(i * 255 / (levels - 1));
+            picture.palette.push_back({v, v, v});
+        }
+    }
+
+    picture.width = layout.width;
+    picture.height = layout.height;
+    picture.indexed =
+        layout.colour_type == PNG_COLOR_TYPE_GRAY || layout.colour_type == PNG_COLOR_TYPE_PALETTE;
+    if (picture.indexed) {
+        picture.numbers.append_zeros(static_cast<std::size_t>(pixels));
+    } else {
+        picture.colours.assign(static_cast<std::size_t>(pixels), 0);
+    }
+    whole.resize(layout.interlaced ? layout.row_bytes * layout.height : layout.row_bytes);
+    picture.description = describe_layout(layout, picture.palette.size());
+    return {};
+}
+
+struct Outcome {
+    bool failed = false;
+    Refusal refusal;
+};
+
+// The one frame that libpng may longjmp to: it holds no object with a destructor.
+void decode_in_frame(PngFrame& frame, PngLayout& layout, const PictureLimits& limits,
+                     std::uint64_t idat_bytes, Picture& picture, std::vector<std::uint8_t>& whole,
+                     std::vector<png_bytep>& rows, Outcome& outcome) {
+    if (setjmp(frame.jump) != 0) {
+        outcome.failed = true;
+        return;
+    }
+    png_set_read_fn(frame.png, &frame, png_decoder_read);
+    // Our own limits decide, with our words.
+    png_set_user_limits(frame.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Only the pixels, the palette and tRNS count: every other chunk is skipped unread (its
+    // CRC still checked), so no text, profile or unknown chunk costs memory or time.
+    png_set_keep_unknown_chunks(frame.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(frame.png, PNG_HANDLE_CHUNK_NEVER, ignored_chunks,
+                                static_cast<int>(sizeof ignored_chunks / 5));
+    png_read_info(frame.png, frame.info);
+    if (png_get_interlace_type(frame.png, frame.info) != PNG_INTERLACE_NONE) {
+        png_set_interlace_handling(frame.png);
+    }
+    png_read_update_info(frame.png, frame.info);
+    try {
+        outcome.refusal = prepare(frame, layout, limits, idat_bytes, picture, whole);
+        if (outcome.refusal.code == RefusalCode::none && layout.interlaced) {
+            rows.resize(layout.height);
+            for (std::size_t y = 0; y < layout.height; ++y) {
+                rows[y] = whole.data() + y * layout.row_bytes;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        outcome.refusal = {
+            RefusalCode::picture_too_many_pixels,
+            {std::to_string(layout.width), std::to_string(layout.height),
+             std::to_string(std::uint64_t{layout.width} * layout.height), "what memory holds"}};
+    }
+    if (outcome.refusal.code != RefusalCode::none) return;
+
+    frame.stage = Stage::pixels;
+    if (layout.interlaced) {
+        png_read_image(frame.png, rows.data());
+        for (std::size_t y = 0; y < layout.height; ++y) {
+            convert_row(layout, rows[y], static_cast<std::int64_t>(y), picture);
+        }
+    } else {
+        for (std::size_t y = 0; y < layout.height; ++y) {
+            png_read_row(frame.png, whole.data(), nullptr);
+            convert_row(layout, whole.data(), static_cast<std::int64_t>(y), picture);
+        }
+    }
+    frame.stage = Stage::after_pixels;
+    png_read_end(frame.png, nullptr);
+}
+
+}  // namespace
+
+Read<Picture> decode_png(const ByteString& file, const PictureLimits& limits) {
+    if (file.size() < sizeof png_signature ||
+        std::memcmp(file.data(), png_signature, sizeof png_signature) != 0) {
+        return Refusal{RefusalCode::png_refused, {"it does not start with the PNG signature"}};
+    }
+    Picture picture;
+    PngFrame frame;
+    frame.data = file.data();
+    frame.size = file.size();
+    frame.warnings = &picture.warnings;
+    frame.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &frame, png_decoder_error,
+                                       png_decoder_warning);
+    if (frame.png == nullptr) {
+        return Refusal{RefusalCode::png_refused, {"libpng could not start"}};
+    }
+    frame.info = png_create_info_struct(frame.png);
+    if (frame.info == nullptr) {
+        png_destroy_read_struct(&frame.png, nullptr, nullptr);
+        return Refusal{RefusalCode::png_refused, {"libpng could not start"}};
+    }
+
+    PngLayout layout;
+    std::vector<std::uint8_t> whole;
+    std::vector<png_bytep> rows;
+    Outcome outcome;
+    decode_in_frame(frame, layout, limits, idat_bytes_held(file), picture, whole, rows, outcome);
+    png_destroy_read_struct(&frame.png, &frame.info, nullptr);
+
+    if (outcome.refusal.code != RefusalCode::none) return outcome.refusal;
+    if (outcome.failed) {
+        if (frame.stage == Stage::after_pixels) {
+            // Every pixel arrived: what is wrong after them changes none.
+            picture.warnings.push_back(
+                frame.cut_short ? std::string("the PNG ends without its IEND chunk")
+                                : std::string("libpng, after the pixels: ") + frame.message);
+            return picture;
+        }
+        if (frame.cut_short) {
+            return Refusal{RefusalCode::cut_short,
+                           {"PNG", frame.stage == Stage::header ? "inside its header chunks"
+                                                                : "inside its pixels"}};
+        }
+        return Refusal{RefusalCode::png_refused, {frame.message}};
+    }
+    return picture;
+}
+
+}  // namespace titleimport
