@@ -197,6 +197,54 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CheckTakesNoScreenShape",
                   {"check", "--stretch"},
                   "titlekit: check: unknown option '--stretch'\nTry 'titlekit check --help'.\n"},
+        UsageCase{"FixUnknownDither",
+                  {"fix", "--dither", "floyd", "A.BMP"},
+                  "titlekit: fix: --dither takes auto, none, diffusion or pattern, not 'floyd'\n"
+                  "Try 'titlekit fix --help'.\n"},
+        UsageCase{"FixDitherWithoutMode",
+                  {"fix", "A.BMP", "--dither"},
+                  "titlekit: fix: --dither takes auto, none, diffusion or pattern\n"
+                  "Try 'titlekit fix --help'.\n"},
+        UsageCase{"FixStrengthAbove100",
+                  {"fix", "--strength=101", "A.BMP"},
+                  "titlekit: fix: --strength takes a whole number from 0 to 100, not '101'\n"
+                  "Try 'titlekit fix --help'.\n"},
+        UsageCase{"FixStrengthNotWhole",
+                  {"fix", "--strength", "7.5", "A.BMP"},
+                  "titlekit: fix: --strength takes a whole number from 0 to 100, not '7.5'\n"
+                  "Try 'titlekit fix --help'.\n"},
+        UsageCase{"FixStrengthNegative",
+                  {"fix", "--strength", "-1", "A.BMP"},
+                  "titlekit: fix: --strength takes a whole number from 0 to 100, not '-1'\n"
+                  "Try 'titlekit fix --help'.\n"},
+        UsageCase{"PreviewPixelTooWide",
+                  {"preview", "--pixel", "17x6"},
+                  "titlekit: preview: --pixel takes WxH, each a whole number from 1 to 16 (5x6 "
+                  "is the game's screen, 1x1 the bare pixels), not '17x6'\n"
+                  "Try 'titlekit preview --help'.\n"},
+        UsageCase{"PreviewPixelOneNumber",
+                  {"preview", "--pixel=5"},
+                  "titlekit: preview: --pixel takes WxH, each a whole number from 1 to 16 (5x6 "
+                  "is the game's screen, 1x1 the bare pixels), not '5'\n"
+                  "Try 'titlekit preview --help'.\n"},
+        UsageCase{"PreviewPixelZero",
+                  {"preview", "--pixel", "0x1"},
+                  "titlekit: preview: --pixel takes WxH, each a whole number from 1 to 16 (5x6 "
+                  "is the game's screen, 1x1 the bare pixels), not '0x1'\n"
+                  "Try 'titlekit preview --help'.\n"},
+        UsageCase{"PreviewUnknownDither",
+                  {"preview", "--dither", "Auto"},
+                  "titlekit: preview: --dither takes auto, none, diffusion or pattern, not "
+                  "'Auto'\nTry 'titlekit preview --help'.\n"},
+        UsageCase{"CheckTakesNoDither",
+                  {"check", "--dither", "none"},
+                  "titlekit: check: unknown option '--dither'\nTry 'titlekit check --help'.\n"},
+        UsageCase{"ExportTakesNoPixel",
+                  {"export", "--pixel", "1x1"},
+                  "titlekit: export: unknown option '--pixel'\nTry 'titlekit export --help'.\n"},
+        UsageCase{"FixTakesNoPixel",
+                  {"fix", "--pixel", "1x1", "A.BMP"},
+                  "titlekit: fix: unknown option '--pixel'\nTry 'titlekit fix --help'.\n"},
         UsageCase{"FixUnknownOption",
                   {"fix", "-f", "TITLESCR.BMP", "OUT.BMP"},
                   "titlekit: fix: unknown option '-f'\nTry 'titlekit fix --help'.\n"}),

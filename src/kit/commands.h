@@ -25,6 +25,8 @@ struct FixRequest {
     ScreenFit screen_fit = ScreenFit::fit;  // how a picture of another size meets the screen
     DitherMode dither = DitherMode::automatic;
     int strength = default_diffusion_strength;  // diffusion's, in percent
+    // The colour kernels' code path; every path gives the same bytes (tests run each).
+    KernelPath path = best_kernel_path();
 };
 int run_fix(const Kit& kit, const FixRequest& request);
 

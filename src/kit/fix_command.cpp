@@ -223,8 +223,9 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
         } else {
             rows.read = [&](std::int64_t y, std::uint32_t* out) { decoded->read_colours(y, out); };
         }
-        const DitherOutcome outcome = dither_picture(
-            rows, DitherSettings{request.dither, request.strength}, title.numbers.data());
+        const DitherOutcome outcome =
+            dither_picture(rows, DitherSettings{request.dither, request.strength, request.path},
+                           title.numbers.data());
         title.lines.push_back("Dithering: " + describe_dither_choice(outcome.choice) + ".");
         title.lines.push_back("Colours: " +
                               describe_outcome(outcome, static_cast<std::uint64_t>(width) *
