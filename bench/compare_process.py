@@ -68,9 +68,11 @@ def main():
     parser.add_argument("--kit", default=os.path.join(ROOT, "build", "titlekit"))
     parser.add_argument("--generator", default=os.path.join(ROOT, "build-bench", "bench",
                                                             "make_true_colour_bitmap"))
+    parser.add_argument("--fix-only", action="store_true", help="time only titlekit fix")
     args = parser.parse_args()
     print(f"processor: {processor()}")
-    time_import(args)
+    if not args.fix_only:
+        time_import(args)
     time_fix(args)
 
 
@@ -96,23 +98,28 @@ def memory_text(tool, folder, size, bound=None):
 
 
 def time_fix(args):
-    """titlekit fix on 24-bit pictures, the bitmap it writes against a floor that reads the input
-    and writes as many bytes as that bitmap."""
+    """titlekit fix on 24-bit pictures, against a floor that reads the input and writes as many
+    bytes as fix writes: by default (fitted to 320 x 200, dithered as auto chooses) and with
+    --dither none --keep-size (every pixel by the colour rule, at its own size)."""
     cases = [(320, 200, "photo"), (8192, 8192, "photo"), (8192, 8192, "noise")]
+    variants = [("default", [], False), ("--dither none --keep-size",
+                                         ["--dither", "none", "--keep-size"], True)]
     for width, height, kind in cases:
         with tempfile.TemporaryDirectory(dir=os.path.join(ROOT, "build-bench")) as folder:
             picture = os.path.join(folder, "picture.bmp")
             subprocess.run([args.generator, kind, str(width), str(height), picture], check=True)
-            padded = (width + 7) // 8 * 8
-            output_bytes = 118 + padded // 2 * height
-            floor = [args.io_floor, picture, os.path.join(folder, "FLOOR.OUT"), str(output_bytes)]
-            # At its own size, so the floor writes what fix writes.
-            tool = [args.kit, "fix", "--force", "--keep-size", "picture.bmp", "TITLESCR.BMP"]
-            ratio = compare(tool, floor, folder, args.runs)
-            size = os.path.getsize(picture)
-            print(f"titlekit fix {width} x {height} 24-bit {kind}: median time ratio tool / I/O "
-                  f"floor {ratio:.2f} over {args.runs} alternating runs"
-                  + memory_text(tool, folder, size, 3 * size + 8 * 2**20))
+            for name, options, own_size in variants:
+                out_width, out_height = (width, height) if own_size else (320, 200)
+                padded = (out_width + 7) // 8 * 8
+                output_bytes = 118 + padded // 2 * out_height
+                floor = [args.io_floor, picture, os.path.join(folder, "FLOOR.OUT"),
+                         str(output_bytes)]
+                tool = [args.kit, "fix", "--force"] + options + ["picture.bmp", "TITLESCR.BMP"]
+                ratio = compare(tool, floor, folder, args.runs)
+                size = os.path.getsize(picture)
+                print(f"titlekit fix {name}, {width} x {height} 24-bit {kind}: median time ratio "
+                      f"tool / I/O floor {ratio:.2f} over {args.runs} alternating runs"
+                      + memory_text(tool, folder, size, 3 * size + 8 * 2**20))
 
 
 def time_import(args):

@@ -256,6 +256,32 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
               testing::read_file(folder / "DIFFUSION.BMP"));
 }
 
+TEST(TitlekitFix, ChoosesByThePictureAsDrawnNotAsScaled) {
+    // Drawn art of 5 colours the game lacks, larger than the screen: scaling blends its edges
+    // into hundreds of colours, but auto still takes it as drawn art.
+    testing::ScratchFolder folder;
+    testing::BmpPlan art;
+    art.bits = 24;
+    art.width = 500;
+    art.height = 300;
+    for (std::int32_t y = 0; y < art.height; ++y) {
+        for (std::int32_t x = 0; x < art.width; ++x) {
+            const std::uint32_t band = std::uint32_t((x / 37 + y / 23) % 5);
+            art.pixels.push_back({40 + band * 45, 200 - band * 30, 90 + band * 20});
+        }
+    }
+    testing::write_file(folder / "art.bmp", testing::make_bmp(art));
+    const testing::RunResult run = kit(folder, {"fix", "art.bmp"});
+    ASSERT_EQ(run.exit_status, 0) << text(run.errors);
+    EXPECT_NE(text(run.output)
+                  .find("Dithering: used none because the picture has 5 colours, at "
+                        "most 256, "),
+              std::string::npos)
+        << text(run.output);
+    ASSERT_EQ(kit(folder, {"fix", "--dither", "none", "art.bmp", "NONE.BMP"}).exit_status, 0);
+    EXPECT_EQ(testing::read_file(folder / "TITLESCR.BMP"), testing::read_file(folder / "NONE.BMP"));
+}
+
 // The pictures and options of the determinism table: a photo scaled to the screen, drawn art of
 // colours the game lacks, and an 8-bit ramp.
 struct DeterminismCase {

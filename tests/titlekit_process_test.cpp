@@ -922,14 +922,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
                   "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
                   "name) and run titleimport again.\n"
-                  // By default fix fits the picture to the screen, where the scaler's blends of
-                  // its flat colours make it drawn art of 223 colours.
+                  // By default fix fits the picture to the screen; auto chooses by the picture
+                  // as drawn (one row: no pixel has both neighbours, so it counts as flat).
                   "titlekit fix fits it to the screen: Scaled 8 x 1 to 320 x 33 as the game's 4:3 "
                   "screen shows it, with black bars above and below.\n"
                   "titlekit fix makes a bitmap it takes: 54199 of its 64000 pixels keep their "
                   "exact colour.\n"
-                  "By default it would use none because the picture has 223 colours, at most 256, "
-                  "87% of its pixels in flat areas (drawn art: its flat areas stay flat); choose "
+                  "By default it would use none because the picture has 6 colours, at most 256, "
+                  "100% of its pixels in flat areas (drawn art: its flat areas stay flat); choose "
                   "another with --dither diffusion|pattern.\n"},
         CheckCase{
             "TrueColour", [] { return true_colour_bmp(21, 3); }, 1,
@@ -944,7 +944,7 @@ INSTANTIATE_TEST_SUITE_P(
             "screen shows it, with black bars above and below.\n"
             "titlekit fix makes a bitmap it takes: 59060 of its 64000 pixels keep their exact "
             "colour.\n"
-            "By default it would use none because the picture has 132 colours, at most 256, 90% "
+            "By default it would use none because the picture has 4 colours, at most 256, 75% "
             "of its pixels in flat areas (drawn art: its flat areas stay flat); choose another "
             "with --dither diffusion|pattern.\n"
             "Note: the game's title screen is 320 x 200; this picture is 21 x 3, and titlekit "

@@ -162,8 +162,12 @@ DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& se
     return dither_picture(picture, settings.mode, diffusion, numbers);
 }
 
-DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
-                             const DiffusionSettings& diffusion, std::uint8_t* numbers) {
+namespace {
+
+// Into `numbers` (width x height), or a row at a time to `write_row`.
+DitherOutcome dither_rows(const ColourRows& picture, DitherMode mode,
+                          const DiffusionSettings& diffusion, std::uint8_t* numbers,
+                          const NumberRows* write_row) {
     DitherOutcome outcome;
     outcome.choice = choose_dither(picture, mode);
     if (picture.width <= 0 || picture.height <= 0) return outcome;
@@ -171,10 +175,14 @@ DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
     const std::uint64_t pixel_count =
         static_cast<std::uint64_t>(picture.width) * static_cast<std::uint64_t>(picture.height);
     std::vector<std::uint32_t> row(width);
+    std::vector<std::uint8_t> row_numbers(numbers ? 0 : width);
     auto each_row = [&](auto&& kernel) {
         for (std::int64_t y = 0; y < picture.height; ++y) {
             picture.read(y, row.data());
-            outcome.exact_pixels += kernel(y, numbers + static_cast<std::size_t>(y) * width);
+            std::uint8_t* out =
+                numbers ? numbers + static_cast<std::size_t>(y) * width : row_numbers.data();
+            outcome.exact_pixels += kernel(y, out);
+            if (write_row) (*write_row)(y, out);
         }
     };
     switch (outcome.choice.mode) {
@@ -202,6 +210,21 @@ DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
         }
     }
     return outcome;
+}
+
+}  // namespace
+
+DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
+                             const DiffusionSettings& diffusion, std::uint8_t* numbers) {
+    return dither_rows(picture, mode, diffusion, numbers, nullptr);
+}
+
+DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,
+                             const NumberRows& write_row) {
+    DiffusionSettings diffusion;
+    diffusion.strength = settings.strength;
+    diffusion.path = settings.path;
+    return dither_rows(picture, settings.mode, diffusion, nullptr, &write_row);
 }
 
 }  // namespace titleimport

@@ -88,6 +88,12 @@ struct DitherOutcome {
 DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,
                              std::uint8_t* numbers);
 
+// The same a row at a time: each row's `width` numbers go to write_row(y, numbers) as they are
+// made, so a caller that packs them needs no picture of numbers.
+using NumberRows = std::function<void(std::int64_t y, const std::uint8_t* numbers)>;
+DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,
+                             const NumberRows& write_row);
+
 // The same with the diffusion's other settings given (for measuring them).
 DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
                              const DiffusionSettings& diffusion, std::uint8_t* numbers);

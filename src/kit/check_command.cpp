@@ -69,6 +69,11 @@ void report_size_note(const Kit& kit, std::int64_t width, std::int64_t height) {
 // What fix makes of a picture by default (fitted to the screen first, as fix does): the mode it
 // would use and why, and how many pixels keep their exact colour.
 void report_fix_outcome(const Kit& kit, const Picture& picture) {
+    // Chosen by the picture as drawn, as fix chooses.
+    const DitherChoice choice =
+        choose_dither({picture.width, picture.height,
+                       [&](std::int64_t y, std::uint32_t* out) { picture.read_colours(y, out); }},
+                      DitherMode::automatic);
     std::optional<FittedPicture> fitted;
     const ScreenPlan plan = plan_screen_fit(picture, ScreenFit::fit);
     if (plan.kind != ScreenPlan::Kind::as_it_is) {
@@ -80,7 +85,7 @@ void report_fix_outcome(const Kit& kit, const Picture& picture) {
     const DitherOutcome outcome =
         dither_picture({result.width, result.height,
                         [&](std::int64_t y, std::uint32_t* out) { result.read_colours(y, out); }},
-                       DitherSettings{}, numbers.data());
+                       DitherSettings{choice.mode}, numbers.data());
     const std::uint64_t pixels = numbers.size();
     if (outcome.exact_pixels == pixels) {
         // Nothing changes: nothing to choose.
@@ -91,7 +96,7 @@ void report_fix_outcome(const Kit& kit, const Picture& picture) {
     report(kit, "titlekit fix makes a bitmap it takes: " + std::to_string(outcome.exact_pixels) +
                     " of its " + std::to_string(pixels) + " pixels keep their exact colour.");
     // "used diffusion because ..." as the choice fix would make.
-    report(kit, "By default it would use" + describe_dither_choice(outcome.choice).substr(4) + ".");
+    report(kit, "By default it would use" + describe_dither_choice(choice).substr(4) + ".");
 }
 
 int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "colour/dither.h"
 #include "kit/kit.h"
+#include "kit/kit_files.h"
 #include "picture/bmp_decoder.h"
 #include "picture/screen_fit.h"
 
@@ -34,9 +36,13 @@ int run_fix(const Kit& kit, const FixRequest& request);
 // was read and how its colours were made. Complains (ending "nothing was written") and returns
 // false when it cannot.
 struct FixedTitle {
+    // Set by the caller: the numbers go straight into `bitmap`, row by row, and `numbers` stays
+    // empty (a picture of numbers as large as the input's pixels is not needed to write one).
+    bool into_bitmap = false;
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::vector<std::uint8_t> numbers;  // 0..15, one a pixel, top row first
+    std::optional<TitleBitmap> bitmap;
     std::vector<std::string> lines;
 };
 bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& title);

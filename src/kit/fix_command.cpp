@@ -139,6 +139,14 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
                 file.release();
                 if (reading.taken) {
                     title_as_the_import_reads(request, reading, title);
+                    if (title.into_bitmap) {
+                        title.bitmap.emplace(title.width, title.height);
+                        for (std::int64_t y = 0; y < title.height; ++y) {
+                            title.bitmap->set_row(y, title.numbers.data() +
+                                                         static_cast<std::size_t>(y * title.width));
+                        }
+                        title.numbers = {};
+                    }
                     return true;
                 }
             }
@@ -179,6 +187,19 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     }
     // A picture of the game's size, or one kept at its own, is fixed as it is read; any other is
     // held whole and fitted to the screen first.
+    // auto chooses by the picture as it was drawn: a scaler's blends at the edges of flat areas
+    // are not the artist's colours, and would make drawn art look like a photo.
+    DitherChoice choice;
+    if (!request.keep_numbers) {
+        const ColourRows own_rows{own_width, own_height, [&](std::int64_t y, std::uint32_t* out) {
+                                      if (read) {
+                                          read->read_colours(y, out);
+                                      } else {
+                                          decoded->read_colours(y, out);
+                                      }
+                                  }};
+        choice = choose_dither(own_rows, request.dither);
+    }
     std::optional<FittedPicture> fitted;
     if (request.screen_fit != ScreenFit::keep_size &&
         (own_width != screen_width || own_height != screen_height)) {
@@ -206,7 +227,16 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
 
     title.width = width;
     title.height = height;
-    title.numbers.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    if (title.into_bitmap) {
+        title.bitmap.emplace(width, height);
+    } else {
+        title.numbers.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    }
+    // Each row of numbers as it is made.
+    const std::size_t row_width = static_cast<std::size_t>(width);
+    auto numbers_row = [&](std::int64_t y) {
+        return title.numbers.data() + static_cast<std::size_t>(y) * row_width;
+    };
     title.lines.push_back(read_line);
     for (const std::string& warning : warnings) {
         title.lines.push_back("It was read despite a fault: " + warning + ".");
@@ -223,10 +253,14 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
         } else {
             rows.read = [&](std::int64_t y, std::uint32_t* out) { decoded->read_colours(y, out); };
         }
+        const DitherSettings settings{choice.mode, request.strength, request.path};
         const DitherOutcome outcome =
-            dither_picture(rows, DitherSettings{request.dither, request.strength, request.path},
-                           title.numbers.data());
-        title.lines.push_back("Dithering: " + describe_dither_choice(outcome.choice) + ".");
+            title.into_bitmap ? dither_picture(rows, settings,
+                                               [&](std::int64_t y, const std::uint8_t* numbers) {
+                                                   title.bitmap->set_row(y, numbers);
+                                               })
+                              : dither_picture(rows, settings, title.numbers.data());
+        title.lines.push_back("Dithering: " + describe_dither_choice(choice) + ".");
         title.lines.push_back("Colours: " +
                               describe_outcome(outcome, static_cast<std::uint64_t>(width) *
                                                             static_cast<std::uint64_t>(height)) +
@@ -242,9 +276,14 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     } else {
         fixer.emplace(*decoded, true);
     }
+    std::vector<std::uint8_t> row(title.into_bitmap ? row_width : 0);
     for (std::int64_t y = 0; y < height; ++y) {
-        fixer->fix_row(y, title.numbers.data() +
-                              static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+        if (title.into_bitmap) {
+            fixer->fix_row(y, row.data());
+            title.bitmap->set_row(y, row.data());
+        } else {
+            fixer->fix_row(y, numbers_row(y));
+        }
     }
     std::uint64_t shown_differently = 0;
     for (std::size_t n = 0; n < fixer->uses().size(); ++n) {
@@ -269,19 +308,11 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
 }
 
 int run_fix(const Kit& kit, const FixRequest& request) {
-    std::optional<TitleBitmap> bitmap;
-    std::vector<std::string> lines;
-    {
-        FixedTitle title;
-        if (!make_fixed_title(kit, request, title)) return kit_failure;
-        bitmap.emplace(title.width, title.height);
-        const std::size_t width = static_cast<std::size_t>(title.width);
-        for (std::int64_t y = 0; y < title.height; ++y) {
-            bitmap->set_row(y, title.numbers.data() + static_cast<std::size_t>(y) * width);
-        }
-        lines = std::move(title.lines);
-        // The numbers go before the write: the bitmap holds the picture now.
-    }
+    FixedTitle title;
+    title.into_bitmap = true;
+    if (!make_fixed_title(kit, request, title)) return kit_failure;
+    const std::optional<TitleBitmap>& bitmap = title.bitmap;
+    const std::vector<std::string>& lines = title.lines;
     if (!write_title_bitmap(kit, request.input, request.output, request.force, *bitmap,
                             request.in_place)) {
         return kit_failure;
