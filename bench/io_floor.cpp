@@ -1,6 +1,7 @@
 // The I/O the tool cannot avoid, and nothing else: read the bitmap whole, write as many bytes
 // as the archive has to a temporary file, flush it to disk and rename it into place. Only libc,
-// and no zero-filled buffer, so that nothing but the I/O is measured.
+// and no zero-filled buffer, so that nothing but the I/O is measured. OUTPUT "-" only reads: the
+// floor of a command that reads a file and writes nothing (titlekit check).
 // Usage: io_floor BITMAP OUTPUT BYTES
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
         done += static_cast<std::size_t>(got);
     }
     ::close(in);
+    if (argv[2][0] == '-' && argv[2][1] == '\0') {
+        std::free(buffer);
+        return 0;
+    }
     char temporary[4096];
     std::snprintf(temporary, sizeof temporary, "%s.tmp", argv[2]);
     int out = ::open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0666);

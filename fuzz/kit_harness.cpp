@@ -173,6 +173,16 @@ std::string check_bmp_decoder(const std::uint8_t* data, std::size_t size) {
     return bitmap ? import_reads(*bitmap, all_numbers) : "";
 }
 
+// Every colour number of the picture, a byte each, top row first.
+std::vector<std::uint8_t> numbers_of(const IlbmPicture& picture) {
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    std::vector<std::uint8_t> numbers(width * static_cast<std::size_t>(picture.height));
+    for (std::int64_t y = 0; y < picture.height; ++y) {
+        picture.read_numbers(y, numbers.data() + static_cast<std::size_t>(y) * width);
+    }
+    return numbers;
+}
+
 std::string check_archive_reader(const std::uint8_t* data, std::size_t size) {
     const ByteString file(std::span(data, size));
     const Read<TitleArchive> read = read_title_archive(file);
@@ -193,9 +203,10 @@ std::string check_archive_reader(const std::uint8_t* data, std::size_t size) {
     const IlbmPicture& picture = *decoded;
     const std::uint64_t count =
         static_cast<std::uint64_t>(picture.width) * static_cast<std::uint64_t>(picture.height);
-    if (picture.numbers.size() != count) return "numbers for another size";
+    const std::vector<std::uint8_t> decoded_numbers = numbers_of(picture);
+    if (decoded_numbers.size() != count) return "numbers for another size";
     for (std::uint64_t i = 0; i < count; ++i) {
-        if (picture.numbers[i] >> picture.planes != 0) return "a number the planes cannot hold";
+        if (decoded_numbers[i] >> picture.planes != 0) return "a number the planes cannot hold";
     }
     std::string why;
     if (!TitleBitmap::fits(picture.width, picture.height, why)) return "";
@@ -206,7 +217,7 @@ std::string check_archive_reader(const std::uint8_t* data, std::size_t size) {
     const std::size_t padded = static_cast<std::size_t>(bitmap.padded_width());
     std::vector<std::uint8_t> numbers;
     for (std::int64_t y = 0; y < picture.height; ++y) {
-        const std::uint8_t* row = picture.numbers.data() + static_cast<std::size_t>(y) * width;
+        const std::uint8_t* row = decoded_numbers.data() + static_cast<std::size_t>(y) * width;
         bitmap.set_row(y, row);
         numbers.insert(numbers.end(), row, row + width);
         numbers.resize(numbers.size() + padded - width, 0);
@@ -223,9 +234,16 @@ std::string check_archive_reader(const std::uint8_t* data, std::size_t size) {
     const Read<IlbmPicture> back =
         decode_ilbm(archive, title.content_at(), title.content_size(), fuzz_largest_pixel_count);
     if (!back) return "titlekit cannot read the picture the import writes";
-    if (back->numbers.size() != numbers.size() ||
-        !std::equal(numbers.begin(), numbers.end(), back->numbers.data())) {
+    if (numbers_of(*back) != numbers) {
         return "the round trip through the import changed a pixel";
+    }
+    // check compares an archive with the import's without building a second one: it must know
+    // the import's own.
+    if (!is_archive_titleimport_writes(
+            archive, back->width, back->height,
+            static_cast<std::uint64_t>(back->stored_body - archive.data()),
+            static_cast<std::uint64_t>(back->height) * 4 * back->row_bytes)) {
+        return "check does not take the import's own archive for it";
     }
     return "";
 }

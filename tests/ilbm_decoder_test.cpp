@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <list>
 
 #include "support/bitmap_fixture.h"
 #include "support/ilbm_writer.h"
@@ -18,13 +19,46 @@ using testing::IlbmPlan;
 constexpr std::uint64_t default_limit = std::uint64_t{1} << 28;
 
 Read<IlbmPicture> decode(const Bytes& form, std::uint64_t limit = default_limit) {
-    const ByteString file{std::span<const std::uint8_t>(form)};
+    // A picture reads an uncompressed BODY where the file holds it: the files live as long as
+    // the tests.
+    static std::list<ByteString> files;
+    const ByteString& file = files.emplace_back(std::span<const std::uint8_t>(form));
     return decode_ilbm(file, 0, file.size(), limit);
 }
 
 std::vector<std::uint8_t> numbers_of(const IlbmPicture& picture) {
-    return std::vector<std::uint8_t>(picture.numbers.data(),
-                                     picture.numbers.data() + picture.numbers.size());
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    std::vector<std::uint8_t> numbers(width * static_cast<std::size_t>(picture.height));
+    for (std::int64_t y = 0; y < picture.height; ++y) {
+        picture.read_numbers(y, numbers.data() + static_cast<std::size_t>(y) * width);
+    }
+    return numbers;
+}
+
+// The rows as read_packed_row gives them, top row first.
+std::vector<std::uint8_t> packed_rows_of(const IlbmPicture& picture) {
+    const std::size_t row_bytes = (static_cast<std::size_t>(picture.width) + 7) / 8 * 4;
+    std::vector<std::uint8_t> packed(row_bytes * static_cast<std::size_t>(picture.height) + 8,
+                                     0xEE);  // guard bytes after the last row
+    for (std::int64_t y = 0; y < picture.height; ++y) {
+        picture.read_packed_row(y, packed.data() + static_cast<std::size_t>(y) * row_bytes);
+    }
+    return packed;
+}
+
+// Numbers two to a byte, each row padded with 0 to a multiple of 8 pixels, then the guard bytes.
+std::vector<std::uint8_t> packed(const std::vector<std::uint8_t>& numbers, std::size_t width) {
+    const std::size_t padded = (width + 7) / 8 * 8;
+    std::vector<std::uint8_t> out;
+    for (std::size_t start = 0; start < numbers.size(); start += width) {
+        for (std::size_t x = 0; x < padded; x += 2) {
+            const unsigned left = x < width ? numbers[start + x] : 0;
+            const unsigned right = x + 1 < width ? numbers[start + x + 1] : 0;
+            out.push_back(static_cast<std::uint8_t>(left << 4 | right));
+        }
+    }
+    out.resize(out.size() + 8, 0xEE);
+    return out;
 }
 
 std::vector<std::uint8_t> random_numbers(std::int32_t width, std::int32_t height, int planes,
@@ -79,6 +113,20 @@ TEST_P(IlbmLayouts, EveryPixelDecodesToItsNumber) {
     EXPECT_EQ(read->form_length,
               c.plan.game_form_length ? LengthStyle::game : LengthStyle::standard);
     EXPECT_EQ(numbers_of(*read), c.plan.numbers);
+    EXPECT_EQ(packed_rows_of(*read),
+              packed(c.plan.numbers, static_cast<std::size_t>(c.plan.width)));
+}
+
+TEST(IlbmDecoder, BitsPastTheWidthAreNotPixels) {
+    IlbmPlan plan = plan_of(21, 2, [](IlbmPlan&) {});
+    Bytes form = testing::make_ilbm(plan);
+    // Set the 3 bits past pixel 20 in the last byte of every plane row (2 rows of 4 planes of 3
+    // bytes at the end of the BODY).
+    for (std::size_t row = 0; row < 8; ++row) form.at(form.size() - 1 - 3 * row) |= 0x07;
+    const Read<IlbmPicture> read = decode(form);
+    ASSERT_TRUE(read) << describe(read.refusal());
+    EXPECT_EQ(numbers_of(*read), plan.numbers);
+    EXPECT_EQ(packed_rows_of(*read), packed(plan.numbers, 21));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -43,6 +44,18 @@ TEST_P(NibbleKernels, AgreeWithANibbleByNibbleReadingAtEveryLength) {
                 << "byte " << i << " of " << count;
         }
         for (std::size_t i = count; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << "overrun";
+
+        // In place, as the import renumbers the rows where the file held them.
+        std::vector<std::uint8_t> in_place = pixels;
+        renumber_nibbles_with(GetParam(), in_place.data(), in_place.data(), count, numbers);
+        ASSERT_TRUE(std::equal(in_place.begin(), in_place.end(), out.begin())) << count;
+
+        std::array<std::uint64_t, 16> expected_counts{}, counts{};
+        for (std::uint8_t byte : pixels) ++expected_counts[byte >> 4], ++expected_counts[byte & 15];
+        counts[3] = 7;  // counts are added to what is there
+        expected_counts[3] += 7;
+        count_nibbles(pixels.data(), count, counts);
+        ASSERT_EQ(counts, expected_counts) << count << " bytes";
     }
 }
 

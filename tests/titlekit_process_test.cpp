@@ -856,10 +856,11 @@ struct CheckCase {
     friend void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.title; }
 };
 
-Bytes ega_bitmap_with_palette(const Bytes& palette, std::vector<std::uint8_t> pixels) {
+Bytes ega_bitmap_with_palette(const Bytes& palette, std::vector<std::uint8_t> pixels,
+                              std::int32_t height = 1) {
     testing::BitmapFixture fixture;
     fixture.width = 8;
-    fixture.height = 1;
+    fixture.height = height;
     fixture.palette = palette;
     fixture.pixels = std::move(pixels);
     return testing::make_bitmap(fixture);
@@ -931,6 +932,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "By default it would use none because the picture has 6 colours, at most 256, "
                   "100% of its pixels in flat areas (drawn art: its flat areas stay flat); choose "
                   "another with --dither diffusion|pattern.\n"},
+        CheckCase{"AColourTheGameDoesNotHaveTopRowFirst",
+                  [] {
+                      Bytes palette = testing::ega_palette(16);
+                      const Bytes tan = testing::palette_entry(0xC0, 0x80, 0x40);
+                      std::copy(tan.begin(), tan.end(), palette.begin() + 12);
+                      return ega_bitmap_with_palette(
+                          palette, {3, 3, 3, 0, 1, 2, 4, 5, 3, 0, 0, 0, 0, 0, 0, 3}, -2);
+                  },
+                  1,
+                  "FILE: a bitmap of 8 x 2, 4 bits per pixel (16 palette entries), uncompressed, "
+                  "40-byte header, top row first.\n"
+                  "titleimport takes it.\n"
+                  "Note: the game's title screen is 320 x 200; this picture is 8 x 2, and titlekit "
+                  "fix keeps its size.\n"
+                  "The game does not show it as painted: 5 of its 16 pixels show in another "
+                  "colour.\n"
+                  "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
+                  "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
+                  "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
+                  "name) and run titleimport again.\n"
+                  // Of its 7 pixels with both neighbours, 1 equals both: not flat enough.
+                  "titlekit fix fits it to the screen: Scaled 8 x 2 to 320 x 67 as the game's 4:3 "
+                  "screen shows it, with black bars above and below.\n"
+                  "titlekit fix makes a bitmap it takes: 45565 of its 64000 pixels keep their "
+                  "exact colour.\n"
+                  "By default it would use diffusion because the picture has 6 colours but only "
+                  "14% of its pixels in flat areas (a ramp or a photo, not drawn art); choose "
+                  "another with --dither none|pattern.\n"},
         CheckCase{
             "TrueColour", [] { return true_colour_bmp(21, 3); }, 1,
             "FILE: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte header, "
@@ -971,6 +1000,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "Every length checks out.\n"
                   "It is the archive titleimport writes for this picture: the game shows it as "
                   "painted.\n"},
+        CheckCase{"TheImportsArchiveWithAnotherAspect",
+                  [] {
+                      Bytes archive =
+                          testing::reference_archive(320, 200, testing::random_pixels(320, 200, 8));
+                      // The BMHD's data starts after the archive's header and directory entry
+                      // (8 + 30), the CUNK header (10), the FORM header (12) and its own (8);
+                      // the x aspect is its byte 14.
+                      archive.at(8 + 30 + 10 + 12 + 8 + 14) = 10;
+                      return archive;
+                  },
+                  1,
+                  "FILE: the game's archive, version 2, 1 entry, 32096 bytes.\n"
+                  "  TITLESCR.LBM: at offset 0, 32058 bytes, the game's lengths\n"
+                  "The title TITLESCR.LBM: 320 x 200, 4 planes, uncompressed, plane rows of 40 "
+                  "bytes, the game's FORM length.\n"
+                  "Every length checks out.\n"
+                  "The game reads archives as titleimport writes them, and this one differs: BMHD "
+                  "fields other than the ones titleimport writes.\n"
+                  "titlekit export, then titleimport, make one the game reads.\n"},
         CheckCase{"AStandardIlbmInTheArchive",
                   [] {
                       testing::IlbmPlan plan;

@@ -129,6 +129,32 @@ void renumber_nibbles_with(KernelPath path, const std::uint8_t* from, std::uint8
     renumber_nibbles_portable(from, to, count, numbers);
 }
 
+void count_nibbles(const std::uint8_t* pixels, std::size_t count,
+                   std::array<std::uint64_t, 16>& counts) {
+    // Bytes are counted first, in four tables so that neighbouring equal bytes do not wait on
+    // each other's increments; blocks keep the 32-bit tallies from overflowing.
+    constexpr std::size_t block = std::size_t{1} << 30;
+    for (std::size_t start = 0; start < count; start += block) {
+        const std::size_t length = count - start < block ? count - start : block;
+        const std::uint8_t* bytes = pixels + start;
+        std::uint32_t tally[4][256] = {};
+        const std::size_t quads = length / 4;
+        for (std::size_t i = 0; i < quads; ++i) {
+            ++tally[0][bytes[4 * i]];
+            ++tally[1][bytes[4 * i + 1]];
+            ++tally[2][bytes[4 * i + 2]];
+            ++tally[3][bytes[4 * i + 3]];
+        }
+        for (std::size_t i = 4 * quads; i < length; ++i) ++tally[0][bytes[i]];
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const std::uint64_t seen =
+                std::uint64_t{tally[0][byte]} + tally[1][byte] + tally[2][byte] + tally[3][byte];
+            counts[byte >> 4] += seen;
+            counts[byte & 15] += seen;
+        }
+    }
+}
+
 std::uint16_t used_nibbles(const std::uint8_t* pixels, std::size_t count) {
     return used_nibbles_with(best_kernel_path(), pixels, count);
 }

@@ -32,23 +32,39 @@ std::string_view name_of(const WorkArea& work) {
     report_fatal_error(work, work.input_name, code);
 }
 
-// Copies the rows top row first, each number through the palette match when it renumbers.
-void take_rows(WorkArea& work, const std::uint8_t* pixel_data, std::uint64_t row_bytes,
+// Puts the rows top row first, each number through the palette match when it renumbers. They
+// are put in order where the file holds them: its pages are in memory already, and a fresh
+// buffer as large as the picture would cost a page fault every 4 KiB. The caller has checked
+// that the file holds every row.
+void take_rows(WorkArea& work, std::uint64_t pixel_data_offset, std::uint64_t row_bytes,
                std::uint64_t height, bool bottom_up, const PaletteMatch& match) {
-    work.pixel_rows.release();
-    std::uint8_t* rows = work.pixel_rows.append_uninitialised(row_bytes * height);
+    work.pixel_rows = std::move(work.file_buffer);
+    work.file_buffer.release();
+    work.pixel_rows.drop_front(pixel_data_offset);
+    work.pixel_rows.truncate(row_bytes * height);
+    std::uint8_t* rows = work.pixel_rows.data();
     const bool renumber = match.renumbers();
-    // Widths are multiples of 8, so stored rows carry no padding and are row_bytes apart.
-    for (std::uint64_t row = 0; row < height; ++row) {
-        const std::uint64_t stored_row = bottom_up ? height - 1 - row : row;
-        const std::uint8_t* from = pixel_data + stored_row * row_bytes;
-        std::uint8_t* to = rows + row * row_bytes;
+    const auto put = [&](const std::uint8_t* from, std::uint8_t* to) {
         if (renumber) {
             renumber_nibbles(from, to, row_bytes, match.game_number);
-        } else {
+        } else if (from != to) {
             std::memcpy(to, from, row_bytes);
         }
+    };
+    if (!bottom_up) {
+        if (renumber) renumber_nibbles(rows, rows, row_bytes * height, match.game_number);
+        return;
     }
+    // Widths are multiples of 8, so stored rows carry no padding and are row_bytes apart.
+    ByteString spare;
+    std::uint8_t* held = spare.append_uninitialised(row_bytes);
+    std::uint64_t top = 0;
+    for (std::uint64_t bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(held, rows + top * row_bytes, row_bytes);
+        put(rows + bottom * row_bytes, rows + top * row_bytes);
+        put(held, rows + bottom * row_bytes);
+    }
+    if (top == height - 1 - top) put(rows + top * row_bytes, rows + top * row_bytes);
 }
 
 }  // namespace
@@ -64,6 +80,19 @@ void read_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16_t
 
 void decode_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16_t expected_height,
                          std::int16_t expected_colour_count) {
+    const PaletteMatch match =
+        check_title_bitmap(work, expected_width, expected_height, expected_colour_count);
+    // Rows go top row first; a positive height means the file stores the bottom row first. Nothing
+    // later needs the file, so its buffer becomes the rows'.
+    const ByteString& file = work.file_buffer;
+    const std::uint64_t row_bytes = static_cast<std::uint64_t>(work.image_width) / 2;
+    take_rows(work, read_u32le_or_zero(file, pixel_data_offset_at), row_bytes,
+              static_cast<std::uint64_t>(work.image_height),
+              read_i32le_or_zero(file, height_at) > 0, match);
+}
+
+PaletteMatch check_title_bitmap(WorkArea& work, std::int16_t expected_width,
+                                std::int16_t expected_height, std::int16_t expected_colour_count) {
     const ByteString& file = work.file_buffer;
     const std::string_view name = name_of(work);
     const std::int64_t width = read_i32le_or_zero(file, width_at);
@@ -130,11 +159,7 @@ void decode_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16
     if (const std::string advice = palette_advice(name, match); !advice.empty()) {
         work.notices += advice;
     }
-    // Rows go top row first; a positive height means the file stores the bottom row first.
-    take_rows(work, pixel_data, row_bytes, static_cast<std::uint64_t>(height), height_field > 0,
-              match);
-    // Nothing later needs the file, and it is as large as the picture.
-    work.file_buffer.release();
+    return match;
 }
 
 }  // namespace titleimport

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "bitmap/palette_match.h"
 #include "bitmap/picture_side.h"
 #include "driver/work_area.h"
 
@@ -16,5 +17,12 @@ void read_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16_t
 // The same on the bytes already in `file_buffer`, which it gives back once the rows are taken.
 void decode_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16_t expected_height,
                          std::int16_t expected_colour_count);
+
+// Its checks alone, for `titlekit check`, which counts the pixels where the file holds them: fills
+// `image_width`, `image_height` and `colour_count` and returns the palette's match, leaving
+// `file_buffer` as it was. A bitmap the import refuses ends the run as there, and `file_buffer`
+// is given back.
+PaletteMatch check_title_bitmap(WorkArea& work, std::int16_t expected_width,
+                                std::int16_t expected_height, std::int16_t expected_colour_count);
 
 }  // namespace titleimport

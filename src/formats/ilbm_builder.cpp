@@ -53,7 +53,13 @@ void convert_bitmap_to_ilbm(WorkArea& work) {
     work.plane_size = static_cast<std::int32_t>(std::int64_t{work.image_height} *
                                                 std::int64_t{work.image_width} / 8);
     convert_to_planes(work, 4, reset_planes | pad_planes);
-    work.pixel_rows.release();  // each stage frees what the next has taken, to bound memory
+    // Each stage frees what the next has taken, to bound memory. The BODY is as large as the
+    // rows, so it is built in their buffer, whose pages are in memory already.
+    if (work.data_area.empty()) {
+        work.data_area = std::move(work.pixel_rows);
+        work.data_area.clear();
+    }
+    work.pixel_rows.release();
     interleave_body(work);
     for (ByteString& plane : work.planes) plane.release();
     put_ilbm_headers(work);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "util/big_endian.h"
 #include "util/little_endian.h"
@@ -78,45 +79,20 @@ constexpr auto spread_bits = [] {
     return table;
 }();
 
-// Colour numbers from the planes of each row.
-void planes_to_numbers(const std::uint8_t* rows, IlbmPicture& picture) {
-    const std::uint64_t width = static_cast<std::uint64_t>(picture.width);
-    const std::uint64_t stored_planes =
-        static_cast<std::uint64_t>(picture.planes) + (picture.masking == has_mask ? 1 : 0);
-    std::uint8_t* numbers =
-        picture.numbers.append_uninitialised(width * static_cast<std::uint64_t>(picture.height));
-    std::uint64_t groups[8192];  // 8 pixels a word: 65535 pixels at most
-    for (std::int64_t y = 0; y < picture.height; ++y) {
-        const std::uint8_t* row =
-            rows + static_cast<std::uint64_t>(y) * stored_planes * picture.row_bytes;
-        const std::uint64_t group_count = (width + 7) / 8;
-        std::fill(groups, groups + group_count, 0);
-        for (int plane = 0; plane < picture.planes; ++plane) {
-            const std::uint8_t* bits = row + static_cast<std::uint64_t>(plane) * picture.row_bytes;
-            for (std::uint64_t g = 0; g < group_count; ++g)
-                groups[g] |= spread_bits[bits[g]] << plane;
+// Each bit of a plane byte at the bit 0 of its pixel's nibble in four packed bytes read as a
+// little-endian word: pixel 2j in the high nibble of byte j, pixel 2j + 1 in the low one.
+constexpr auto spread_to_nibbles = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        std::uint32_t spread = 0;
+        for (unsigned pixel = 0; pixel < 8; ++pixel) {
+            if (byte >> (7 - pixel) & 1)
+                spread |= std::uint32_t{1} << (8 * (pixel / 2) + (pixel % 2 == 0 ? 4 : 0));
         }
-        std::uint8_t* out = numbers + static_cast<std::uint64_t>(y) * width;
-        for (std::uint64_t x = 0; x < width; ++x) {
-            out[x] = static_cast<std::uint8_t>(groups[x / 8] >> (8 * (x % 8)));
-        }
+        table[byte] = spread;
     }
-}
-
-// Colour numbers from the BODY's rows: a PBM's as they are, an ILBM's from their planes.
-void rows_to_numbers(const std::uint8_t* rows, IlbmPicture& picture) {
-    if (!picture.chunky) {
-        planes_to_numbers(rows, picture);
-        return;
-    }
-    const std::uint64_t width = static_cast<std::uint64_t>(picture.width);
-    std::uint8_t* numbers =
-        picture.numbers.append_uninitialised(width * static_cast<std::uint64_t>(picture.height));
-    for (std::int64_t y = 0; y < picture.height; ++y) {
-        std::memcpy(numbers + static_cast<std::uint64_t>(y) * width,
-                    rows + static_cast<std::uint64_t>(y) * picture.row_bytes, width);
-    }
-}
+    return table;
+}();
 
 }  // namespace
 
@@ -251,7 +227,7 @@ std::optional<Refusal> read_ilbm_body(const ByteString& file, const IlbmChunks& 
             return refusal;
         }
         picture.even_rows = picture.row_bytes % 2 == 0;
-        rows_to_numbers(body, picture);
+        picture.stored_body = body;
         return std::nullopt;
     }
 
@@ -264,7 +240,7 @@ std::optional<Refusal> read_ilbm_body(const ByteString& file, const IlbmChunks& 
         return Refusal{RefusalCode::ilbm_packed_too_short,
                        {number(body_length), number(rows * even_row)}};
     }
-    ByteString unpacked;
+    ByteString& unpacked = picture.unpacked;
     std::uint8_t* out = unpacked.append_uninitialised(rows * even_row);
     const std::uint64_t filled = unpack_byte_run_1(body, body_length, out, rows * even_row);
     if (filled == rows * even_row) {
@@ -276,7 +252,6 @@ std::optional<Refusal> read_ilbm_body(const ByteString& file, const IlbmChunks& 
                        {number(filled), number(rows * even_row)}};
     }
     picture.even_rows = picture.row_bytes % 2 == 0;
-    rows_to_numbers(out, picture);
     return std::nullopt;
 }
 
@@ -292,6 +267,87 @@ Read<IlbmPicture> decode_ilbm(const ByteString& file, std::uint64_t at, std::uin
     }
     if (auto refusal = read_ilbm_body(file, chunks, picture)) return std::move(*refusal);
     return picture;
+}
+
+void IlbmPicture::read_numbers(std::int64_t y, std::uint8_t* numbers) const {
+    const std::uint64_t stored_planes =
+        chunky ? 1 : static_cast<std::uint64_t>(planes) + (masking == has_mask ? 1 : 0);
+    const std::uint8_t* body = compression == ilbm_uncompressed ? stored_body : unpacked.data();
+    const std::uint8_t* row = body + static_cast<std::uint64_t>(y) * stored_planes * row_bytes;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width);
+    if (chunky) {
+        std::memcpy(numbers, row, pixels);
+        return;
+    }
+    const std::uint64_t group_count = (pixels + 7) / 8;
+    std::uint64_t groups[8192];  // 8 pixels a word: 65535 pixels at most
+    std::fill(groups, groups + group_count, 0);
+    for (int plane = 0; plane < planes; ++plane) {
+        const std::uint8_t* bits = row + static_cast<std::uint64_t>(plane) * row_bytes;
+        for (std::uint64_t g = 0; g < group_count; ++g) groups[g] |= spread_bits[bits[g]] << plane;
+    }
+    for (std::uint64_t x = 0; x < pixels; ++x) {
+        numbers[x] = static_cast<std::uint8_t>(groups[x / 8] >> (8 * (x % 8)));
+    }
+}
+
+void IlbmPicture::read_packed_row(std::int64_t y, std::uint8_t* packed) const {
+    const std::uint64_t group_count = (static_cast<std::uint64_t>(width) + 7) / 8;
+    if (group_count == 0) return;
+    const auto put = [&](std::uint64_t g, std::uint32_t value) {
+        packed[4 * g] = static_cast<std::uint8_t>(value);
+        packed[4 * g + 1] = static_cast<std::uint8_t>(value >> 8);
+        packed[4 * g + 2] = static_cast<std::uint8_t>(value >> 16);
+        packed[4 * g + 3] = static_cast<std::uint8_t>(value >> 24);
+    };
+    if (chunky || planes > game_most_planes) {
+        // Not the game's kind of picture: through a number a pixel.
+        std::vector<std::uint8_t> numbers(8 * group_count, 0);
+        read_numbers(y, numbers.data());
+        for (std::uint64_t i = 0; i < 4 * group_count; ++i) {
+            packed[i] =
+                static_cast<std::uint8_t>((numbers[2 * i] & 15) << 4 | (numbers[2 * i + 1] & 15));
+        }
+        return;
+    }
+    const std::uint64_t stored_planes =
+        static_cast<std::uint64_t>(planes) + (masking == has_mask ? 1 : 0);
+    const std::uint8_t* body = compression == ilbm_uncompressed ? stored_body : unpacked.data();
+    const std::uint8_t* row = body + static_cast<std::uint64_t>(y) * stored_planes * row_bytes;
+    const std::uint8_t* bits[game_most_planes] = {};
+    for (int plane = 0; plane < planes; ++plane) {
+        bits[plane] = row + static_cast<std::uint64_t>(plane) * row_bytes;
+    }
+    const auto word = [&](std::uint64_t g, std::uint8_t last_mask) {
+        std::uint32_t value = 0;
+        for (int plane = 0; plane < planes; ++plane) {
+            value |= spread_to_nibbles[bits[plane][g] & last_mask] << plane;
+        }
+        put(g, value);
+    };
+    if (planes == game_most_planes) {
+        // The picture the import writes, without a loop over the planes.
+        for (std::uint64_t g = 0; g + 1 < group_count; ++g) {
+            put(g, spread_to_nibbles[bits[0][g]] | spread_to_nibbles[bits[1][g]] << 1 |
+                       spread_to_nibbles[bits[2][g]] << 2 | spread_to_nibbles[bits[3][g]] << 3);
+        }
+    } else {
+        for (std::uint64_t g = 0; g + 1 < group_count; ++g) word(g, 0xFF);
+    }
+    // Bits past the width are padding, whatever the file has there.
+    const unsigned used =
+        static_cast<unsigned>(width - static_cast<std::int64_t>(8 * (group_count - 1)));
+    word(group_count - 1, static_cast<std::uint8_t>(0xFF00u >> used));
+}
+
+ByteString IlbmPicture::all_numbers() const {
+    ByteString numbers;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width);
+    std::uint8_t* out = numbers.append_uninitialised(pixels * static_cast<std::uint64_t>(height));
+    for (std::int64_t y = 0; y < height; ++y) {
+        read_numbers(y, out + static_cast<std::uint64_t>(y) * pixels);
+    }
+    return numbers;
 }
 
 std::string describe_ilbm_picture(const IlbmPicture& picture) {

@@ -12,7 +12,7 @@
 namespace titleimport {
 
 // A FORM ILBM picture of bit planes (1 to 4 for the game; up to 8 for the kit's LBM reader), or
-// a FORM PBM of a byte a pixel, decoded to colour numbers.
+// a FORM PBM of a byte a pixel, read as colour numbers.
 struct IlbmPicture {
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -27,7 +27,20 @@ struct IlbmPicture {
     std::vector<std::string> skipped_chunks;  // the tags passed over, in file order
     std::uint64_t bmhd_at = 0;                // where the BMHD data starts in the file
     bool chunky = false;                      // FORM PBM: rows of a byte a pixel, no planes
-    ByteString numbers;                       // one colour number a pixel, top row first
+
+    // The colour numbers of picture row `y` (0 is the top row), `width` of them. The rows are
+    // kept as the BODY stores them, not as a number a pixel: an uncompressed BODY is read where
+    // the file holds it, so the file must outlive the picture.
+    void read_numbers(std::int64_t y, std::uint8_t* numbers) const;
+    // The same row packed two numbers to a byte, the left one in the high nibble, as a 4-bit
+    // bitmap stores it: (width + 7) / 8 * 4 bytes, the pixels past the width 0. Numbers above
+    // 15 keep their low 4 bits.
+    void read_packed_row(std::int64_t y, std::uint8_t* packed) const;
+    // Every number, one a pixel, top row first: for readers that hold the picture that way.
+    ByteString all_numbers() const;
+
+    const std::uint8_t* stored_body = nullptr;  // an uncompressed BODY's data, in the file
+    ByteString unpacked;                        // a ByteRun1 BODY, unpacked
 };
 
 // The most planes the game's pictures have: it shows 16 colours.
@@ -54,7 +67,8 @@ std::optional<Refusal> walk_ilbm_chunks(const ByteString& file, std::uint64_t at
 std::optional<Refusal> read_ilbm_bmhd(const ByteString& file, std::uint64_t largest_pixel_count,
                                       int most_planes, IlbmPicture& picture);
 // The BODY's rows in either layout (plane rows of width / 8 bytes, or padded to even; a PBM's
-// rows of width bytes, or padded to even), stored or ByteRun1-packed, to colour numbers.
+// rows of width bytes, or padded to even), stored or ByteRun1-packed, for reading as colour
+// numbers.
 std::optional<Refusal> read_ilbm_body(const ByteString& file, const IlbmChunks& chunks,
                                       IlbmPicture& picture);
 

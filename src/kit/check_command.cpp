@@ -1,9 +1,11 @@
+#include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "bitmap/bitmap_advice.h"
 #include "bitmap/bmp_layout.h"
+#include "bitmap/nibble_kernels.h"
 #include "bitmap/palette_match.h"
 #include "bitmap/title_bitmap_reader.h"
 #include "colour/dither.h"
@@ -100,8 +102,19 @@ void report_fix_outcome(const Kit& kit, const Picture& picture) {
 }
 
 int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
-    const ImportReading verdict = read_as_the_import_does(name, file);
+    const ImportReading verdict = check_as_the_import_does(name, file);
     const PaletteMatch& match = verdict.match;
+    // A refusal gave the file up: it is read again for the report.
+    if (!verdict.taken && !load_input(kit, name, file)) file.release();
+    // Pixels per colour number, counted where the file holds them: the import took the bitmap, so
+    // they are where it looked for them, with no row padding.
+    std::array<std::uint64_t, 16> counts{};
+    if (verdict.taken) {
+        const std::uint64_t offset = read_u32le_or_zero(file, bmp_layout::pixel_data_offset_at);
+        const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(verdict.work.image_width) / 2 *
+                                          static_cast<std::uint64_t>(verdict.work.image_height);
+        count_nibbles(file.data() + offset, static_cast<std::size_t>(pixel_bytes), counts);
+    }
     const Read<BmpPicture> decoded = decode_bmp(std::move(file));
     if (decoded) {
         const BmpFormat& format = decoded->format();
@@ -156,28 +169,23 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
         return kit_failure;
     }
 
-    // Pixel by pixel: the colour painted against the EGA colour of the number the game gets.
+    // The colour painted for a number against the EGA colour of the number the game gets: the
+    // answer is the same for every pixel of that number.
     const BmpPicture& picture = *decoded;
-    const std::size_t width = static_cast<std::size_t>(picture.width());
-    const ByteString& game_rows = verdict.work.pixel_rows;
-    std::vector<std::uint32_t> colours(width);
+    const std::vector<Rgb>& palette = picture.format().palette;
     std::uint64_t differing = 0;
-    for (std::int64_t y = 0; y < picture.height(); ++y) {
-        picture.read_colours(y, colours.data());
-        const std::uint8_t* row = game_rows.data() + static_cast<std::uint64_t>(y) * (width / 2);
-        for (std::size_t x = 0; x < width; ++x) {
-            const int game_number = x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 15;
-            const Rgb painted{static_cast<std::uint8_t>(colours[x] >> 16),
-                              static_cast<std::uint8_t>(colours[x] >> 8),
-                              static_cast<std::uint8_t>(colours[x])};
-            if (ega_colour_of(painted) != game_number) ++differing;
-        }
+    for (std::size_t n = 0; n < 16; ++n) {
+        // A number past the end of the palette is black, as the decoder reads it.
+        const Rgb painted = n < palette.size() ? palette[n] : Rgb{0, 0, 0};
+        const int game_number = match.renumbers() ? match.game_number[n] : static_cast<int>(n);
+        if (ega_colour_of(painted) != game_number) differing += counts[n];
     }
     if (differing == 0) {
         report(kit, "The game shows it as painted.");
         return kit_success;
     }
-    const std::uint64_t pixels = width * static_cast<std::uint64_t>(picture.height());
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height());
     report(kit, "The game does not show it as painted: " + std::to_string(differing) + " of its " +
                     std::to_string(pixels) + " pixels show in another colour.");
     // The import's own lines, ending with the fix: both programs tell the same story.
@@ -190,12 +198,12 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
 // import takes only BMP bitmaps, so this is never the file it takes as it is.
 int check_picture(const Kit& kit, const std::string& name, ByteString file) {
     const PictureFormat format = sniff_picture_format(file);
-    const Read<Picture> read = read_picture(std::move(file));
+    Read<Picture> read = read_picture(std::move(file));
     if (!read) {
         report(kit, name + ": " + describe(read.refusal()) + ".");
         return kit_failure;
     }
-    const Picture& picture = *read;
+    Picture& picture = *read;
     report(kit, name + ": " + picture.description + ".");
     for (const std::string& warning : picture.warnings) {
         report(kit, "It was read despite a fault: " + warning + ".");
@@ -206,7 +214,8 @@ int check_picture(const Kit& kit, const std::string& name, ByteString file) {
     const ScreenPlan plan = plan_screen_fit(picture, ScreenFit::fit);
     std::optional<FittedPicture> fitted;
     if (plan.kind != ScreenPlan::Kind::as_it_is) {
-        fitted = fit_to_screen(picture, plan);
+        // The picture is not needed once fitted: held once, not twice.
+        fitted = fit_to_screen(std::move(picture), plan);
         report(kit, "titlekit fix fits it to the screen: " + plan.report);
     }
     const Picture& result = fitted ? fitted->picture : picture;
@@ -298,11 +307,12 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
     report(kit, "Every length checks out.");
     std::vector<std::string> found = differences(archive, entry, *picture);
     if (found.empty()) {
+        // No differences: 4 planes, uncompressed, rows of width / 8 bytes, BMHD and BODY only.
         const IlbmPicture& title = *picture;
-        const ByteString written =
-            archive_titleimport_writes(title.width, title.height, title.numbers.data());
-        if (written.size() != file.size() ||
-            std::memcmp(written.data(), file.data(), file.size()) != 0) {
+        const std::uint64_t body_at = static_cast<std::uint64_t>(title.stored_body - file.data());
+        const std::uint64_t body_length =
+            static_cast<std::uint64_t>(title.height) * 4 * title.row_bytes;
+        if (!is_archive_titleimport_writes(file, title.width, title.height, body_at, body_length)) {
             found.push_back("BMHD fields other than the ones titleimport writes");
         }
     }

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "kit/commands.h"
 #include "kit/kit_files.h"
 #include "kit/title_png.h"
@@ -10,11 +12,12 @@ int run_export(const Kit& kit, const ExportRequest& request) {
     IlbmPicture title;
     std::string read_line;
     if (!read_archive_title(kit, request.archive, file, title, read_line)) return kit_failure;
-    file.release();
     if (ends_in_png(request.output)) {
         // The title as its bare pixels, in the colours the game shows.
+        const ByteString numbers = title.all_numbers();
+        file.release();
         if (!write_title_png(kit, request.archive, request.output, request.force, title.width,
-                             title.height, title.numbers.data(), 1, 1)) {
+                             title.height, numbers.data(), 1, 1)) {
             return kit_failure;
         }
         report(kit, read_line);
@@ -22,10 +25,15 @@ int run_export(const Kit& kit, const ExportRequest& request) {
                         size_text(title.width, title.height) + " in the 16 EGA colours.");
         return kit_success;
     }
+    // Row by row from the planes to packed numbers: a number a pixel for the whole picture would
+    // be twice the archive's size.
     TitleBitmap bitmap(title.width, title.height);
+    std::vector<std::uint8_t> packed(static_cast<std::size_t>(bitmap.padded_width()) / 2);
     for (std::int64_t y = 0; y < title.height; ++y) {
-        bitmap.set_row(y, title.numbers.data() + static_cast<std::uint64_t>(y * title.width));
+        title.read_packed_row(y, packed.data());
+        bitmap.set_packed_row(y, packed.data());
     }
+    file.release();  // the picture reads its rows from the file: not needed past here
     if (!write_title_bitmap(kit, request.archive, request.output, request.force, bitmap)) {
         return kit_failure;
     }

@@ -1,5 +1,8 @@
 #include "kit/kit_files.h"
 
+#include <cstring>
+#include <span>
+
 #include "bitmap/bmp_layout.h"
 #include "bitmap/title_bitmap_reader.h"
 #include "bitmap/whole_file_loader.h"
@@ -102,6 +105,14 @@ void TitleBitmap::set_row(std::int64_t y, const std::uint8_t* numbers) {
                           pixels_.data() + stored * row_bytes_, row_bytes_);
 }
 
+void TitleBitmap::set_packed_row(std::int64_t y, const std::uint8_t* packed) {
+    const std::uint64_t stored = static_cast<std::uint64_t>(height_ - 1 - y);
+    const std::uint64_t bytes = static_cast<std::uint64_t>(padded_width_) / 2;
+    std::uint8_t* row = pixels_.data() + stored * row_bytes_;
+    std::memcpy(row, packed, bytes);
+    std::memset(row + bytes, 0, row_bytes_ - bytes);
+}
+
 bool write_title_bitmap(const Kit& kit, const std::string& input, const std::string& output,
                         bool force, const TitleBitmap& bitmap, bool in_place) {
     const std::span<const std::uint8_t> pieces[] = {bitmap.header().bytes(),
@@ -201,6 +212,37 @@ ByteString archive_titleimport_writes(std::int64_t width, std::int64_t height,
     return archive;
 }
 
+bool is_archive_titleimport_writes(const ByteString& file, std::int64_t width, std::int64_t height,
+                                   std::uint64_t body_at, std::uint64_t body_length) {
+    WorkArea work;
+    work.console = Console{-1, -1, -1};
+    work.image_width = static_cast<std::int32_t>(width);
+    work.image_height = static_cast<std::int32_t>(height);
+    start_directory_entry(work, derive_entry_name(ByteString(title_bitmap_name)), 0.0f);
+    // Only its length is read: the headers put in front of it say how long it is.
+    work.data_area.reserve(picture_header_room, body_length);
+    work.data_area.append_uninitialised(body_length);
+    put_ilbm_headers(work);
+    wrap_in_cunk(work);
+    finish_directory_entry(work, 0.0f);
+    ByteString header(archive_tag);
+    header.append(encode_le16(archive_version));
+    header.append(
+        encode_le16(static_cast<std::int64_t>(work.directory.size() / directory_entry_length)));
+    const std::uint64_t before_body = work.data_area.size() - body_length;
+    const std::span<const std::uint8_t> expected[] = {header.bytes(), work.directory.bytes(),
+                                                      work.data_area.bytes().first(before_body)};
+    std::uint64_t at = 0;
+    for (const std::span<const std::uint8_t> piece : expected) {
+        if (file.size() - at < piece.size() ||
+            std::memcmp(file.data() + at, piece.data(), piece.size()) != 0) {
+            return false;
+        }
+        at += piece.size();
+    }
+    return at == body_at && file.size() - at == body_length;
+}
+
 namespace {
 
 // Header fields the import reads its own way, or not at all, said in a player's words. Only for
@@ -266,6 +308,23 @@ ImportReading read_as_the_import_does(const std::string& name, const ByteString&
                                       static_cast<std::uint64_t>(reading.work.image_height);
     reading.match = match_palette(file.bytes(), offset,
                                   {file.data() + offset, static_cast<std::size_t>(pixel_bytes)});
+    return reading;
+}
+
+ImportReading check_as_the_import_does(const std::string& name, ByteString& file) {
+    ImportReading reading;
+    reading.work.console = Console{-1, -1, -1};
+    reading.work.input_name = ByteString(name);
+    reading.work.file_buffer = std::move(file);
+    try {
+        reading.match = check_title_bitmap(reading.work, 0, 0, 16);
+        reading.taken = true;
+    } catch (const RunEnded& end) {
+        reading.code = end.fatal_error_code;
+    }
+    file = std::move(reading.work.file_buffer);
+    reading.advice = reading.work.notices;
+    if (reading.taken) reading.odd_fields = odd_fields_of(file);
     return reading;
 }
 

@@ -45,6 +45,8 @@ class TitleBitmap {
     std::int64_t height() const { return height_; }
     // Sets picture row `y` (0 is the top row) from width() colour numbers.
     void set_row(std::int64_t y, const std::uint8_t* numbers);
+    // The same from padded_width() / 2 bytes of numbers two to a byte, the left in the high nibble.
+    void set_packed_row(std::int64_t y, const std::uint8_t* packed);
 
     const ByteString& header() const { return header_; }
     const ByteString& pixels() const { return pixels_; }
@@ -81,6 +83,15 @@ bool read_archive_title(const Kit& kit, const std::string& name, const ByteStrin
 ByteString archive_titleimport_writes(std::int64_t width, std::int64_t height,
                                       const std::uint8_t* numbers);
 
+// Whether `file` is byte for byte the archive titleimport writes for the picture whose BODY it
+// holds at `body_at`, `body_length` bytes of 4 plane rows of width / 8 bytes a picture row,
+// uncompressed, with nothing else in the FORM but the BMHD. Such a BODY is already what the
+// import makes of the picture's numbers, so only the bytes around it are compared: the import's
+// own stages are run on a BODY of that length that is never filled, and no second archive is
+// built.
+bool is_archive_titleimport_writes(const ByteString& file, std::int64_t width, std::int64_t height,
+                                   std::uint64_t body_at, std::uint64_t body_length);
+
 // What titleimport makes of a bitmap, run muted in memory: whether it takes it, the code of the
 // screen it would show, the lines it would write to standard error (its advice), how it reads
 // the header's odd fields, and for a bitmap it takes its picture (image_width, image_height and
@@ -94,6 +105,11 @@ struct ImportReading {
     PaletteMatch match;
 };
 ImportReading read_as_the_import_does(const std::string& name, const ByteString& file);
+// The same without taking the rows (pixel_rows stays empty), for check, which counts the pixels
+// where the file holds them: the import's checks run on `file` itself, which is handed back, as a
+// copy would cost as much as reading the file. A bitmap the import refuses gives it up: `file`
+// is then left empty.
+ImportReading check_as_the_import_does(const std::string& name, ByteString& file);
 
 // The report's lines about the picture's size and the file written.
 void report_written(const Kit& kit, const std::string& output, const TitleBitmap& bitmap);

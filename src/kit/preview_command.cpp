@@ -36,8 +36,8 @@ int run_preview(const Kit& kit, const PreviewRequest& request) {
             if (!read_archive_title(kit, input, file, title, read_line)) return kit_failure;
             width = title.width;
             height = title.height;
-            const std::uint8_t* begin = title.numbers.data();
-            numbers.assign(begin, begin + static_cast<std::size_t>(width * height));
+            const ByteString all = title.all_numbers();
+            numbers.assign(all.data(), all.data() + all.size());
             lines.push_back(read_line);
         } else if (ImportReading reading = read_as_the_import_does(input, file); reading.taken) {
             // What the import puts into the archive: its numbers after its palette match.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -27,9 +28,13 @@ constexpr int largest_scan_count = 1000;
 constexpr std::uint64_t huffman_pixels_per_byte = 64 * 8 / 2;
 
 // What libjpeg may allocate for a file of this size.
+// libjpeg takes it as a long, which holds only 32 bits on Windows and in WebAssembly.
 long memory_cap(const ByteString& file) {
-    const auto bytes = static_cast<long>(std::min<std::size_t>(file.size(), std::size_t{1} << 32));
-    return libjpeg_memory_floor + bytes * libjpeg_memory_per_file_byte;
+    const std::uint64_t bytes = std::min<std::uint64_t>(file.size(), std::uint64_t{1} << 32);
+    const std::uint64_t cap = static_cast<std::uint64_t>(libjpeg_memory_floor) +
+                              bytes * static_cast<std::uint64_t>(libjpeg_memory_per_file_byte);
+    return static_cast<long>(
+        std::min<std::uint64_t>(cap, static_cast<std::uint64_t>(std::numeric_limits<long>::max())));
 }
 
 enum class Failure { none, error, damaged, scans, memory };

@@ -103,7 +103,7 @@ Read<Picture> decode_lbm(const ByteString& file, const PictureLimits& limits) {
     picture.width = ilbm.width;
     picture.height = ilbm.height;
     picture.indexed = true;
-    picture.numbers = std::move(ilbm.numbers);
+    picture.numbers = ilbm.all_numbers();
     const unsigned colours = 1u << planes;
     if (chunks.cmap_at) {
         for (std::uint64_t i = 0; i < cmap_entries; ++i) {

@@ -50,6 +50,12 @@ void ByteString::FreeStorage::operator()(std::uint8_t* storage) const {
 void ByteString::make_room(std::size_t front, std::size_t back) {
     std::size_t back_room = capacity_ - front_ - size_;
     if (front <= front_ && back <= back_room) return;
+    // An empty string can put its start anywhere in what it has: a buffer handed on from one
+    // stage to the next keeps its pages.
+    if (size_ == 0 && front <= capacity_ && back <= capacity_ - front) {
+        front_ = front;
+        return;
+    }
     // Grow geometrically at the back so that appending byte by byte stays linear.
     const std::size_t new_back = back > back_room ? std::max(back, size_) : back_room;
     const std::size_t new_front = std::max(front, front_);
@@ -105,6 +111,12 @@ void ByteString::prepend(std::span<const std::uint8_t> bytes) {
 
 void ByteString::truncate(std::size_t new_size) {
     size_ = std::min(size_, new_size);
+}
+
+void ByteString::drop_front(std::size_t count) {
+    count = std::min(count, size_);
+    front_ += count;
+    size_ -= count;
 }
 
 void ByteString::release() {

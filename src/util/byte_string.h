@@ -43,6 +43,9 @@ class ByteString {
     // Room for `front` bytes to be prepended and `back` bytes to be appended without moving.
     void reserve(std::size_t front, std::size_t back);
     void truncate(std::size_t new_size);
+    // Drops the first `count` bytes (at most all): they become room at the front, and nothing
+    // moves.
+    void drop_front(std::size_t count);
     void clear() { front_ = 0, size_ = 0; }
     // Empties the string and gives its memory back.
     void release();

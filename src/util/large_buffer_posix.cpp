@@ -1,5 +1,3 @@
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <new>
 
@@ -7,29 +5,14 @@
 
 namespace titleimport {
 
-namespace {
-
-// Picture buffers run to hundreds of megabytes, and every 4 KiB page of a fresh one costs a
-// fault when first touched. Large buffers are aligned for transparent huge pages, which take
-// one fault per 2 MiB.
-constexpr std::size_t huge_page = std::size_t{2} << 20;
-
-}  // namespace
-
+// Plain heap memory, even for buffers of hundreds of megabytes. Transparent huge pages (2 MiB
+// aligned, MADV_HUGEPAGE) were measured against it on a virtual machine, in alternating runs
+// against the I/O floor: back to back they won (the import at 8192 x 8192 took 0.91 of its floor
+// against 1.57), but on the first run after a few idle seconds, the run a player makes, they lost
+// (1.79 against 1.35; titlekit fix 3.4 against 1.9). Most likely the host takes back idle memory
+// in 2 MiB blocks, just the blocks a huge page needs, and faults each back in 4 KiB at a time.
 std::uint8_t* allocate_buffer(std::size_t capacity) {
-    void* storage = nullptr;
-    if (capacity >= 2 * huge_page) {
-        // Rounded up without an addition that could wrap.
-        const std::size_t rounded =
-            capacity / huge_page * huge_page + (capacity % huge_page != 0 ? huge_page : 0);
-        if (rounded < capacity) throw std::bad_alloc();
-        storage = std::aligned_alloc(huge_page, rounded);
-#ifdef MADV_HUGEPAGE  // Linux only; elsewhere the alignment costs nothing
-        if (storage != nullptr) (void)::madvise(storage, rounded, MADV_HUGEPAGE);
-#endif
-    } else {
-        storage = std::malloc(capacity);
-    }
+    void* storage = std::malloc(capacity);
     if (storage == nullptr) throw std::bad_alloc();
     return static_cast<std::uint8_t*>(storage);
 }

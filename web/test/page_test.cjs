@@ -96,11 +96,11 @@ function makePictures(work, example) {
   add('huge.bmp', huge, 'refused');
   if (commandExists('convert')) {
     execFileSync('convert', [path.join(folder, 'photo.bmp'), '-quality', '90', path.join(folder, 'photo.jpg')]);
-    pictures.push({ name: 'photo.jpg', file: path.join(folder, 'photo.jpg'), expect: 'any' });
+    pictures.push({ name: 'photo.jpg', file: path.join(folder, 'photo.jpg'), expect: 'ready' });
     execFileSync('convert', [example, path.join(folder, 'palette.png')]);
-    pictures.push({ name: 'palette.png', file: path.join(folder, 'palette.png'), expect: 'any' });
+    pictures.push({ name: 'palette.png', file: path.join(folder, 'palette.png'), expect: 'ready' });
     execFileSync('convert', [example, path.join(folder, 'title.gif')]);
-    pictures.push({ name: 'title.gif', file: path.join(folder, 'title.gif'), expect: 'any' });
+    pictures.push({ name: 'title.gif', file: path.join(folder, 'title.gif'), expect: 'ready' });
     // The browser reads WebP for the page; the command line gets the same pixels as a bitmap.
     const webp = path.join(folder, 'photo.webp');
     execFileSync('convert', [path.join(folder, 'photo.bmp'), '-define', 'webp:lossless=true', webp]);
