@@ -168,13 +168,24 @@ TEST(TitlekitPreview, TakesTheDefaultNamesAndReplacesOnlyWithForce) {
     bitmap.pixels = numbers;
     // The default name in other case is the file the import would take.
     testing::write_file(folder / "titlescr.bmp", testing::make_bitmap(bitmap));
+    // Windows finds the name as it is asked for; elsewhere it is found in its own case, and said.
+#ifdef _WIN32
+    const std::string found = "TITLESCR.BMP", note;
+#else
+    const std::string found = "titlescr.bmp",
+                      note =
+                          "titlekit: titlescr.bmp: taken as TITLESCR.BMP, the same name in "
+                          "other case\n";
+#endif
     const testing::RunResult first = kit(folder, {"preview"});
     ASSERT_EQ(first.exit_status, 0) << text(first.errors);
+    EXPECT_EQ(text(first.errors), note);
     EXPECT_EQ(text(first.output),
-              "Read titlescr.bmp: a bitmap titleimport takes, 320 x 200; shown as it puts it "
-              "into the archive.\n"
-              "Wrote TITLESCR.PNG: a PNG of 1600 x 1200, each pixel 5 x 6, as the game's 4:3 "
-              "screen shows it.\n");
+              "Read " + found +
+                  ": a bitmap titleimport takes, 320 x 200; shown as it puts it "
+                  "into the archive.\n"
+                  "Wrote TITLESCR.PNG: a PNG of 1600 x 1200, each pixel 5 x 6, as the game's 4:3 "
+                  "screen shows it.\n");
     const Bytes png = testing::read_file(folder / "TITLESCR.PNG");
     expect_blocks(png, 320, 200, numbers, 5, 6);
 
@@ -182,9 +193,9 @@ TEST(TitlekitPreview, TakesTheDefaultNamesAndReplacesOnlyWithForce) {
     const testing::RunResult again = kit(folder, {"preview"});
     EXPECT_EQ(again.exit_status, 1);
     EXPECT_EQ(text(again.errors),
-              "titlekit: titlescr.bmp: taken as TITLESCR.BMP, the same name in other case\n"
-              "titlekit: TITLESCR.PNG exists already, so nothing was written; give --force to "
-              "replace it\n");
+              note +
+                  "titlekit: TITLESCR.PNG exists already, so nothing was written; give --force to "
+                  "replace it\n");
     EXPECT_EQ(testing::read_file(folder / "TITLESCR.PNG"), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(kit(folder, {"preview", "--force"}).exit_status, 0);
     EXPECT_EQ(testing::read_file(folder / "TITLESCR.PNG"), png);
