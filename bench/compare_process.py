@@ -221,17 +221,23 @@ def fix_cases(args, folder):
              (16384, 16384, "photo")]
     for width, height, kind in cases:
         name = f"fix {width} x {height} 24-bit {kind}"
-        if not wanted(args, name):
+        default_name = f"fix (default: fitted, auto) {width} x {height} 24-bit {kind}"
+        if not wanted(args, name) and not wanted(args, default_name):
             continue
         picture = os.path.join(folder, "picture.bmp")
         subprocess.run([args.generator, kind, str(width), str(height), picture], check=True)
+        size = os.path.getsize(picture)
+        # By default: fitted to 320 x 200 and dithered as auto chooses (diffusion for these).
+        floor = [args.io_floor, picture, os.path.join(folder, "FLOOR.OUT"), str(118 + 160 * 200)]
+        yield Case(default_name,
+                   [args.kit, "fix", "--force"] + args.fix_option + ["picture.bmp", "TITLESCR.BMP"],
+                   floor, picture, bound=3 * size + 8 * 2**20, pixels=width * height)
         padded = (width + 7) // 8 * 8
         output_bytes = 118 + padded // 2 * height
         floor = [args.io_floor, picture, os.path.join(folder, "FLOOR.OUT"), str(output_bytes)]
-        # At its own size, so the floor writes what fix writes.
-        tool = ([args.kit, "fix", "--force", "--keep-size"] + args.fix_option
+        # At its own size, so the floor writes what fix writes; every pixel by the colour rule.
+        tool = ([args.kit, "fix", "--force", "--keep-size", "--dither", "none"] + args.fix_option
                 + ["picture.bmp", "TITLESCR.BMP"])
-        size = os.path.getsize(picture)
         yield Case(name, tool, floor, picture,
                    fix_peers(picture, folder), bound=3 * size + 8 * 2**20, pixels=width * height)
 

@@ -54,6 +54,19 @@ inline std::array<double, 16> reference_distances(std::uint32_t colour) {
     return distances;
 }
 
+// The `none` rule worked from the reference: an EGA colour within the tolerance is that colour,
+// any other the EGA colour nearest in the double-precision OKLab, ties to the lower number.
+inline int reference_none_colour(Rgb colour) {
+    const int exact = ega_colour_of(colour);
+    if (exact >= 0) return exact;
+    const std::array<double, 16> distances = reference_distances(packed(colour));
+    int nearest = 0;
+    for (int k = 1; k < 16; ++k) {
+        if (distances[std::size_t(k)] < distances[std::size_t(nearest)]) nearest = k;
+    }
+    return nearest;
+}
+
 // A true-colour picture from a function of the place.
 template <typename ColourAt>
 Picture true_colour_picture(std::int64_t width, std::int64_t height, ColourAt colour_at) {

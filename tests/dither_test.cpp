@@ -17,12 +17,21 @@ using colour_test::packed;
 using colour_test::rows_of;
 using colour_test::true_colour_picture;
 
-// A picture of `count` distinct colours, none of them an EGA colour.
-Picture picture_of_colours(int count) {
-    return true_colour_picture(64, 64, [count](std::int64_t x, std::int64_t y) {
-        const std::uint32_t index = std::uint32_t((y * 64 + x) % count);
+// A picture of `count` distinct colours, none of them an EGA colour, each pixel another colour
+// than its left neighbour (unless there is one colour), or in 4 x 4 blocks of one colour.
+Picture picture_of_colours(int count, bool blocks = false) {
+    return true_colour_picture(64, 64, [count, blocks](std::int64_t x, std::int64_t y) {
+        const std::uint32_t index =
+            std::uint32_t(blocks ? (y / 4 * 16 + x / 4) % count : (y * 64 + x) % count);
         return 0x203040u + (index % 16) * 3 + (index / 16) * 0x000300u * 1 +
                (index / 16) * 0x030000u;
+    });
+}
+
+// A 3 x 3 picture from letters, row by row: A, B and C are three colours that are not EGA's.
+Picture three_by_three(const char* letters) {
+    return true_colour_picture(3, 3, [letters](std::int64_t x, std::int64_t y) {
+        return 0x203040u + std::uint32_t(letters[y * 3 + x] - 'A') * 0x101010u;
     });
 }
 
@@ -46,12 +55,44 @@ TEST(AutomaticDither, ChoosesByThePicturesColoursAndSaysWhy) {
          "red, green and blue): it is taken exactly; choose another with --dither "
          "diffusion|pattern"},
         {"one colour", picture_of_colours(1), DitherMode::none, DitherChoice::Reason::few_colours,
-         "used none because the picture has 1 colour, at most 256 (drawn art: its flat areas "
-         "stay flat); choose another with --dither diffusion|pattern"},
-        {"256 colours", picture_of_colours(256), DitherMode::none,
+         "used none because the picture has 1 colour, at most 256, 100% of its pixels in flat "
+         "areas (drawn art: its flat areas stay flat); choose another with --dither "
+         "diffusion|pattern"},
+        // 4 x 4 blocks: of the 63 x 63 pixels with both neighbours, 9 in 16 of each row's and
+        // 3 in 4 of the rows equal both (the others start a block): 2304 / 3969.
+        {"256 colours in blocks", picture_of_colours(256, true), DitherMode::none,
          DitherChoice::Reason::few_colours,
-         "used none because the picture has 256 colours, at most 256 (drawn art: its flat "
-         "areas stay flat); choose another with --dither diffusion|pattern"},
+         "used none because the picture has 256 colours, at most 256, 58% of its pixels in flat "
+         "areas (drawn art: its flat areas stay flat); choose another with --dither "
+         "diffusion|pattern"},
+        {"256 colours, none flat", picture_of_colours(256), DitherMode::diffusion,
+         DitherChoice::Reason::few_colours_not_flat,
+         "used diffusion because the picture has 256 colours but only 0% of its pixels in flat "
+         "areas (a ramp or a photo, not drawn art); choose another with --dither none|pattern"},
+        // A ramp down the picture: every row one colour, each row another; 200 colours.
+        {"a ramp of few colours",
+         true_colour_picture(
+             320, 200,
+             [](std::int64_t, std::int64_t y) { return 0x402000u + std::uint32_t(y) * 0x010000u; }),
+         DitherMode::diffusion, DitherChoice::Reason::few_colours_not_flat,
+         "used diffusion because the picture has 200 colours but only 0% of its pixels in flat "
+         "areas (a ramp or a photo, not drawn art); choose another with --dither none|pattern"},
+        // At the threshold: of the 4 pixels with both neighbours, 2 equal both; and below it.
+        {"half flat",
+         three_by_three("AAA"
+                        "AAB"
+                        "ABB"),
+         DitherMode::none, DitherChoice::Reason::few_colours,
+         "used none because the picture has 2 colours, at most 256, 50% of its pixels in flat "
+         "areas (drawn art: its flat areas stay flat); choose another with --dither "
+         "diffusion|pattern"},
+        {"a quarter flat",
+         three_by_three("AAA"
+                        "AAB"
+                        "ABC"),
+         DitherMode::diffusion, DitherChoice::Reason::few_colours_not_flat,
+         "used diffusion because the picture has 3 colours but only 25% of its pixels in flat "
+         "areas (a ramp or a photo, not drawn art); choose another with --dither none|pattern"},
         {"257 colours", picture_of_colours(257), DitherMode::diffusion,
          DitherChoice::Reason::many_colours,
          "used diffusion because the picture has more than 256 colours (a photo); choose "
@@ -99,7 +140,8 @@ TEST(AutomaticDither, IndexedPicturesAreReadThroughTheirPalette) {
     EXPECT_EQ(outcome.exact_pixels, 8u);
     picture.numbers.data()[3] = 2;
     choice = choose_dither(rows_of(picture), DitherMode::automatic);
-    EXPECT_EQ(choice.reason, DitherChoice::Reason::few_colours);
+    // 3 colours, 2 x 4 pixels: too few alike to be flat.
+    EXPECT_EQ(choice.reason, DitherChoice::Reason::few_colours_not_flat);
     EXPECT_EQ(choice.distinct_colours, 3);
 }
 

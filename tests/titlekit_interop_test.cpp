@@ -11,6 +11,7 @@
 #include <string>
 
 #include "colour/ega_colours.h"
+#include "colour_test_support.h"
 #include "support/bitmap_fixture.h"
 #include "support/ilbm_writer.h"
 #include "support/process.h"
@@ -193,7 +194,7 @@ TEST_P(TitlekitInteroperability, FixGivesEveryPixelTheOraclesColoursEgaNumber) {
     ASSERT_EQ(oracle.pixels.size(), static_cast<std::size_t>(source_width * source_height));
 
     testing::RunOptions options;
-    options.arguments = {"fix", "--keep-size", "writer.bmp", "FIXED.BMP"};
+    options.arguments = {"fix", "--keep-size", "--dither", "none", "writer.bmp", "FIXED.BMP"};
     const testing::RunResult run = testing::run_titlekit(folder.path(), options);
     ASSERT_EQ(run.exit_status, 0) << std::string(run.errors.begin(), run.errors.end());
 
@@ -206,7 +207,7 @@ TEST_P(TitlekitInteroperability, FixGivesEveryPixelTheOraclesColoursEgaNumber) {
         for (int x = 0; x < width; ++x) {
             const int expected =
                 x < source_width
-                    ? nearest_ega_colour(
+                    ? colour_test::reference_none_colour(
                           oracle.pixels[static_cast<std::size_t>(y * source_width + x)])
                     : 0;
             ASSERT_EQ(numbers[static_cast<std::size_t>(y * width + x)], expected)

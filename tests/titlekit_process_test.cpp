@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "colour/dither.h"
 #include "colour/ega_colours.h"
 #include "picture/screen_fit.h"
 #include "support/bitmap_fixture.h"
@@ -54,19 +55,24 @@ Bytes true_colour_bmp(std::int32_t width, std::int32_t height) {
     plan.height = height;
     const std::array<std::uint32_t, 3> colours[] = {
         {0x00, 0x00, 0xAA}, {0xA8, 0x54, 0x00}, {0xC0, 0x80, 0x40}, {0xFF, 0xFF, 0xFF}};
-    for (std::int32_t i = 0; i < width * height; ++i) plan.pixels.push_back(colours[i % 4]);
+    // In runs of 4 along each row, every row alike: drawn art, which fix takes by the none rule.
+    for (std::int32_t i = 0; i < width * height; ++i) {
+        plan.pixels.push_back(colours[i % width / 4 % 4]);
+    }
     return testing::make_bmp(plan);
 }
 
-// What `fix` must write for true_colour_bmp: blue, brown, light red, white.
+// What `fix` must write for true_colour_bmp: blue, brown, brown, white. 0xC08040 is nearest to
+// brown in OKLab (0.0131 against 0.0198 for light grey and 0.0200 for light red; squared RGB
+// would have made it light red).
 Bytes fixed_true_colour(std::int32_t width, std::int32_t height) {
-    const std::uint8_t numbers[] = {1, 6, 12, 15};
+    const std::uint8_t numbers[] = {1, 6, 6, 15};
     testing::BitmapFixture fixture;
     fixture.width = (width + 7) / 8 * 8;
     fixture.height = height;
     for (std::int32_t y = 0; y < height; ++y) {
         for (std::int32_t x = 0; x < fixture.width; ++x) {
-            fixture.pixels.push_back(x < width ? numbers[(y * width + x) % 4] : 0);
+            fixture.pixels.push_back(x < width ? numbers[x / 4 % 4] : 0);
         }
     }
     return testing::make_bitmap(fixture);
@@ -96,12 +102,16 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
          {CommandHelp{"check", "Usage: titlekit check [FILE]\n", {"--help"}},
           CommandHelp{
               "fix",
-              "Usage: titlekit fix [--force] [--keep-numbers] [--fit | --fill | --stretch |\n",
-              {"--force", "--keep-numbers", "--fit", "--fill", "--stretch", "--keep-size",
-               "--help"}},
+              "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n",
+              {"--force", "--keep-numbers", "--dither", "--strength", "--fit", "--fill",
+               "--stretch", "--keep-size", "--help"}},
           CommandHelp{"export",
                       "Usage: titlekit export [--force] [ARCHIVE [OUTPUT]]\n",
-                      {"--force", "--help"}}}) {
+                      {"--force", "--help"}},
+          CommandHelp{"preview",
+                      "Usage: titlekit preview [--force] [--pixel WxH] [--dither MODE] "
+                      "[--strength N]\n",
+                      {"--force", "--pixel", "--help"}}}) {
         SCOPED_TRACE(c.command);
         const RunResult help = kit(folder, {c.command, "--help"});
         EXPECT_EQ(help.exit_status, 0);
@@ -142,13 +152,15 @@ TEST_P(TitlekitUsage, IsRefusedWithStatusTwoOnStandardError) {
 INSTANTIATE_TEST_SUITE_P(
     Titlekit, TitlekitUsage,
     ::testing::Values(
-        UsageCase{"NoCommand",
-                  {},
-                  "titlekit: which command? check, fix or export\nTry 'titlekit --help'.\n"},
-        UsageCase{"UnknownCommand",
-                  {"convert", "A.BMP"},
-                  "titlekit: no command 'convert'; the commands are check, fix and export\n"
-                  "Try 'titlekit --help'.\n"},
+        UsageCase{
+            "NoCommand",
+            {},
+            "titlekit: which command? check, fix, export or preview\nTry 'titlekit --help'.\n"},
+        UsageCase{
+            "UnknownCommand",
+            {"convert", "A.BMP"},
+            "titlekit: no command 'convert'; the commands are check, fix, export and preview\n"
+            "Try 'titlekit --help'.\n"},
         UsageCase{"UnknownOption",
                   {"--verbose"},
                   "titlekit: unknown option '--verbose'\nTry 'titlekit --help'.\n"},
@@ -185,6 +197,54 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CheckTakesNoScreenShape",
                   {"check", "--stretch"},
                   "titlekit: check: unknown option '--stretch'\nTry 'titlekit check --help'.\n"},
+        UsageCase{"FixUnknownDither",
+                  {"fix", "--dither", "floyd", "A.BMP"},
+                  "titlekit: fix: --dither takes auto, none, diffusion or pattern, not 'floyd'\n"
+                  "Try 'titlekit fix --help'.\n"},
+        UsageCase{"FixDitherWithoutMode",
+                  {"fix", "A.BMP", "--dither"},
+                  "titlekit: fix: --dither takes auto, none, diffusion or pattern\n"
+                  "Try 'titlekit fix --help'.\n"},
+        UsageCase{"FixStrengthAbove100",
+                  {"fix", "--strength=101", "A.BMP"},
+                  "titlekit: fix: --strength takes a whole number from 0 to 100, not '101'\n"
+                  "Try 'titlekit fix --help'.\n"},
+        UsageCase{"FixStrengthNotWhole",
+                  {"fix", "--strength", "7.5", "A.BMP"},
+                  "titlekit: fix: --strength takes a whole number from 0 to 100, not '7.5'\n"
+                  "Try 'titlekit fix --help'.\n"},
+        UsageCase{"FixStrengthNegative",
+                  {"fix", "--strength", "-1", "A.BMP"},
+                  "titlekit: fix: --strength takes a whole number from 0 to 100, not '-1'\n"
+                  "Try 'titlekit fix --help'.\n"},
+        UsageCase{"PreviewPixelTooWide",
+                  {"preview", "--pixel", "17x6"},
+                  "titlekit: preview: --pixel takes WxH, each a whole number from 1 to 16 (5x6 "
+                  "is the game's screen, 1x1 the bare pixels), not '17x6'\n"
+                  "Try 'titlekit preview --help'.\n"},
+        UsageCase{"PreviewPixelOneNumber",
+                  {"preview", "--pixel=5"},
+                  "titlekit: preview: --pixel takes WxH, each a whole number from 1 to 16 (5x6 "
+                  "is the game's screen, 1x1 the bare pixels), not '5'\n"
+                  "Try 'titlekit preview --help'.\n"},
+        UsageCase{"PreviewPixelZero",
+                  {"preview", "--pixel", "0x1"},
+                  "titlekit: preview: --pixel takes WxH, each a whole number from 1 to 16 (5x6 "
+                  "is the game's screen, 1x1 the bare pixels), not '0x1'\n"
+                  "Try 'titlekit preview --help'.\n"},
+        UsageCase{"PreviewUnknownDither",
+                  {"preview", "--dither", "Auto"},
+                  "titlekit: preview: --dither takes auto, none, diffusion or pattern, not "
+                  "'Auto'\nTry 'titlekit preview --help'.\n"},
+        UsageCase{"CheckTakesNoDither",
+                  {"check", "--dither", "none"},
+                  "titlekit: check: unknown option '--dither'\nTry 'titlekit check --help'.\n"},
+        UsageCase{"ExportTakesNoPixel",
+                  {"export", "--pixel", "1x1"},
+                  "titlekit: export: unknown option '--pixel'\nTry 'titlekit export --help'.\n"},
+        UsageCase{"FixTakesNoPixel",
+                  {"fix", "--pixel", "1x1", "A.BMP"},
+                  "titlekit: fix: unknown option '--pixel'\nTry 'titlekit fix --help'.\n"},
         UsageCase{"FixUnknownOption",
                   {"fix", "-f", "TITLESCR.BMP", "OUT.BMP"},
                   "titlekit: fix: unknown option '-f'\nTry 'titlekit fix --help'.\n"}),
@@ -201,7 +261,10 @@ TEST(TitlekitProcess, FixWritesTheBitmapAndReportsWhatItDid) {
         text(run.output),
         "Read photo.bmp: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte "
         "header, bottom row first.\n"
-        "Colours: 47 pixels kept their colour exactly, 16 were given the nearest EGA colour.\n"
+        "Dithering: used none because the picture has 4 colours, at most 256, 75% of its pixels "
+        "in flat areas (drawn art: its flat areas stay flat); choose another with --dither "
+        "diffusion|pattern.\n"
+        "Colours: 51 pixels kept their colour exactly, 12 were given the nearest EGA colour.\n"
         "Padded the width from 21 to 24 pixels with colour 0 on the right: the game needs a "
         "multiple of 8.\n"
         "Note: the game's title screen is 320 x 200; this picture is 24 x 3.\n"
@@ -212,7 +275,7 @@ TEST(TitlekitProcess, FixWritesTheBitmapAndReportsWhatItDid) {
 }
 
 // A picture of another size than the game's, fitted to its screen: the report line, and every
-// pixel of the bitmap as the scaler and the colour rule make it in this process.
+// pixel of the bitmap as the scaler and the dithering make it in this process.
 TEST(TitlekitProcess, FixFitsAPictureOfAnotherSizeToTheScreen) {
     const struct {
         const char* title;
@@ -288,11 +351,13 @@ TEST(TitlekitProcess, FixFitsAPictureOfAnotherSizeToTheScreen) {
         testing::BitmapFixture expected;
         expected.width = 320;
         expected.height = 200;
-        for (std::uint32_t colour : fitted.picture.colours) {
-            expected.pixels.push_back(static_cast<std::uint8_t>(nearest_ega_colour(
-                {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-                 static_cast<std::uint8_t>(colour)})));
-        }
+        // The default dithering (noise: diffusion) over the fitted picture.
+        expected.pixels.resize(fitted.picture.colours.size());
+        const DitherOutcome outcome = dither_picture(
+            {fitted.picture.width, fitted.picture.height,
+             [&](std::int64_t y, std::uint32_t* out) { fitted.picture.read_colours(y, out); }},
+            DitherSettings{}, expected.pixels.data());
+        EXPECT_EQ(outcome.choice.mode, DitherMode::diffusion);
         EXPECT_EQ(folder.get("TITLESCR.BMP"), testing::make_bitmap(expected));
     }
 }
@@ -857,7 +922,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
                   "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
                   "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
-                  "name) and run titleimport again.\n"},
+                  "name) and run titleimport again.\n"
+                  // By default fix fits the picture to the screen; auto chooses by the picture
+                  // as drawn (one row: no pixel has both neighbours, so it counts as flat).
+                  "titlekit fix fits it to the screen: Scaled 8 x 1 to 320 x 33 as the game's 4:3 "
+                  "screen shows it, with black bars above and below.\n"
+                  "titlekit fix makes a bitmap it takes: 54199 of its 64000 pixels keep their "
+                  "exact colour.\n"
+                  "By default it would use none because the picture has 6 colours, at most 256, "
+                  "100% of its pixels in flat areas (drawn art: its flat areas stay flat); choose "
+                  "another with --dither diffusion|pattern.\n"},
         CheckCase{"AColourTheGameDoesNotHaveTopRowFirst",
                   [] {
                       Bytes palette = testing::ega_palette(16);
@@ -877,7 +951,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
                   "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
                   "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
-                  "name) and run titleimport again.\n"},
+                  "name) and run titleimport again.\n"
+                  // Of its 7 pixels with both neighbours, 1 equals both: not flat enough.
+                  "titlekit fix fits it to the screen: Scaled 8 x 2 to 320 x 67 as the game's 4:3 "
+                  "screen shows it, with black bars above and below.\n"
+                  "titlekit fix makes a bitmap it takes: 45565 of its 64000 pixels keep their "
+                  "exact colour.\n"
+                  "By default it would use diffusion because the picture has 6 colours but only "
+                  "14% of its pixels in flat areas (a ramp or a photo, not drawn art); choose "
+                  "another with --dither none|pattern.\n"},
         CheckCase{
             "TrueColour", [] { return true_colour_bmp(21, 3); }, 1,
             "FILE: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte header, "
@@ -887,8 +969,13 @@ INSTANTIATE_TEST_SUITE_P(
             "game needs 16 colours as 4 bits per pixel, uncompressed.\n"
             "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
             "(keep the old one under another name) and run titleimport again.\n"
-            "titlekit fix makes a bitmap it takes: 47 pixels kept their colour exactly, 16 "
-            "were given the nearest EGA colour.\n"
+            "titlekit fix fits it to the screen: Scaled 21 x 3 to 320 x 38 as the game's 4:3 "
+            "screen shows it, with black bars above and below.\n"
+            "titlekit fix makes a bitmap it takes: 59060 of its 64000 pixels keep their exact "
+            "colour.\n"
+            "By default it would use none because the picture has 4 colours, at most 256, 75% "
+            "of its pixels in flat areas (drawn art: its flat areas stay flat); choose another "
+            "with --dither diffusion|pattern.\n"
             "Note: the game's title screen is 320 x 200; this picture is 21 x 3, and titlekit "
             "fix keeps its size (padding the width to a multiple of 8).\n"},
         CheckCase{"NotABitmap", [] { return testing::bytes_of("II*\0 and more"); }, 1,

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "colour/ega_colours.h"
+#include "colour_test_support.h"
 #include "driver/import_driver.h"
 #include "kit/kit.h"
 #include "kit_harness.h"
@@ -148,10 +149,10 @@ TEST(TitlekitProperty, FixThenImportThenExportGivesBackTheFixedBitmap) {
                      std::to_string(testing::le32_at(picture.file, 14)));
         testing::ScratchFolder folder;
         testing::write_file(folder / "INPUT.BMP", picture.file);
-        ASSERT_EQ(titlekit(folder, {"fix", "--keep-size", "INPUT.BMP"}), 0);
+        ASSERT_EQ(titlekit(folder, {"fix", "--keep-size", "--dither", "none", "INPUT.BMP"}), 0);
         const Bytes fixed = testing::read_file(folder / "TITLESCR.BMP");
 
-        // Every pixel has its colour's EGA number, and the padding is colour 0.
+        // Every pixel has its colour's EGA number by the none rule, and the padding is colour 0.
         const std::vector<std::uint8_t> numbers = numbers_of(fixed);
         const std::int32_t padded = (picture.width + 7) / 8 * 8;
         ASSERT_EQ(numbers.size(), static_cast<std::size_t>(padded * picture.height));
@@ -159,7 +160,7 @@ TEST(TitlekitProperty, FixThenImportThenExportGivesBackTheFixedBitmap) {
             for (std::int32_t x = 0; x < padded; ++x) {
                 const int expected =
                     x < picture.width
-                        ? nearest_ega_colour(
+                        ? colour_test::reference_none_colour(
                               picture.colours[static_cast<std::size_t>(y * picture.width + x)])
                         : 0;
                 ASSERT_EQ(numbers[static_cast<std::size_t>(y * padded + x)], expected)

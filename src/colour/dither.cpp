@@ -81,24 +81,39 @@ DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
     }
     ColourCounter counter;
     bool all_ega = true;
-    std::vector<std::uint32_t> row(
-        static_cast<std::size_t>(std::max<std::int64_t>(picture.width, 0)));
+    // Pixels equal to their left and upper neighbours, of those that have both.
+    std::uint64_t flat = 0, compared = 0;
+    const std::size_t width = static_cast<std::size_t>(std::max<std::int64_t>(picture.width, 0));
+    std::vector<std::uint32_t> row(width), above(width);
     for (std::int64_t y = 0; y < picture.height && (all_ega || !counter.full()); ++y) {
         picture.read(y, row.data());
-        for (std::uint32_t colour : row) {
-            colour &= 0xFFFFFF;
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t colour = row[x] & 0xFFFFFF;
+            row[x] = colour;
             if (!counter.full()) counter.add(colour);
             if (all_ega && exact_ega_colour(colour) < 0) all_ega = false;
             if (!all_ega && counter.full()) break;
+            if (y > 0 && x > 0) {
+                flat += colour == row[x - 1] && colour == above[x];
+                ++compared;
+            }
         }
+        row.swap(above);
     }
     choice.distinct_colours = counter.count();
+    if (!counter.full()) {
+        // A picture too thin to have neighbours on both sides counts as flat.
+        choice.flat_percent = compared == 0 ? 100 : static_cast<int>(flat * 100 / compared);
+    }
     if (all_ega) {
         choice.mode = DitherMode::none;
         choice.reason = DitherChoice::Reason::all_ega_colours;
-    } else if (!counter.full()) {
+    } else if (!counter.full() && choice.flat_percent >= drawn_art_flat_percent) {
         choice.mode = DitherMode::none;
         choice.reason = DitherChoice::Reason::few_colours;
+    } else if (!counter.full()) {
+        choice.mode = DitherMode::diffusion;
+        choice.reason = DitherChoice::Reason::few_colours_not_flat;
     } else {
         choice.mode = DitherMode::diffusion;
         choice.reason = DitherChoice::Reason::many_colours;
@@ -120,8 +135,15 @@ std::string describe_dither_choice(const DitherChoice& choice) {
             break;
         case DitherChoice::Reason::few_colours:
             words += " because the picture has " + std::to_string(choice.distinct_colours) +
-                     (choice.distinct_colours == 1 ? " colour" : " colours") +
-                     ", at most 256 (drawn art: its flat areas stay flat)";
+                     (choice.distinct_colours == 1 ? " colour" : " colours") + ", at most 256, " +
+                     std::to_string(choice.flat_percent) +
+                     "% of its pixels in flat areas (drawn art: its flat areas stay flat)";
+            break;
+        case DitherChoice::Reason::few_colours_not_flat:
+            words += " because the picture has " + std::to_string(choice.distinct_colours) +
+                     (choice.distinct_colours == 1 ? " colour" : " colours") + " but only " +
+                     std::to_string(choice.flat_percent) +
+                     "% of its pixels in flat areas (a ramp or a photo, not drawn art)";
             break;
         case DitherChoice::Reason::many_colours:
             words += " because the picture has more than 256 colours (a photo)";
@@ -140,8 +162,12 @@ DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& se
     return dither_picture(picture, settings.mode, diffusion, numbers);
 }
 
-DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
-                             const DiffusionSettings& diffusion, std::uint8_t* numbers) {
+namespace {
+
+// Into `numbers` (width x height), or a row at a time to `write_row`.
+DitherOutcome dither_rows(const ColourRows& picture, DitherMode mode,
+                          const DiffusionSettings& diffusion, std::uint8_t* numbers,
+                          const NumberRows* write_row) {
     DitherOutcome outcome;
     outcome.choice = choose_dither(picture, mode);
     if (picture.width <= 0 || picture.height <= 0) return outcome;
@@ -149,10 +175,14 @@ DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
     const std::uint64_t pixel_count =
         static_cast<std::uint64_t>(picture.width) * static_cast<std::uint64_t>(picture.height);
     std::vector<std::uint32_t> row(width);
+    std::vector<std::uint8_t> row_numbers(numbers ? 0 : width);
     auto each_row = [&](auto&& kernel) {
         for (std::int64_t y = 0; y < picture.height; ++y) {
             picture.read(y, row.data());
-            outcome.exact_pixels += kernel(y, numbers + static_cast<std::size_t>(y) * width);
+            std::uint8_t* out =
+                numbers ? numbers + static_cast<std::size_t>(y) * width : row_numbers.data();
+            outcome.exact_pixels += kernel(y, out);
+            if (write_row) (*write_row)(y, out);
         }
     };
     switch (outcome.choice.mode) {
@@ -180,6 +210,21 @@ DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
         }
     }
     return outcome;
+}
+
+}  // namespace
+
+DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
+                             const DiffusionSettings& diffusion, std::uint8_t* numbers) {
+    return dither_rows(picture, mode, diffusion, numbers, nullptr);
+}
+
+DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,
+                             const NumberRows& write_row) {
+    DiffusionSettings diffusion;
+    diffusion.strength = settings.strength;
+    diffusion.path = settings.path;
+    return dither_rows(picture, settings.mode, diffusion, nullptr, &write_row);
 }
 
 }  // namespace titleimport

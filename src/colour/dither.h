@@ -40,21 +40,30 @@ struct DitherChoice {
     enum class Reason {
         asked,            // the mode was given
         all_ega_colours,  // every colour is within the tolerance of an EGA colour: kept exactly
-        few_colours,      // at most 256 distinct colours: drawn art
-        many_colours,     // more than 256: a photo
+        few_colours,      // at most 256 distinct colours, mostly in flat areas: drawn art
+        few_colours_not_flat,  // at most 256, but few flat areas: a ramp or a photo
+        many_colours,          // more than 256: a photo
     };
     DitherMode mode = DitherMode::none;  // never automatic
     Reason reason = Reason::asked;
     // Distinct colours of the picture, counted up to 257 ("more than 256").
     int distinct_colours = 0;
+    // Of the pixels with a left and an upper neighbour, the percentage equal to both (counted
+    // only when the picture has at most 256 colours, else 0).
+    int flat_percent = 0;
 };
 
 // The most distinct colours a picture may have and still count as drawn art.
 inline constexpr int drawn_art_colours = 256;
+// The least share of its pixels, in percent, that drawn art has equal to both their left and
+// upper neighbours. Few colours alone do not make drawn art: a ramp of one channel has at most
+// 256. Measured: drawn art 67 to 90 (ImageMagick's logo: 90, netscape: 85, wizard: 67; the
+// kit's example title: 72); ramps 0 to 37 (grey, sky, skin tones) and textures 2 (granite:).
+inline constexpr int drawn_art_flat_percent = 50;
 
 // `asked` as given, or for `automatic`: a picture whose colours are all EGA colours is taken
-// exactly (by the `none` rule, which keeps them), one of at most 256 colours gets `none` (its
-// flat areas stay flat), and anything else gets `diffusion`.
+// exactly (by the `none` rule, which keeps them), one of at most 256 colours that is mostly
+// flat areas gets `none` (its flat areas stay flat), and anything else gets `diffusion`.
 DitherChoice choose_dither(const ColourRows& picture, DitherMode asked);
 
 // The report's words for a choice: "used diffusion because the picture has more than 256
@@ -78,6 +87,12 @@ struct DitherOutcome {
 // Reads the picture a row at a time (twice for `automatic`).
 DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,
                              std::uint8_t* numbers);
+
+// The same a row at a time: each row's `width` numbers go to write_row(y, numbers) as they are
+// made, so a caller that packs them needs no picture of numbers.
+using NumberRows = std::function<void(std::int64_t y, const std::uint8_t* numbers)>;
+DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,
+                             const NumberRows& write_row);
 
 // The same with the diffusion's other settings given (for measuring them).
 DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,

@@ -8,6 +8,7 @@
 #include "bitmap/nibble_kernels.h"
 #include "bitmap/palette_match.h"
 #include "bitmap/title_bitmap_reader.h"
+#include "colour/dither.h"
 #include "colour/ega_colours.h"
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
@@ -67,6 +68,39 @@ void report_size_note(const Kit& kit, std::int64_t width, std::int64_t height) {
                     (width % 8 != 0 ? " (padding the width to a multiple of 8)." : "."));
 }
 
+// What fix makes of a picture by default (fitted to the screen first, as fix does): the mode it
+// would use and why, and how many pixels keep their exact colour.
+void report_fix_outcome(const Kit& kit, const Picture& picture) {
+    // Chosen by the picture as drawn, as fix chooses.
+    const DitherChoice choice =
+        choose_dither({picture.width, picture.height,
+                       [&](std::int64_t y, std::uint32_t* out) { picture.read_colours(y, out); }},
+                      DitherMode::automatic);
+    std::optional<FittedPicture> fitted;
+    const ScreenPlan plan = plan_screen_fit(picture, ScreenFit::fit);
+    if (plan.kind != ScreenPlan::Kind::as_it_is) {
+        fitted = fit_to_screen(picture, plan);
+        report(kit, "titlekit fix fits it to the screen: " + plan.report);
+    }
+    const Picture& result = fitted ? fitted->picture : picture;
+    std::vector<std::uint8_t> numbers(static_cast<std::size_t>(result.width * result.height));
+    const DitherOutcome outcome =
+        dither_picture({result.width, result.height,
+                        [&](std::int64_t y, std::uint32_t* out) { result.read_colours(y, out); }},
+                       DitherSettings{choice.mode}, numbers.data());
+    const std::uint64_t pixels = numbers.size();
+    if (outcome.exact_pixels == pixels) {
+        // Nothing changes: nothing to choose.
+        report(kit, "titlekit fix makes a bitmap it takes: all " + std::to_string(pixels) +
+                        " pixels kept their colour exactly.");
+        return;
+    }
+    report(kit, "titlekit fix makes a bitmap it takes: " + std::to_string(outcome.exact_pixels) +
+                    " of its " + std::to_string(pixels) + " pixels keep their exact colour.");
+    // "used diffusion because ..." as the choice fix would make.
+    report(kit, "By default it would use" + describe_dither_choice(choice).substr(4) + ".");
+}
+
 int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
     const ImportReading verdict = check_as_the_import_does(name, file);
     const PaletteMatch& match = verdict.match;
@@ -105,13 +139,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
                 report(kit, "titlekit fix cannot make one it takes either: it is " + why + ".");
                 return kit_failure;
             }
-            ColourFixer fixer(*decoded, false);
-            std::vector<std::uint8_t> numbers(static_cast<std::size_t>(decoded->width()));
-            for (std::int64_t y = 0; y < decoded->height(); ++y) {
-                fixer.fix_row(y, numbers.data());
-            }
-            report(kit, "titlekit fix makes a bitmap it takes: " + describe_counts(fixer.counts()) +
-                            ".");
+            report_fix_outcome(kit, whole_picture(*decoded));
             report_size_note(kit, decoded->width(), decoded->height());
         }
         return kit_failure;
@@ -162,6 +190,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
                     std::to_string(pixels) + " pixels show in another colour.");
     // The import's own lines, ending with the fix: both programs tell the same story.
     report_advice(kit, verdict.advice);
+    report_fix_outcome(kit, whole_picture(picture));
     return kit_failure;
 }
 
@@ -195,10 +224,7 @@ int check_picture(const Kit& kit, const std::string& name, ByteString file) {
         report(kit, "titlekit fix cannot make one it takes either: it is " + why + ".");
         return kit_failure;
     }
-    ColourFixer fixer(result, false);
-    std::vector<std::uint8_t> numbers(static_cast<std::size_t>(result.width));
-    for (std::int64_t y = 0; y < result.height; ++y) fixer.fix_row(y, numbers.data());
-    report(kit, "titlekit fix makes a bitmap it takes: " + describe_counts(fixer.counts()) + ".");
+    report_fix_outcome(kit, result);
     return kit_failure;
 }
 

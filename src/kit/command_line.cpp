@@ -2,6 +2,7 @@
 #include <exception>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -20,6 +21,7 @@ namespace {
 // The files the game and titleimport use, where the command line names none.
 constexpr std::string_view default_bitmap = title_bitmap_name;
 constexpr std::string_view default_archive = archive_name;
+constexpr std::string_view default_preview = "TITLESCR.PNG";
 
 constexpr std::string_view main_help =
     "Usage: titlekit COMMAND [OPTIONS] [FILE...]\n"
@@ -31,7 +33,9 @@ constexpr std::string_view main_help =
     "  fix INPUT [OUTPUT]         turn any BMP picture into the 16-colour bitmap\n"
     "                             titleimport takes (OUTPUT: TITLESCR.BMP)\n"
     "  export [ARCHIVE [OUTPUT]]  take the title picture out of ARCHIVE (ZORIDAZ.CMP)\n"
-    "                             as that bitmap (OUTPUT: TITLESCR.BMP)\n"
+    "                             as that bitmap (OUTPUT: TITLESCR.BMP), or a PNG\n"
+    "  preview [FILE [OUTPUT]]    show FILE (TITLESCR.BMP) as the game's 4:3 screen\n"
+    "                             shows it, in a PNG (OUTPUT: TITLESCR.PNG)\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this help; `titlekit COMMAND --help` shows a command's\n"
@@ -54,17 +58,24 @@ constexpr std::string_view check_help =
     "1 otherwise, 2 when the command line is not understood.\n";
 
 constexpr std::string_view fix_help =
-    "Usage: titlekit fix [--force] [--keep-numbers] [--fit | --fill | --stretch |\n"
-    "                    --keep-size] INPUT [OUTPUT]\n"
-    "       titlekit fix --in-place [--keep-numbers] [--fit | --fill | --stretch |\n"
-    "                    --keep-size] FILE\n"
-    "Reads the BMP picture INPUT (any header, 1 to 32 bits per pixel, RLE or bit\n"
-    "fields) and writes OUTPUT (default TITLESCR.BMP) as the bitmap titleimport\n"
-    "takes: 4 bits per pixel, the 16 EGA colours in order, uncompressed.\n"
+    "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n"
+    "                    [--fit | --fill | --stretch | --keep-size] INPUT [OUTPUT]\n"
+    "       titlekit fix --in-place [OPTIONS] FILE\n"
+    "Reads the picture INPUT (BMP, PNG, JPEG, GIF, PCX or IFF) and writes OUTPUT\n"
+    "(default TITLESCR.BMP) as the bitmap titleimport takes: 4 bits per pixel, the\n"
+    "16 EGA colours in order, uncompressed.\n"
     "\n"
     "A colour within 8 of an EGA colour on each of red, green and blue is that\n"
-    "colour; any other becomes the nearest EGA colour. A width that is not a\n"
-    "multiple of 8 is padded on the right with colour 0. INPUT is never changed.\n"
+    "colour. The others are made of the 16 by MODE:\n"
+    "  none       each pixel the EGA colour nearest to the eye (in OKLab)\n"
+    "  diffusion  error diffusion: each pixel's error carried on to the next, in\n"
+    "             linear light; best for photos and smooth ramps\n"
+    "  pattern    ordered dithering: a flat colour becomes a small repeating pattern,\n"
+    "             the look of DOS-era art\n"
+    "  auto       (the default) none for a picture of EGA colours or for drawn art\n"
+    "             (at most 256 colours, mostly in flat areas); diffusion otherwise\n"
+    "A width that is not a multiple of 8 is padded on the right with colour 0.\n"
+    "INPUT is never changed.\n"
     "\n"
     "The game shows 320 x 200 on a 4:3 screen, each pixel 1.2 times as tall as\n"
     "wide. A picture of another size is taken as drawn with square pixels and\n"
@@ -76,6 +87,9 @@ constexpr std::string_view fix_help =
     "  --in-place      replace FILE itself with the fixed picture, whole or not at all\n"
     "  --keep-numbers  keep the colour numbers of a picture with a palette as they\n"
     "                  are, for pictures painted by number (numbers up to 15)\n"
+    "  --dither MODE   auto, none, diffusion or pattern (see above)\n"
+    "  --strength N    how much of each pixel's error diffusion carries on, 0 to 100\n"
+    "                  percent (default 80; 0 is none)\n"
     "  --fit           scale to fit the screen, its shape kept, with black bars\n"
     "                  (the default)\n"
     "  --fill          scale to cover the screen, its shape kept, the middle kept\n"
@@ -97,6 +111,33 @@ constexpr std::string_view export_help =
     "  --force     replace OUTPUT if it exists (never ARCHIVE itself)\n"
     "  -h, --help  show this help\n"
     "\n"
+    "An OUTPUT ending in .png (in any case) is written as a PNG of the picture's\n"
+    "bare pixels in the colours the game shows.\n"
+    "\n"
+    "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
+    "is not understood.\n";
+
+constexpr std::string_view preview_help =
+    "Usage: titlekit preview [--force] [--pixel WxH] [--dither MODE] [--strength N]\n"
+    "                        [--keep-numbers] [--fit | --fill | --stretch |\n"
+    "                        --keep-size] [FILE [OUTPUT]]\n"
+    "Writes OUTPUT (default TITLESCR.PNG), a PNG of FILE (default TITLESCR.BMP) as\n"
+    "the game shows it on its 4:3 screen: each pixel a block 5 wide and 6 tall, so\n"
+    "the 320 x 200 title becomes 1600 x 1200.\n"
+    "\n"
+    "FILE may be anything check reads: a bitmap titleimport takes is shown as it\n"
+    "puts it into the archive; the game's archive shows its title; any other\n"
+    "picture is shown as titlekit fix makes it, with the same options (see\n"
+    "'titlekit fix --help').\n"
+    "\n"
+    "Options:\n"
+    "  --force       replace OUTPUT if it exists (never FILE itself)\n"
+    "  --pixel WxH   each pixel a block W wide and H tall, 1 to 16 each (default\n"
+    "                5x6; 1x1 for the bare pixels)\n"
+    "  --dither, --strength, --keep-numbers, --fit, --fill, --stretch, --keep-size\n"
+    "                as for fix\n"
+    "  -h, --help    show this help\n"
+    "\n"
     "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
     "is not understood.\n";
 
@@ -109,12 +150,15 @@ struct CommandEntry {
     bool takes_keep_numbers;
     bool takes_screen_fit;  // --fit, --fill, --stretch, --keep-size
     bool takes_in_place;
+    bool takes_dither;  // --dither, --strength
+    bool takes_pixel;
 };
 
 constexpr CommandEntry commands[] = {
-    {"check", check_help, 1, 0, false, false, false, false},
-    {"fix", fix_help, 2, 1, true, true, true, true},
-    {"export", export_help, 2, 0, true, false, false, false},
+    {"check", check_help, 1, 0, false, false, false, false, false, false},
+    {"fix", fix_help, 2, 1, true, true, true, true, true, false},
+    {"export", export_help, 2, 0, true, false, false, false, false, false},
+    {"preview", preview_help, 2, 0, true, true, true, false, true, true},
 };
 
 int usage_error(const Kit& kit, std::string_view problem, std::string_view help_command) {
@@ -122,6 +166,18 @@ int usage_error(const Kit& kit, std::string_view problem, std::string_view help_
     console_write_error(kit.console, "Try 'titlekit " + std::string(help_command) +
                                          (help_command.empty() ? "" : " ") + "--help'.\n");
     return kit_usage_error;
+}
+
+// A whole number from `lowest` to `highest`, all of `text`.
+std::optional<int> whole_number(std::string_view text, int lowest, int highest) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < lowest || value > highest) return std::nullopt;
+    return value;
 }
 
 int run_command(const Kit& kit, const CommandEntry& command,
@@ -137,8 +193,65 @@ int run_command(const Kit& kit, const CommandEntry& command,
     };
     std::string screen_fit_option;
     ScreenFit screen_fit = ScreenFit::fit;
-    for (const std::string& word : words) {
-        if (options_ended || word.size() < 2 || word[0] != '-') {
+    DitherMode dither = DitherMode::automatic;
+    int strength = default_diffusion_strength;
+    int pixel_width = 5, pixel_height = 6;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        // An option's value: the word after it, or after its '='.
+        std::string value;
+        bool has_value = false;
+        auto takes_value = [&](std::string_view option) {
+            if (word == option) {
+                if (i + 1 < words.size()) {
+                    value = words[++i];
+                    has_value = true;
+                }
+                return true;
+            }
+            if (word.size() > option.size() && word.compare(0, option.size(), option) == 0 &&
+                word[option.size()] == '=') {
+                value = word.substr(option.size() + 1);
+                has_value = true;
+                return true;
+            }
+            return false;
+        };
+        if (!options_ended && command.takes_dither && takes_value("--dither")) {
+            const std::optional<DitherMode> mode = parse_dither_mode(value);
+            if (!has_value || !mode) {
+                return usage_error(kit,
+                                   name + ": --dither takes auto, none, diffusion or pattern" +
+                                       (has_value ? ", not '" + value + "'" : ""),
+                                   name);
+            }
+            dither = *mode;
+        } else if (!options_ended && command.takes_dither && takes_value("--strength")) {
+            const std::optional<int> percent = whole_number(value, 0, 100);
+            if (!has_value || !percent) {
+                return usage_error(kit,
+                                   name + ": --strength takes a whole number from 0 to 100" +
+                                       (has_value ? ", not '" + value + "'" : ""),
+                                   name);
+            }
+            strength = *percent;
+        } else if (!options_ended && command.takes_pixel && takes_value("--pixel")) {
+            const std::size_t by = value.find('x');
+            const std::optional<int> w =
+                by == std::string::npos ? std::nullopt : whole_number(value.substr(0, by), 1, 16);
+            const std::optional<int> h =
+                by == std::string::npos ? std::nullopt : whole_number(value.substr(by + 1), 1, 16);
+            if (!has_value || !w || !h) {
+                return usage_error(kit,
+                                   name +
+                                       ": --pixel takes WxH, each a whole number from 1 to 16 "
+                                       "(5x6 is the game's screen, 1x1 the bare pixels)" +
+                                       (has_value ? ", not '" + value + "'" : ""),
+                                   name);
+            }
+            pixel_width = *w;
+            pixel_height = *h;
+        } else if (options_ended || word.size() < 2 || word[0] != '-') {
             files.push_back(word);
         } else if (word == "--") {
             options_ended = true;
@@ -206,11 +319,25 @@ int run_command(const Kit& kit, const CommandEntry& command,
     }
     if (command.name == "fix") {
         if (in_place) {
-            return run_fix(kit, {files[0], files[0], true, keep_numbers, true, screen_fit});
+            return run_fix(
+                kit, {files[0], files[0], true, keep_numbers, true, screen_fit, dither, strength});
         }
         const std::string output = file(1, default_bitmap);
         return ambiguous ? kit_failure
-                         : run_fix(kit, {files[0], output, force, keep_numbers, false, screen_fit});
+                         : run_fix(kit, {files[0], output, force, keep_numbers, false, screen_fit,
+                                         dither, strength});
+    }
+    if (command.name == "preview") {
+        const std::string input = file(0, default_bitmap);
+        const std::string output = file(1, default_preview);
+        if (ambiguous) return kit_failure;
+        PreviewRequest preview;
+        preview.fix = {input, output, force, keep_numbers, false, screen_fit, dither, strength};
+        preview.output = output;
+        preview.force = force;
+        preview.pixel_width = pixel_width;
+        preview.pixel_height = pixel_height;
+        return run_preview(kit, preview);
     }
     const std::string archive = file(0, default_archive);
     const std::string output = file(1, default_bitmap);
@@ -218,7 +345,8 @@ int run_command(const Kit& kit, const CommandEntry& command,
 }
 
 int run_words(const Kit& kit, const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return usage_error(kit, "which command? check, fix or export", "");
+    if (arguments.empty())
+        return usage_error(kit, "which command? check, fix, export or preview", "");
     const std::string& first = arguments[0];
     if (first == "-h" || first == "--help" || first == "help") {
         if (first == "help" && arguments.size() > 1) {
@@ -246,8 +374,8 @@ int run_words(const Kit& kit, const std::vector<std::string>& arguments) {
     if (first.size() > 1 && first[0] == '-') {
         return usage_error(kit, "unknown option '" + first + "'", "");
     }
-    return usage_error(kit, "no command '" + first + "'; the commands are check, fix and export",
-                       "");
+    return usage_error(
+        kit, "no command '" + first + "'; the commands are check, fix, export and preview", "");
 }
 
 constexpr std::string_view window_help =

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "colour/dither.h"
 #include "kit/kit.h"
+#include "kit/kit_files.h"
+#include "picture/bmp_decoder.h"
 #include "picture/screen_fit.h"
 
 namespace titleimport {
 
-// The three commands, each with its file names (defaults filled in) and options. Each returns
+// The commands, each with its file names (defaults filled in) and options. Each returns
 // its exit status.
 
 int run_check(const Kit& kit, const std::string& file);
@@ -19,8 +25,39 @@ struct FixRequest {
     bool keep_numbers = false;              // an indexed picture keeps its colour numbers
     bool in_place = false;                  // OUTPUT is INPUT, replaced whole by the fixed picture
     ScreenFit screen_fit = ScreenFit::fit;  // how a picture of another size meets the screen
+    DitherMode dither = DitherMode::automatic;
+    int strength = default_diffusion_strength;  // diffusion's, in percent
+    // The colour kernels' code path; every path gives the same bytes (tests run each).
+    KernelPath path = best_kernel_path();
 };
 int run_fix(const Kit& kit, const FixRequest& request);
+
+// What fix makes of request.input, in memory: its colour numbers and the report's lines on what
+// was read and how its colours were made. Complains (ending "nothing was written") and returns
+// false when it cannot.
+struct FixedTitle {
+    // Set by the caller: the numbers go straight into `bitmap`, row by row, and `numbers` stays
+    // empty (a picture of numbers as large as the input's pixels is not needed to write one).
+    bool into_bitmap = false;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::vector<std::uint8_t> numbers;  // 0..15, one a pixel, top row first
+    std::optional<TitleBitmap> bitmap;
+    std::vector<std::string> lines;
+};
+bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& title);
+
+// A bitmap's pixels held whole, for fitting to the screen.
+Picture whole_picture(const BmpPicture& bitmap);
+
+struct PreviewRequest {
+    FixRequest fix;  // its input is the preview's FILE; the options are fix's for other pictures
+    std::string output;
+    bool force = false;
+    int pixel_width = 5;  // a pixel of the game's 4:3 screen, in the PNG's pixels
+    int pixel_height = 6;
+};
+int run_preview(const Kit& kit, const PreviewRequest& request);
 
 struct ExportRequest {
     std::string archive;

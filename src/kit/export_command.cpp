@@ -1,46 +1,30 @@
 #include <vector>
 
-#include "formats/ilbm_decoder.h"
-#include "formats/title_archive_reader.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
-#include "picture/bmp_decoder.h"
+#include "kit/title_png.h"
 
 namespace titleimport {
 
 int run_export(const Kit& kit, const ExportRequest& request) {
     ByteString file;
     if (!load_input(kit, request.archive, file, true)) return kit_failure;
-    const Read<TitleArchive> read = read_title_archive(file);
-    if (!read) {
-        complain(kit, request.archive + ": " + describe(read.refusal()) + "; nothing was written");
-        return kit_failure;
+    IlbmPicture title;
+    std::string read_line;
+    if (!read_archive_title(kit, request.archive, file, title, read_line)) return kit_failure;
+    if (ends_in_png(request.output)) {
+        // The title as its bare pixels, in the colours the game shows.
+        const ByteString numbers = title.all_numbers();
+        file.release();
+        if (!write_title_png(kit, request.archive, request.output, request.force, title.width,
+                             title.height, numbers.data(), 1, 1)) {
+            return kit_failure;
+        }
+        report(kit, read_line);
+        report(kit, "Wrote " + request.output + ": a PNG of " +
+                        size_text(title.width, title.height) + " in the 16 EGA colours.");
+        return kit_success;
     }
-    const Read<std::size_t> index = find_title_entry(*read);
-    if (!index) {
-        complain(kit, request.archive + ": " + describe(index.refusal()) + "; nothing was written");
-        return kit_failure;
-    }
-    const ArchiveEntry& entry = read->entries[*index];
-    const Read<IlbmPicture> picture = decode_ilbm(file, entry.content_at(), entry.content_size(),
-                                                  BmpLimits{}.largest_pixel_count);
-    if (!picture) {
-        complain(kit, request.archive + ": " + entry.name + " is " + describe(picture.refusal()) +
-                          "; nothing was written");
-        return kit_failure;
-    }
-    const IlbmPicture& title = *picture;
-    std::string why;
-    if (!TitleBitmap::fits(title.width, title.height, why)) {
-        complain(kit, request.archive + ": " + entry.name + " is " + why + "; nothing was written");
-        return kit_failure;
-    }
-    const std::size_t entries = read->entries.size();
-    const std::string read_line = "Read " + request.archive + ": the game's archive, " +
-                                  std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
-                                  "; took " + entry.name + ": " + describe_ilbm_picture(title) +
-                                  ".";
-
     // Row by row from the planes to packed numbers: a number a pixel for the whole picture would
     // be twice the archive's size.
     TitleBitmap bitmap(title.width, title.height);

@@ -9,6 +9,8 @@
 #include "driver/import_driver.h"
 #include "formats/ilbm_builder.h"
 #include "formats/title_archive.h"
+#include "formats/title_archive_reader.h"
+#include "picture/bmp_decoder.h"
 #include "picture/title_bitmap_writer.h"
 #include "util/file_system.h"
 #include "util/little_endian.h"
@@ -113,6 +115,13 @@ void TitleBitmap::set_packed_row(std::int64_t y, const std::uint8_t* packed) {
 
 bool write_title_bitmap(const Kit& kit, const std::string& input, const std::string& output,
                         bool force, const TitleBitmap& bitmap, bool in_place) {
+    const std::span<const std::uint8_t> pieces[] = {bitmap.header().bytes(),
+                                                    bitmap.pixels().bytes()};
+    return write_output(kit, input, output, force, pieces, in_place);
+}
+
+bool write_output(const Kit& kit, const std::string& input, const std::string& output, bool force,
+                  std::span<const std::span<const std::uint8_t>> pieces, bool in_place) {
     force |= in_place;
     if (!in_place && same_file(kit.folder, input, output)) {
         complain(kit, (output == input ? output + " is the input"
@@ -121,8 +130,6 @@ bool write_title_bitmap(const Kit& kit, const std::string& input, const std::str
                           "another OUTPUT.");
         return false;
     }
-    const std::span<const std::uint8_t> pieces[] = {bitmap.header().bytes(),
-                                                    bitmap.pixels().bytes()};
     const ReplaceResult result =
         replace_file(kit.folder, output, pieces,
                      force ? ReplaceMode::replace_existing : ReplaceMode::keep_existing);
@@ -137,6 +144,46 @@ bool write_title_bitmap(const Kit& kit, const std::string& input, const std::str
                                           : "; nothing was written"));
     }
     return false;
+}
+
+bool ends_in_png(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
+    for (char& c : end) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return end == ".png";
+}
+
+bool read_archive_title(const Kit& kit, const std::string& name, const ByteString& file,
+                        IlbmPicture& title, std::string& read_line) {
+    const Read<TitleArchive> read = read_title_archive(file);
+    if (!read) {
+        complain(kit, name + ": " + describe(read.refusal()) + "; nothing was written");
+        return false;
+    }
+    const Read<std::size_t> index = find_title_entry(*read);
+    if (!index) {
+        complain(kit, name + ": " + describe(index.refusal()) + "; nothing was written");
+        return false;
+    }
+    const ArchiveEntry& entry = read->entries[*index];
+    Read<IlbmPicture> picture = decode_ilbm(file, entry.content_at(), entry.content_size(),
+                                            BmpLimits{}.largest_pixel_count);
+    if (!picture) {
+        complain(kit, name + ": " + entry.name + " is " + describe(picture.refusal()) +
+                          "; nothing was written");
+        return false;
+    }
+    title = std::move(*picture);
+    std::string why;
+    if (!TitleBitmap::fits(title.width, title.height, why)) {
+        complain(kit, name + ": " + entry.name + " is " + why + "; nothing was written");
+        return false;
+    }
+    const std::size_t entries = read->entries.size();
+    read_line = "Read " + name + ": the game's archive, " + std::to_string(entries) +
+                (entries == 1 ? " entry" : " entries") + "; took " + entry.name + ": " +
+                describe_ilbm_picture(title) + ".";
+    return true;
 }
 
 ByteString archive_titleimport_writes(std::int64_t width, std::int64_t height,

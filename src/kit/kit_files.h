@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bitmap/palette_match.h"
 #include "driver/work_area.h"
+#include "formats/ilbm_decoder.h"
 #include "kit/kit.h"
 #include "util/byte_string.h"
 
@@ -63,6 +65,18 @@ class TitleBitmap {
 // does not write.
 bool write_title_bitmap(const Kit& kit, const std::string& input, const std::string& output,
                         bool force, const TitleBitmap& bitmap, bool in_place = false);
+
+// The same for any file's bytes, given in pieces written one after another.
+bool write_output(const Kit& kit, const std::string& input, const std::string& output, bool force,
+                  std::span<const std::span<const std::uint8_t>> pieces, bool in_place = false);
+
+// Whether a file name ends in ".png", in any case.
+bool ends_in_png(const std::string& name);
+
+// The title picture of the game's archive `file` (named `name`), and the report's line on it.
+// Complains (ending "nothing was written") and returns false when there is none to take.
+bool read_archive_title(const Kit& kit, const std::string& name, const ByteString& file,
+                        IlbmPicture& title, std::string& read_line);
 
 // The archive titleimport writes for a picture of colour numbers 0..15, one a pixel, top row
 // first, whose width is a multiple of 8: the import's own stages, in memory.

@@ -1,0 +1,52 @@
+#include "kit/title_png.h"
+
+#include <cstring>
+#include <span>
+
+#include "colour/ega_colours.h"
+#include "kit/kit_files.h"
+#include "picture/png_writer.h"
+
+namespace titleimport {
+
+bool write_title_png(const Kit& kit, const std::string& input, const std::string& output,
+                     bool force, std::int64_t width, std::int64_t height,
+                     const std::uint8_t* numbers, int block_width, int block_height) {
+    const std::int64_t out_width = width * block_width, out_height = height * block_height;
+    if (static_cast<std::uint64_t>(out_width) * static_cast<std::uint64_t>(out_height) >
+        largest_png_pixels) {
+        complain(kit, output + " would be " + size_text(out_width, out_height) +
+                          ", more pixels than titlekit writes; nothing was written");
+        return false;
+    }
+    Picture picture;
+    picture.width = out_width;
+    picture.height = out_height;
+    picture.indexed = true;
+    picture.palette.assign(ega_colours.begin(), ega_colours.end());
+    const std::size_t row_width = static_cast<std::size_t>(out_width);
+    std::uint8_t* out =
+        picture.numbers.append_uninitialised(row_width * static_cast<std::size_t>(out_height));
+    for (std::int64_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = numbers + static_cast<std::size_t>(y * width);
+        std::uint8_t* first = out;
+        for (std::int64_t x = 0; x < width; ++x) {
+            std::memset(out, row[x] & 15, static_cast<std::size_t>(block_width));
+            out += block_width;
+        }
+        // The block's other rows are copies of its first.
+        for (int copy = 1; copy < block_height; ++copy, out += row_width) {
+            std::memcpy(out, first, row_width);
+        }
+    }
+    const Read<ByteString> png = write_png(picture);
+    if (!png) {
+        complain(kit, "cannot make " + output + ": " + describe(png.refusal()) +
+                          "; nothing was written");
+        return false;
+    }
+    const std::span<const std::uint8_t> pieces[] = {png->bytes()};
+    return write_output(kit, input, output, force, pieces);
+}
+
+}  // namespace titleimport

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kit/kit.h"
+
+namespace titleimport {
+
+// The most pixels a PNG of titlekit's may have (as many as a picture it reads).
+inline constexpr std::uint64_t largest_png_pixels = std::uint64_t{1} << 28;
+
+// Writes colour numbers 0..15 (width x height, top row first) as a PNG in the EGA colours, each
+// pixel a block `block_width` wide and `block_height` tall, by the rules of every file titlekit
+// writes (whole or not at all, never over `input` or, without `force`, over an existing file).
+// Complains and returns false when it does not write.
+bool write_title_png(const Kit& kit, const std::string& input, const std::string& output,
+                     bool force, std::int64_t width, std::int64_t height,
+                     const std::uint8_t* numbers, int block_width, int block_height);
+
+}  // namespace titleimport
