@@ -180,9 +180,10 @@ let defaultStrength = 0;
 
 const choices = [
   { dither: 'auto', size: 'fit' },
-  { dither: 'auto', size: 'fill' },
-  { dither: 'auto', size: 'stretch' },
-  { dither: 'auto', size: 'keep', keepNumbers: true },
+  { dither: 'none', size: 'fill' },
+  { dither: 'diffusion', size: 'stretch', strength: 50 },
+  { dither: 'pattern', size: 'keep' },
+  { dither: 'none', size: 'keep', keepNumbers: true },
 ];
 
 async function main() {
@@ -284,26 +285,37 @@ async function samePixels(page, png, work) {
     'import sys', 'from PIL import Image',
     'image = Image.open(sys.argv[1]).convert("RGB")',
     'sys.stdout.write("%d %d\\n" % image.size)', 'sys.stdout.flush()',
-    'sys.stdout.buffer.write(image.tobytes())'].join('\n'), file]);
+    'sys.stdout.buffer.write(image.tobytes())'].join('\n'), file], { maxBuffer: 256 << 20 });
   if (decoded.status !== 0) throw new Error('Pillow could not read the preview: ' + decoded.stderr);
   const newline = decoded.stdout.indexOf(10);
   const [width, height] = decoded.stdout.subarray(0, newline).toString().split(' ').map(Number);
   const expected = decoded.stdout.subarray(newline + 1);
-  const canvas = await page.$eval('#preview', (element) => {
-    const context = element.getContext('2d');
-    const { data } = context.getImageData(0, 0, element.width, element.height);
-    return { width: element.width, height: element.height, data: Array.from(data) };
-  });
-  assert.equal(canvas.width + ' x ' + canvas.height, width + ' x ' + height, 'the canvas size');
-  for (let i = 0, j = 0; i < expected.length; i += 3, j += 4) {
-    for (let c = 0; c < 3; ++c) {
-      if (canvas.data[j + c] !== expected[i + c]) {
-        const pixel = i / 3;
-        throw new Error('the canvas differs from the preview first at (' + (pixel % width) + ', ' +
-                        Math.floor(pixel / width) + ')');
+  // One FNV-1a digest per row of red, green and blue: a few numbers cross from the page, not
+  // millions, and the first row that differs is still named.
+  const rowDigests = (pixels, width, height, stride) => {
+    const digests = [];
+    for (let y = 0; y < height; ++y) {
+      let hash = 0x811c9dc5;
+      for (let x = 0; x < width; ++x) {
+        for (let c = 0; c < 3; ++c) {
+          hash ^= pixels[(y * width + x) * stride + c];
+          hash = Math.imul(hash, 0x01000193) >>> 0;
+        }
       }
+      digests.push(hash);
     }
-  }
+    return digests;
+  };
+  const canvas = await page.$eval('#preview', (element, digestSource) => {
+    const digestRows = eval('(' + digestSource + ')');
+    const { data } = element.getContext('2d').getImageData(0, 0, element.width, element.height);
+    return { width: element.width, height: element.height,
+             rows: digestRows(data, element.width, element.height, 4) };
+  }, rowDigests.toString());
+  assert.equal(canvas.width + ' x ' + canvas.height, width + ' x ' + height, 'the canvas size');
+  const expectedRows = rowDigests(expected, width, height, 3);
+  const first = expectedRows.findIndex((digest, y) => digest !== canvas.rows[y]);
+  if (first >= 0) throw new Error('the canvas differs from the preview first in row ' + first);
 }
 
 main().catch((failure) => {
