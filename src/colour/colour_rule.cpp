@@ -14,29 +14,9 @@ namespace titleimport {
 
 namespace {
 
-// Per channel value: the EGA colours whose value on that channel is within the tolerance, as a
-// mask of colour numbers. A colour is an EGA colour exactly when the three masks share a bit.
-struct NearMasks {
-    std::array<std::uint16_t, 256> red{}, green{}, blue{};
-};
-
-constexpr NearMasks near_masks = [] {
-    NearMasks masks;
-    auto near = [](int a, int b) { return (a > b ? a - b : b - a) <= ega_tolerance; };
-    for (int value = 0; value < 256; ++value) {
-        for (std::size_t k = 0; k < ega_colours.size(); ++k) {
-            const std::uint16_t bit = static_cast<std::uint16_t>(1u << k);
-            if (near(value, ega_colours[k].red)) masks.red[value] |= bit;
-            if (near(value, ega_colours[k].green)) masks.green[value] |= bit;
-            if (near(value, ega_colours[k].blue)) masks.blue[value] |= bit;
-        }
-    }
-    return masks;
-}();
-
 inline unsigned near_mask(std::uint32_t colour) {
-    return near_masks.red[colour >> 16 & 0xFF] & near_masks.green[colour >> 8 & 0xFF] &
-           near_masks.blue[colour & 0xFF];
+    return ega_near_masks.red[colour >> 16 & 0xFF] & ega_near_masks.green[colour >> 8 & 0xFF] &
+           ega_near_masks.blue[colour & 0xFF];
 }
 
 EgaColourSpaces make_spaces() {
@@ -81,10 +61,10 @@ EgaColourSpaces make_spaces() {
         }
     }
     const unsigned red_green_mask =
-        near_masks.red[red_green >> 8 & 0xFF] & near_masks.green[red_green & 0xFF];
+        ega_near_masks.red[red_green >> 8 & 0xFF] & ega_near_masks.green[red_green & 0xFF];
     if (red_green_mask != 0) {
         for (int blue = 0; blue < 256; ++blue) {
-            const unsigned mask = red_green_mask & near_masks.blue[blue];
+            const unsigned mask = red_green_mask & ega_near_masks.blue[blue];
             if (mask != 0) best[blue] = static_cast<std::uint8_t>(__builtin_ctz(mask));
         }
     }
@@ -125,9 +105,9 @@ struct WideNearMasks {
 constexpr WideNearMasks wide_near_masks = [] {
     WideNearMasks wide;
     for (std::size_t value = 0; value < 256; ++value) {
-        wide.red[value] = near_masks.red[value];
-        wide.green[value] = near_masks.green[value];
-        wide.blue[value] = near_masks.blue[value];
+        wide.red[value] = ega_near_masks.red[value];
+        wide.green[value] = ega_near_masks.green[value];
+        wide.blue[value] = ega_near_masks.blue[value];
     }
     return wide;
 }();

@@ -39,26 +39,6 @@ constexpr auto level_of_colour = [] {
     return levels;
 }();
 
-// Per channel value: the EGA colours whose value on that channel is within the tolerance, as a
-// mask of colour numbers. A colour is an EGA colour exactly when the three masks share a bit.
-struct NearMasks {
-    std::array<std::uint16_t, 256> red{}, green{}, blue{};
-};
-
-constexpr NearMasks near_masks = [] {
-    NearMasks masks;
-    auto near = [](int a, int b) { return (a > b ? a - b : b - a) <= ega_tolerance; };
-    for (int value = 0; value < 256; ++value) {
-        for (std::size_t k = 0; k < ega_colours.size(); ++k) {
-            const std::uint16_t bit = static_cast<std::uint16_t>(1u << k);
-            if (near(value, ega_colours[k].red)) masks.red[value] |= bit;
-            if (near(value, ega_colours[k].green)) masks.green[value] |= bit;
-            if (near(value, ega_colours[k].blue)) masks.blue[value] |= bit;
-        }
-    }
-    return masks;
-}();
-
 // Per blue value, its squared distance to each blue level, shifted to sit above the number.
 constexpr auto blue_terms = [] {
     std::array<std::array<std::uint32_t, EgaColourCache::blue_level_count>, 256> terms{};
@@ -83,8 +63,8 @@ void match_portable(const EgaColourCache::Candidates* table, const std::uint32_t
         const std::uint32_t best = std::min(std::min(entry[0] + terms[0], entry[1] + terms[1]),
                                             std::min(entry[2] + terms[2], entry[3] + terms[3]));
         numbers[i] = static_cast<std::uint8_t>(best & 15);
-        const bool is_ega =
-            (near_masks.red[red] & near_masks.green[green] & near_masks.blue[blue]) != 0;
+        const bool is_ega = (ega_near_masks.red[red] & ega_near_masks.green[green] &
+                             ega_near_masks.blue[blue]) != 0;
         exact += is_ega;
         largest = std::max(largest, is_ega ? 0 : best >> 4);
     }
