@@ -23,15 +23,12 @@ add_custom_target(titlekit_page ALL DEPENDS ${TITLEKIT_PAGE})
 # The page's tests compare its files with the programs' own: those are built here for this
 # machine, with its own compiler, from the same sources.
 if(TITLEIMPORT_TESTS)
-  include(ExternalProject)
-  ExternalProject_Add(native_programs
-    SOURCE_DIR ${CMAKE_SOURCE_DIR}
-    BINARY_DIR ${CMAKE_BINARY_DIR}/native
-    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DTITLEIMPORT_TESTS=OFF
-               -DCMAKE_TOOLCHAIN_FILE= -DCMAKE_CROSSCOMPILING_EMULATOR=
-    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target titlekit titleimport
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS ON)
+  include(${CMAKE_SOURCE_DIR}/cmake/sub_builds.cmake)
+  set(TITLEIMPORT_NATIVE_BUILD ${CMAKE_BINARY_DIR}/native
+      CACHE PATH "Where the native programs the page is compared with are built")
+  titleimport_sub_build(native_programs ${TITLEIMPORT_NATIVE_BUILD} ${CMAKE_BINARY_DIR}/native
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE= -DCMAKE_CROSSCOMPILING_EMULATOR=
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target titlekit titleimport)
   add_dependencies(titlekit_page native_programs)
 
   find_program(TITLEIMPORT_NODE node REQUIRED)
@@ -45,8 +42,8 @@ if(TITLEIMPORT_TESTS)
   add_test(NAME page_in_chromium
     COMMAND ${TITLEIMPORT_NODE} ${CMAKE_SOURCE_DIR}/web/test/page_test.cjs
             --page ${TITLEKIT_PAGE}
-            --titlekit ${CMAKE_BINARY_DIR}/native/titlekit
-            --titleimport ${CMAKE_BINARY_DIR}/native/titleimport
+            --titlekit ${TITLEIMPORT_NATIVE_BUILD}/titlekit
+            --titleimport ${TITLEIMPORT_NATIVE_BUILD}/titleimport
             --playwright ${TITLEIMPORT_PLAYWRIGHT}
             --work ${CMAKE_BINARY_DIR}/page-test
             --example ${CMAKE_SOURCE_DIR}/examples/TITLESCR.BMP)
