@@ -18,18 +18,32 @@ let pictureBytes = null;
 let pictureName = '';
 const links = [];
 
-function startWorker() {
+// A worker loads its module (the programs, compiled) before it can start, which takes longer than
+// many a job: one is kept loaded and waiting, so a job that replaces another starts at once.
+let spare = null;
+
+function makeWorker() {
   const source = element('worker-source').textContent;
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-  worker = new Worker(url);
+  const made = new Worker(url);
   URL.revokeObjectURL(url);
-  worker.onmessage = (event) => answer(event.data);
-  worker.onerror = (event) => {
-    event.preventDefault();
-    finish('refused', 'Something went wrong inside the page: ' + (event.message || 'the worker stopped'));
-    worker.terminate();
-    worker = null;
+  made.onmessage = (event) => {
+    if (made === worker) answer(event.data);
   };
+  made.onerror = (event) => {
+    event.preventDefault();
+    made.terminate();
+    if (made === spare) spare = null;
+    if (made !== worker) return;
+    worker = null;
+    finish('refused', 'Something went wrong inside the page: ' + (event.message || 'the worker stopped'));
+  };
+  return made;
+}
+
+function startWorker() {
+  worker = spare || makeWorker();
+  spare = makeWorker();
 }
 
 function options() {
@@ -106,20 +120,31 @@ async function answer(message) {
     return;
   }
   if (message.type === 'made') {
-    const { files } = message;
+    const { files, screen } = message;
     offer(downloads.archive, files.archive, 'application/octet-stream');
     offer(downloads.bitmap, files.bitmap, 'image/bmp');
-    offer(downloads.preview, files.preview, 'image/png');
     element('report').textContent = message.report;
-    if (files.preview) {
+    if (screen) {
+      const canvas = element('preview');
+      canvas.width = screen.width;
+      canvas.height = screen.height;
+      canvas.getContext('2d').putImageData(new ImageData(screen.pixels, screen.width, screen.height), 0, 0);
+      // The preview on the screen, with the downloads; its PNG and check's report are to come.
+      document.body.dataset.preview = String(message.id);
+    }
+    return;
+  }
+  if (message.type === 'preview') {
+    offer(downloads.preview, message.png, 'image/png');
+    if (message.png && document.body.dataset.preview !== String(message.id)) {
+      // A screen too large to hand over whole: drawn from its PNG.
       try {
-        await draw(element('preview'), files.preview);
+        await draw(element('preview'), message.png);
       } catch (failure) {
-        finish('refused', message.report + '\nThe preview could not be shown: ' + failure);
+        finish('refused', element('report').textContent + '\nThe preview could not be shown: ' + failure);
         return;
       }
     }
-    // The preview on the screen, with the downloads; check's report is still to come.
     if (message.id === jobCount) document.body.dataset.preview = String(message.id);
     return;
   }
@@ -175,6 +200,8 @@ function showStrength() {
                                  element('dither').value === 'pattern';
 }
 
+// Loaded before the first picture is chosen.
+spare = makeWorker();
 element('strength').value = defaultStrength;
 showStrength();
 element('picture').addEventListener('change', (event) => choose(event.target.files[0]));

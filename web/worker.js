@@ -44,6 +44,22 @@ function titlekit(module, words) {
   return { status, said: readText(module.FS, '.output') + readText(module.FS, '.errors') };
 }
 
+// The screen titlekit preview draws for `name`, as canvas pixels, or null.
+function previewScreen(module, name) {
+  const size = module._malloc(8);
+  try {
+    const pixels = module.ccall('web_preview_screen', 'number', ['string', 'string', 'number'],
+                                [folder, name, size]);
+    if (pixels === 0) return null;
+    const width = module.HEAP32[size >> 2], height = module.HEAP32[(size >> 2) + 1];
+    const copy = new Uint8ClampedArray(module.HEAPU8.subarray(pixels, pixels + width * height * 4));
+    module._free(pixels);
+    return { width, height, pixels: copy };
+  } finally {
+    module._free(size);
+  }
+}
+
 function startsWith(bytes, text) {
   if (bytes.length < text.length) return false;
   for (let i = 0; i < text.length; ++i) if (bytes[i] !== text.charCodeAt(i)) return false;
@@ -135,14 +151,18 @@ async function work(job) {
   progress(50, 'Writing the archive');
   const imported = module.ccall('web_run_titleimport', 'number', ['string'], [folder + '/' + game]);
   progress(60, 'Drawing the screen');
-  const preview = titlekit(module, ['preview', game + '/TITLESCR.BMP', game + '/TITLESCR.PNG']);
+  // The screen first, straight from the numbers; the PNG of it follows for its download.
+  const screen = previewScreen(module, game + '/TITLESCR.BMP');
   const files = {
     archive: imported === 0 ? readBytes(fs, 'ZORIDAZ.CMP') : null,
     bitmap: readBytes(fs, 'TITLESCR.BMP'),
-    preview: preview.status === 0 ? readBytes(fs, 'TITLESCR.PNG') : null,
   };
   const transfer = Object.values(files).filter(Boolean).map((file) => file.buffer);
-  postMessage({ type: 'made', id: job.id, report: note + make.said, files }, transfer);
+  if (screen) transfer.push(screen.pixels.buffer);
+  postMessage({ type: 'made', id: job.id, report: note + make.said, files, screen }, transfer);
+  const preview = titlekit(module, ['preview', game + '/TITLESCR.BMP', game + '/TITLESCR.PNG']);
+  const png = preview.status === 0 ? readBytes(fs, 'TITLESCR.PNG') : null;
+  postMessage({ type: 'preview', id: job.id, png }, png ? [png.buffer] : []);
   progress(80, 'Checking the picture');
   const check = titlekit(module, ['check', input]);
   postMessage({ type: 'done', id: job.id, report: note + check.said + '\n' + make.said });

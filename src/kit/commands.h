@@ -59,6 +59,17 @@ struct PreviewRequest {
 };
 int run_preview(const Kit& kit, const PreviewRequest& request);
 
+// The colour numbers preview shows for request.input (the archive's title, the numbers the
+// import takes from a bitmap, or what fix makes of any other picture, with request's options)
+// and the report's lines on how they were read. Complains and returns false when it cannot.
+struct PreviewTitle {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::vector<std::uint8_t> numbers;  // 0..15, one a pixel, top row first
+    std::vector<std::string> lines;
+};
+bool read_preview_title(const Kit& kit, const FixRequest& request, PreviewTitle& title);
+
 struct ExportRequest {
     std::string archive;
     std::string output;

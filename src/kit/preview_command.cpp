@@ -22,50 +22,57 @@ bool is_archive(const std::string& name, const ByteString& file) {
 
 }  // namespace
 
+bool read_preview_title(const Kit& kit, const FixRequest& request, PreviewTitle& title) {
+    const std::string& input = request.input;
+    ByteString file;
+    if (!load_input(kit, input, file, true)) return false;
+    if (is_archive(input, file)) {
+        IlbmPicture archive_title;
+        std::string read_line;
+        if (!read_archive_title(kit, input, file, archive_title, read_line)) return false;
+        title.width = archive_title.width;
+        title.height = archive_title.height;
+        const ByteString all = archive_title.all_numbers();
+        title.numbers.assign(all.data(), all.data() + all.size());
+        title.lines.push_back(read_line);
+    } else if (ImportReading reading = read_as_the_import_does(input, file); reading.taken) {
+        // What the import puts into the archive: its numbers after its palette match.
+        file.release();
+        title.width = reading.work.image_width;
+        title.height = reading.work.image_height;
+        title.numbers.resize(static_cast<std::size_t>(title.width * title.height));
+        const std::uint8_t* rows = reading.work.pixel_rows.data();
+        for (std::size_t i = 0; i < title.numbers.size(); ++i) {
+            title.numbers[i] = i % 2 == 0 ? rows[i / 2] >> 4 : rows[i / 2] & 15;
+        }
+        title.lines.push_back("Read " + input + ": a bitmap titleimport takes, " +
+                              size_text(title.width, title.height) +
+                              "; shown as it puts it into the archive" +
+                              (reading.match.matched && reading.match.renumbers()
+                                   ? ", its palette matched to the EGA colours."
+                                   : "."));
+    } else {
+        // Any other picture: what fix makes of it.
+        file.release();
+        FixedTitle fixed;
+        if (!make_fixed_title(kit, request, fixed)) return false;
+        title.width = fixed.width;
+        title.height = fixed.height;
+        title.numbers = std::move(fixed.numbers);
+        title.lines = std::move(fixed.lines);
+        title.lines.insert(title.lines.begin() + 1,
+                           "Shown as titlekit fix makes it, with these options.");
+    }
+    return true;
+}
+
 int run_preview(const Kit& kit, const PreviewRequest& request) {
     const std::string& input = request.fix.input;
-    std::int64_t width = 0, height = 0;
-    std::vector<std::uint8_t> numbers;
-    std::vector<std::string> lines;
-    {
-        ByteString file;
-        if (!load_input(kit, input, file, true)) return kit_failure;
-        if (is_archive(input, file)) {
-            IlbmPicture title;
-            std::string read_line;
-            if (!read_archive_title(kit, input, file, title, read_line)) return kit_failure;
-            width = title.width;
-            height = title.height;
-            const ByteString all = title.all_numbers();
-            numbers.assign(all.data(), all.data() + all.size());
-            lines.push_back(read_line);
-        } else if (ImportReading reading = read_as_the_import_does(input, file); reading.taken) {
-            // What the import puts into the archive: its numbers after its palette match.
-            file.release();
-            width = reading.work.image_width;
-            height = reading.work.image_height;
-            numbers.resize(static_cast<std::size_t>(width * height));
-            const std::uint8_t* rows = reading.work.pixel_rows.data();
-            for (std::size_t i = 0; i < numbers.size(); ++i) {
-                numbers[i] = i % 2 == 0 ? rows[i / 2] >> 4 : rows[i / 2] & 15;
-            }
-            lines.push_back("Read " + input + ": a bitmap titleimport takes, " +
-                            size_text(width, height) + "; shown as it puts it into the archive" +
-                            (reading.match.matched && reading.match.renumbers()
-                                 ? ", its palette matched to the EGA colours."
-                                 : "."));
-        } else {
-            // Any other picture: what fix makes of it.
-            file.release();
-            FixedTitle title;
-            if (!make_fixed_title(kit, request.fix, title)) return kit_failure;
-            width = title.width;
-            height = title.height;
-            numbers = std::move(title.numbers);
-            lines = std::move(title.lines);
-            lines.insert(lines.begin() + 1, "Shown as titlekit fix makes it, with these options.");
-        }
-    }
+    PreviewTitle title;
+    if (!read_preview_title(kit, request.fix, title)) return kit_failure;
+    const std::int64_t width = title.width, height = title.height;
+    const std::vector<std::uint8_t>& numbers = title.numbers;
+    const std::vector<std::string>& lines = title.lines;
     if (!write_title_png(kit, input, request.output, request.force, width, height, numbers.data(),
                          request.pixel_width, request.pixel_height)) {
         return kit_failure;
