@@ -65,7 +65,8 @@ void ByteString::make_room(std::size_t front, std::size_t back) {
         throw std::length_error("a byte string cannot grow that large");
     }
     const std::size_t new_capacity = new_front + size_ + new_back;
-    std::unique_ptr<std::uint8_t[], FreeStorage> grown(allocate_buffer(new_capacity));
+    // An empty string gets just what it asked for, and is about to fill it.
+    std::unique_ptr<std::uint8_t[], FreeStorage> grown(allocate_buffer(new_capacity, size_ == 0));
     if (size_ > 0) std::memcpy(grown.get() + new_front, data(), size_);
     storage_ = std::move(grown);
     capacity_ = new_capacity;

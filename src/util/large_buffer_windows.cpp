@@ -7,7 +7,7 @@ namespace titleimport {
 
 // Windows gives large pages only to programs with a privilege players do not have, so big
 // buffers are plain heap memory.
-std::uint8_t* allocate_buffer(std::size_t capacity) {
+std::uint8_t* allocate_buffer(std::size_t capacity, bool) {
     void* storage = std::malloc(capacity);
     if (storage == nullptr) throw std::bad_alloc();
     return static_cast<std::uint8_t*>(storage);
