@@ -585,8 +585,8 @@ TEST_P(OddFiles, AreTakenByBothProgramsAlike) {
 }
 
 const std::string size_note =
-    "Note: the game's title screen is 320 x 200; this picture is 32 x 4, and titlekit fix keeps "
-    "its size.\n";
+    "Note: the game's title screen is 320 x 200; this picture is 32 x 4, which titlekit fix fits "
+    "to the screen; with --keep-size it keeps its size.\n";
 
 void put_u16(Bytes& file, std::size_t at, std::uint16_t value) {
     file[at] = static_cast<std::uint8_t>(value);

@@ -901,8 +901,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "40-byte header, bottom row first.\n"
                   "titleimport takes it, and matches its palette to the EGA colours: 4 of the 6 "
                   "colour numbers it uses would show differently without the match.\n"
-                  "Note: the game's title screen is 320 x 200; this picture is 8 x 1, and titlekit "
-                  "fix keeps its size.\n"
+                  "Note: the game's title screen is 320 x 200; this picture is 8 x 1, which "
+                  "titlekit fix fits to the screen; with --keep-size it keeps its size.\n"
                   "The game shows it as painted.\n"},
         CheckCase{"AColourTheGameDoesNotHave",
                   [] {
@@ -915,8 +915,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "FILE: a bitmap of 8 x 1, 4 bits per pixel (16 palette entries), uncompressed, "
                   "40-byte header, bottom row first.\n"
                   "titleimport takes it.\n"
-                  "Note: the game's title screen is 320 x 200; this picture is 8 x 1, and titlekit "
-                  "fix keeps its size.\n"
+                  "Note: the game's title screen is 320 x 200; this picture is 8 x 1, which "
+                  "titlekit fix fits to the screen; with --keep-size it keeps its size.\n"
                   "The game does not show it as painted: 3 of its 8 pixels show in another "
                   "colour.\n"
                   "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
@@ -944,8 +944,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "FILE: a bitmap of 8 x 2, 4 bits per pixel (16 palette entries), uncompressed, "
                   "40-byte header, top row first.\n"
                   "titleimport takes it.\n"
-                  "Note: the game's title screen is 320 x 200; this picture is 8 x 2, and titlekit "
-                  "fix keeps its size.\n"
+                  "Note: the game's title screen is 320 x 200; this picture is 8 x 2, which "
+                  "titlekit fix fits to the screen; with --keep-size it keeps its size.\n"
                   "The game does not show it as painted: 5 of its 16 pixels show in another "
                   "colour.\n"
                   "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
@@ -976,8 +976,9 @@ INSTANTIATE_TEST_SUITE_P(
             "By default it would use none because the picture has 4 colours, at most 256, 75% "
             "of its pixels in flat areas (drawn art: its flat areas stay flat); choose another "
             "with --dither diffusion|pattern.\n"
-            "Note: the game's title screen is 320 x 200; this picture is 21 x 3, and titlekit "
-            "fix keeps its size (padding the width to a multiple of 8).\n"},
+            "Note: the game's title screen is 320 x 200; this picture is 21 x 3, which titlekit "
+            "fix fits to the screen; with --keep-size it keeps its size (padding the width to a "
+            "multiple of 8).\n"},
         CheckCase{"NotABitmap", [] { return testing::bytes_of("II*\0 and more"); }, 1,
                   "FILE: a TIFF image, not a BMP bitmap.\n"
                   "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"

@@ -58,13 +58,14 @@ void report_advice(const Kit& kit, std::string advice) {
     }
 }
 
-// The game's title screen is one size; fix keeps a picture's size, padding only its width.
+// The game's title screen is one size; fix fits a picture to it unless told to keep its size,
+// which pads only the width.
 void report_size_note(const Kit& kit, std::int64_t width, std::int64_t height) {
     constexpr std::int64_t game_width = 320, game_height = 200;
     if (width == game_width && height == game_height) return;
     report(kit, "Note: the game's title screen is " + size_text(game_width, game_height) +
                     "; this picture is " + size_text(width, height) +
-                    ", and titlekit fix keeps its size" +
+                    ", which titlekit fix fits to the screen; with --keep-size it keeps its size" +
                     (width % 8 != 0 ? " (padding the width to a multiple of 8)." : "."));
 }
 
