@@ -95,7 +95,7 @@ TitleBitmap::TitleBitmap(std::int64_t width, std::int64_t height)
       height_(height),
       row_bytes_(title_bitmap_row_bytes(padded_width_)),
       header_(title_bitmap_header(padded_width_, height)) {
-    pixels_.append_uninitialised(row_bytes_ * static_cast<std::uint64_t>(height));
+    pixels_.append_to_fill(row_bytes_ * static_cast<std::uint64_t>(height));
 }
 
 void TitleBitmap::set_row(std::int64_t y, const std::uint8_t* numbers) {

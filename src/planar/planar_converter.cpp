@@ -130,7 +130,7 @@ void convert_to_planes(WorkArea& work, std::int16_t plane_count, std::int16_t fl
     const std::size_t groups = whole_groups + (left_over != 0);
     std::uint8_t* out[4];
     for (int plane = 0; plane < 4; ++plane) {
-        out[plane] = work.planes[plane].append_uninitialised(groups);
+        out[plane] = work.planes[plane].append_to_fill(groups);
     }
     convert_groups(input.data(), whole_groups, out[0], out[1], out[2], out[3]);
     if (left_over != 0) {

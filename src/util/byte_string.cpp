@@ -47,7 +47,7 @@ void ByteString::FreeStorage::operator()(std::uint8_t* storage) const {
     free_buffer(storage);
 }
 
-void ByteString::make_room(std::size_t front, std::size_t back) {
+void ByteString::make_room(std::size_t front, std::size_t back, bool filled_at_once) {
     std::size_t back_room = capacity_ - front_ - size_;
     if (front <= front_ && back <= back_room) return;
     // An empty string can put its start anywhere in what it has: a buffer handed on from one
@@ -65,8 +65,9 @@ void ByteString::make_room(std::size_t front, std::size_t back) {
         throw std::length_error("a byte string cannot grow that large");
     }
     const std::size_t new_capacity = new_front + size_ + new_back;
-    // An empty string gets just what it asked for, and is about to fill it.
-    std::unique_ptr<std::uint8_t[], FreeStorage> grown(allocate_buffer(new_capacity, size_ == 0));
+    // Only an empty string gets just what it asked for, and so may have it all put in at once.
+    std::unique_ptr<std::uint8_t[], FreeStorage> grown(
+        allocate_buffer(new_capacity, filled_at_once && size_ == 0));
     if (size_ > 0) std::memcpy(grown.get() + new_front, data(), size_);
     storage_ = std::move(grown);
     capacity_ = new_capacity;
@@ -97,6 +98,13 @@ void ByteString::append_zeros(std::size_t count) {
 
 std::uint8_t* ByteString::append_uninitialised(std::size_t count) {
     make_room(0, count);
+    std::uint8_t* end = storage_.get() + front_ + size_;
+    size_ += count;
+    return end;
+}
+
+std::uint8_t* ByteString::append_to_fill(std::size_t count) {
+    make_room(0, count, true);
     std::uint8_t* end = storage_.get() + front_ + size_;
     size_ += count;
     return end;

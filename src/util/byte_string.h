@@ -36,6 +36,9 @@ class ByteString {
     void append_zeros(std::size_t count);
     // Makes `count` more bytes at the back and returns them, uninitialised, for the caller to fill.
     std::uint8_t* append_uninitialised(std::size_t count);
+    // The same, for bytes the caller is about to write every one of (a file read whole, a
+    // picture's planes): a large buffer then gets all its pages at once, not one by one.
+    std::uint8_t* append_to_fill(std::size_t count);
 
     void prepend(std::span<const std::uint8_t> bytes);
     void prepend(const ByteString& other) { prepend(other.bytes()); }
@@ -51,7 +54,7 @@ class ByteString {
     void release();
 
   private:
-    void make_room(std::size_t front, std::size_t back);
+    void make_room(std::size_t front, std::size_t back, bool filled_at_once = false);
 
     struct FreeStorage {
         void operator()(std::uint8_t* storage) const;

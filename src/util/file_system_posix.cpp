@@ -326,7 +326,7 @@ ReadResult read_whole_file(const std::string& folder, std::string_view name, std
     if (length > largest) return {ReadFailure::too_large, ""};
 
     into.release();
-    std::uint8_t* bytes = into.append_uninitialised(length);
+    std::uint8_t* bytes = into.append_to_fill(length);
     for (std::uint64_t done = 0; done < length;) {
         ssize_t got = ::read(file.get(), bytes + done, length - done);
         if (got < 0 && errno == EINTR) continue;

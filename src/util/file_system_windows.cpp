@@ -239,7 +239,7 @@ ReadResult read_whole_file(const std::string& folder, std::string_view name, std
     if (length > largest) return {ReadFailure::too_large, ""};
 
     into.release();
-    std::uint8_t* bytes = into.append_uninitialised(length);
+    std::uint8_t* bytes = into.append_to_fill(length);
     for (std::uint64_t done = 0; done < length;) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::uint64_t>(length - done, 1u << 30));
         DWORD got = 0;
