@@ -140,7 +140,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
                 report(kit, "titlekit fix cannot make one it takes either: it is " + why + ".");
                 return kit_failure;
             }
-            report_fix_outcome(kit, whole_picture(*decoded));
+            report_fix_outcome(kit, picture_of(*decoded));
             report_size_note(kit, decoded->width(), decoded->height());
         }
         return kit_failure;
@@ -191,7 +191,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
                     std::to_string(pixels) + " pixels show in another colour.");
     // The import's own lines, ending with the fix: both programs tell the same story.
     report_advice(kit, verdict.advice);
-    report_fix_outcome(kit, whole_picture(picture));
+    report_fix_outcome(kit, picture_of(picture));
     return kit_failure;
 }
 

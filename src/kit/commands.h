@@ -47,8 +47,9 @@ struct FixedTitle {
 };
 bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& title);
 
-// A bitmap's pixels held whole, for fitting to the screen.
-Picture whole_picture(const BmpPicture& bitmap);
+// A bitmap as a picture for fitting to the screen, its rows read from the bitmap's file as they
+// are needed (a copy of a large picture would cost more than the file); `bitmap` must outlive it.
+Picture picture_of(const BmpPicture& bitmap);
 
 struct PreviewRequest {
     FixRequest fix;  // its input is the preview's FILE; the options are fix's for other pictures

@@ -20,24 +20,20 @@ constexpr std::size_t largest_game_number = 15;
 
 }  // namespace
 
-Picture whole_picture(const BmpPicture& bitmap) {
+Picture picture_of(const BmpPicture& bitmap) {
     Picture picture;
     picture.width = bitmap.width();
     picture.height = bitmap.height();
     picture.indexed = bitmap.format().indexed();
     picture.palette = bitmap.format().palette;
-    const std::size_t width = static_cast<std::size_t>(bitmap.width());
-    const std::size_t pixels = width * static_cast<std::size_t>(bitmap.height());
     if (picture.indexed) {
-        std::uint8_t* numbers = picture.numbers.append_uninitialised(pixels);
-        for (std::int64_t y = 0; y < bitmap.height(); ++y, numbers += width) {
-            bitmap.read_numbers(y, numbers);
-        }
+        picture.number_rows = [&bitmap](std::int64_t y, std::uint8_t* out) {
+            bitmap.read_numbers(y, out);
+        };
     } else {
-        picture.colours.resize(pixels);
-        for (std::int64_t y = 0; y < bitmap.height(); ++y) {
-            bitmap.read_colours(y, &picture.colours[static_cast<std::size_t>(y) * width]);
-        }
+        picture.colour_rows = [&bitmap](std::int64_t y, std::uint32_t* out) {
+            bitmap.read_colours(y, out);
+        };
     }
     return picture;
 }
@@ -203,8 +199,7 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     std::optional<FittedPicture> fitted;
     if (request.screen_fit != ScreenFit::keep_size &&
         (own_width != screen_width || own_height != screen_height)) {
-        fitted =
-            fit_to_screen(read ? std::move(*read) : whole_picture(*decoded), request.screen_fit);
+        fitted = fit_to_screen(read ? std::move(*read) : picture_of(*decoded), request.screen_fit);
         decoded = Refusal{};
         read.reset();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ struct Picture {
     // True-colour pictures: one 0xRRGGBB a pixel, width x height of them, transparent pixels
     // already over black.
     std::vector<std::uint32_t> colours;
+
+    // A picture read where it lies (a bitmap's rows in its file) instead of held here: when set,
+    // the rows come from these (number_rows for an indexed picture, colour_rows otherwise), and
+    // `numbers` and `colours` stay empty. What they read must outlive the picture.
+    std::function<void(std::int64_t y, std::uint8_t* out)> number_rows;
+    std::function<void(std::int64_t y, std::uint32_t* out)> colour_rows;
 
     // What was read, for check: "a PNG of 3840 x 2160, 8-bit RGB with alpha, interlaced".
     std::string description;
