@@ -1,5 +1,5 @@
-// The page: options in, the worker does the work, pictures and downloads out. The page itself
-// never blocks: every job runs in the worker, and a newer job replaces one still running.
+// The page: options in, the workers do the work, pictures and downloads out. The page itself
+// never blocks: every job runs in workers, and a newer job replaces one still running.
 'use strict';
 
 const element = (id) => document.getElementById(id);
@@ -11,16 +11,22 @@ const downloads = {
 };
 const defaultStrength = 80;
 
-let worker = null;
-let busy = false;
 let jobCount = 0;
 let pictureBytes = null;
 let pictureName = '';
 const links = [];
 
-// A worker loads its module (the programs, compiled) before it can start, which takes longer than
-// many a job: one is kept loaded and waiting, so a job that replaces another starts at once.
+// Two workers a job: the maker makes the title and its screen, the reporter runs check and writes
+// the preview's PNG. A worker loads its module (the programs, compiled) before it can start, which
+// takes longer than many a job, and its code runs faster once it has run a while: a job replaces
+// only a worker still busy with the last one, from a spare kept loaded and waiting.
+const roles = {
+  maker: { worker: null, busy: false },
+  reporter: { worker: null, busy: false },
+};
 let spare = null;
+// What the current job has had back: the maker's answer, check's words, the preview's PNG.
+let job = {};
 
 function makeWorker() {
   const source = element('worker-source').textContent;
@@ -28,22 +34,33 @@ function makeWorker() {
   const made = new Worker(url);
   URL.revokeObjectURL(url);
   made.onmessage = (event) => {
-    if (made === worker) answer(event.data);
+    const role = Object.values(roles).find((r) => r.worker === made);
+    if (role) answer(role, event.data);
   };
   made.onerror = (event) => {
     event.preventDefault();
     made.terminate();
     if (made === spare) spare = null;
-    if (made !== worker) return;
-    worker = null;
+    const role = Object.values(roles).find((r) => r.worker === made);
+    if (!role) return;
+    role.worker = null;
     finish('refused', 'Something went wrong inside the page: ' + (event.message || 'the worker stopped'));
   };
   return made;
 }
 
-function startWorker() {
-  worker = spare || makeWorker();
-  spare = makeWorker();
+// A worker for `role` that is free for a new job.
+function freeWorker(role) {
+  if (role.busy && role.worker) {
+    role.worker.terminate();
+    role.worker = null;
+  }
+  if (!role.worker) {
+    role.worker = spare || makeWorker();
+    spare = null;
+  }
+  role.busy = true;
+  return role.worker;
 }
 
 function options() {
@@ -101,40 +118,71 @@ async function drawOriginal() {
 }
 
 function finish(state, report) {
-  busy = false;
+  roles.maker.busy = roles.reporter.busy = false;
   element('progress').hidden = true;
   element('report').textContent = report;
   setState(state, state === 'ready' ? 'Done: ' + pictureName + ' is ready for the game.'
                                     : 'titlekit could not use ' + pictureName + '.');
 }
 
-async function answer(message) {
+function showScreen(screen) {
+  const canvas = element('preview');
+  canvas.width = screen.width;
+  canvas.height = screen.height;
+  canvas.getContext('2d').putImageData(new ImageData(screen.pixels, screen.width, screen.height), 0, 0);
+}
+
+// The report as titlekit check and fix print it, once both have answered.
+function settleIfAnswered() {
+  if (!job.made || job.checked === undefined) return;
+  const report = job.made.report + job.checked + '\n' + job.made.said;
+  if (job.made.type === 'refused') {
+    finish('refused', report);
+  } else if (job.png !== undefined && document.body.dataset.state === 'working') {
+    finish('ready', report);
+  }
+}
+
+async function answer(role, message) {
   if (message.id !== jobCount) return;
   if (message.type === 'progress') {
     element('progress').value = message.percent;
     element('status').textContent = message.stage + '...';
     return;
   }
-  if (message.type === 'refused') {
-    finish('refused', message.report);
+  if (message.type === 'failed') {
+    finish('refused', message.said);
     return;
   }
-  if (message.type === 'made') {
+  if (message.type === 'refused') {
+    role.busy = false;
+    job.made = message;
+    // No PNG is to come: the reporter is done once check has answered.
+    if (job.checked !== undefined) roles.reporter.busy = false;
+  } else if (message.type === 'made') {
+    role.busy = false;
+    job.made = message;
     const { files, screen } = message;
     offer(downloads.archive, files.archive, 'application/octet-stream');
     offer(downloads.bitmap, files.bitmap, 'image/bmp');
-    element('report').textContent = message.report;
+    element('report').textContent = message.report + message.said;
     if (screen) {
-      const canvas = element('preview');
-      canvas.width = screen.width;
-      canvas.height = screen.height;
-      canvas.getContext('2d').putImageData(new ImageData(screen.pixels, screen.width, screen.height), 0, 0);
+      showScreen(screen);
       // The preview on the screen, with the downloads; its PNG and check's report are to come.
       document.body.dataset.preview = String(message.id);
     }
-    return;
-  }
-  if (message.type === 'preview') {
+    if (files.bitmap && roles.reporter.worker) {
+      const bitmap = files.bitmap.slice().buffer;
+      roles.reporter.worker.postMessage({ task: 'preview', id: message.id, bitmap }, [bitmap]);
+    } else {
+      job.png = null;
+    }
+  } else if (message.type === 'checked') {
+    job.checked = message.said;
+    if (job.made && job.made.type === 'refused') role.busy = false;
+  } else if (message.type === 'preview') {
+    role.busy = false;
+    job.png = message.png;
     offer(downloads.preview, message.png, 'image/png');
     if (message.png && document.body.dataset.preview !== String(message.id)) {
       // A screen too large to hand over whole: drawn from its PNG.
@@ -146,31 +194,30 @@ async function answer(message) {
       }
     }
     if (message.id === jobCount) document.body.dataset.preview = String(message.id);
-    return;
   }
-  if (message.id === jobCount && document.body.dataset.state === 'working') {
-    finish('ready', message.report);
-  }
+  if (message.id === jobCount) settleIfAnswered();
 }
 
 function run() {
   if (!pictureBytes) return;
-  // A job still running is for options or a picture that are gone: start afresh.
-  if (busy && worker) {
-    worker.terminate();
-    worker = null;
-  }
-  if (!worker) startWorker();
+  // A worker still busy is on options or a picture that are gone: it is replaced.
+  const maker = freeWorker(roles.maker);
+  const reporter = freeWorker(roles.reporter);
+  if (!spare) spare = makeWorker();
   jobCount += 1;
+  job = {};
   // Scripts and tests tell the answer to this job from the one before by its number.
   document.body.dataset.job = String(jobCount);
-  busy = true;
   clearDownloads();
   element('progress').hidden = false;
   element('progress').value = 0;
   setState('working', 'Working on ' + pictureName + '...');
-  const bytes = pictureBytes.slice().buffer;
-  worker.postMessage({ id: jobCount, name: pictureName, bytes, options: options() }, [bytes]);
+  const forMaker = pictureBytes.slice().buffer;
+  maker.postMessage({ task: 'make', id: jobCount, name: pictureName, bytes: forMaker, options: options() },
+                    [forMaker]);
+  const forReporter = pictureBytes.slice().buffer;
+  reporter.postMessage({ task: 'report', id: jobCount, name: pictureName, bytes: forReporter },
+                       [forReporter]);
 }
 
 async function choose(file) {
@@ -201,6 +248,8 @@ function showStrength() {
 }
 
 // Loaded before the first picture is chosen.
+roles.maker.worker = makeWorker();
+roles.reporter.worker = makeWorker();
 spare = makeWorker();
 element('strength').value = defaultStrength;
 showStrength();

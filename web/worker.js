@@ -120,10 +120,9 @@ function optionWords(options) {
   return words;
 }
 
-async function work(job) {
-  const module = await modulePromise;
-  const fs = module.FS;
-  const progress = (percent, stage) => postMessage({ type: 'progress', id: job.id, percent, stage });
+// The job's picture in the folder, as titlekit reads it: a format only the browser reads becomes
+// a bitmap of its pixels. Returns the file's name, its bytes and a note for the report.
+async function putPicture(fs, job, progress) {
   clearFolder(fs, folder);
   fs.mkdir(folder + '/' + game);
   const input = plainName(job.name);
@@ -136,22 +135,30 @@ async function work(job) {
     note = 'The browser read this ' + format + ' picture; titlekit took its pixels as stored.\n\n';
   }
   fs.writeFile(folder + '/' + input, bytes);
+  return { input, bytes, note };
+}
 
-  // The picture first, so the preview is on the screen soonest; check's report follows it.
+// The page runs two workers a job. The maker makes the title and hands over its screen and
+// files as soon as they are made; the reporter runs check and writes the preview's PNG, which
+// take as long again. A newer job then mostly finds the maker idle, with its code compiled for
+// speed by the jobs before, and only the reporter is replaced.
+async function make(job) {
+  const module = await modulePromise;
+  const fs = module.FS;
+  const progress = (percent, stage) => postMessage({ type: 'progress', id: job.id, percent, stage });
+  const { input, bytes, note } = await putPicture(fs, job, progress);
   const isArchive = startsWith(bytes, 'SLIB');
   progress(10, isArchive ? 'Taking the title out of the archive' : 'Making the 16-colour picture');
-  const make = isArchive
+  const made = isArchive
     ? titlekit(module, ['export', input, game + '/TITLESCR.BMP'])
     : titlekit(module, ['fix', input, game + '/TITLESCR.BMP', ...optionWords(job.options)]);
-  if (make.status !== 0) {
-    const check = titlekit(module, ['check', input]);
-    postMessage({ type: 'refused', id: job.id, report: note + check.said + '\n' + make.said });
+  if (made.status !== 0) {
+    postMessage({ type: 'refused', id: job.id, report: note, said: made.said });
     return;
   }
   progress(50, 'Writing the archive');
   const imported = module.ccall('web_run_titleimport', 'number', ['string'], [folder + '/' + game]);
   progress(60, 'Drawing the screen');
-  // The screen first, straight from the numbers; the PNG of it follows for its download.
   const screen = previewScreen(module, game + '/TITLESCR.BMP');
   const files = {
     archive: imported === 0 ? readBytes(fs, 'ZORIDAZ.CMP') : null,
@@ -159,18 +166,32 @@ async function work(job) {
   };
   const transfer = Object.values(files).filter(Boolean).map((file) => file.buffer);
   if (screen) transfer.push(screen.pixels.buffer);
-  postMessage({ type: 'made', id: job.id, report: note + make.said, files, screen }, transfer);
+  postMessage({ type: 'made', id: job.id, report: note, said: made.said, files, screen }, transfer);
+}
+
+async function report(job) {
+  const module = await modulePromise;
+  const { input } = await putPicture(module.FS, job, () => {});
+  postMessage({ type: 'checked', id: job.id, said: titlekit(module, ['check', input]).said });
+}
+
+// The preview's PNG, from the bitmap the maker wrote.
+async function writePreview(job) {
+  const module = await modulePromise;
+  const fs = module.FS;
+  fs.writeFile(folder + '/' + game + '/TITLESCR.BMP', new Uint8Array(job.bitmap));
   const preview = titlekit(module, ['preview', game + '/TITLESCR.BMP', game + '/TITLESCR.PNG']);
   const png = preview.status === 0 ? readBytes(fs, 'TITLESCR.PNG') : null;
   postMessage({ type: 'preview', id: job.id, png }, png ? [png.buffer] : []);
-  progress(80, 'Checking the picture');
-  const check = titlekit(module, ['check', input]);
-  postMessage({ type: 'done', id: job.id, report: note + check.said + '\n' + make.said });
 }
 
+const tasks = { make, report, preview: writePreview };
+
+// One task at a time, in the order they came: the preview's PNG needs the check's folder.
+let queue = Promise.resolve();
 onmessage = (event) => {
-  work(event.data).catch((failure) => {
-    postMessage({ type: 'refused', id: event.data.id,
-                  report: 'Something went wrong inside the page: ' + failure });
+  const job = event.data;
+  queue = queue.then(() => tasks[job.task](job)).catch((failure) => {
+    postMessage({ type: 'failed', id: job.id, said: 'Something went wrong inside the page: ' + failure });
   });
 };
