@@ -13,6 +13,7 @@ namespace titleimport {
 // against 1.57), but on the first run after a few idle seconds, the run a player makes, they lost
 // (1.79 against 1.35; titlekit fix 3.4 against 1.9). Most likely the host takes back idle memory
 // in 2 MiB blocks, just the blocks a huge page needs, and faults each back in 4 KiB at a time.
+// With the pages put in at once (below) as well, they still lose cold: 217 ms against 112.
 //
 // A buffer about to be filled has its pages put in by one call instead of one fault each: the
 // import at 8192 x 8192 went from 1.62 to 1.54 of its floor back to back and from 1.29 to 0.66
