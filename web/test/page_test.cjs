@@ -107,6 +107,12 @@ function makePictures(work, example) {
     const fromWebp = path.join(folder, 'photo-from-webp.bmp');
     execFileSync('convert', [webp, '-type', 'TrueColor', 'BMP3:' + fromWebp]);
     pictures.push({ name: 'photo.webp', file: webp, commandLineFile: fromWebp, expect: 'ready' });
+    // AVIF, lossy even at its best here, so the command line gets the pixels the browser decodes
+    // (worked out in the page before the table runs) as a bitmap.
+    const avif = path.join(folder, 'photo.avif');
+    if (spawnSync('convert', [path.join(folder, 'photo.bmp'), '-quality', '80', avif]).status === 0) {
+      pictures.push({ name: 'photo.avif', file: avif, decodedByTheBrowser: true, expect: 'ready' });
+    }
   }
   return pictures;
 }
@@ -216,6 +222,10 @@ async function main() {
   });
   await page.goto(url.pathToFileURL(path.resolve(options.page)).href);
   defaultStrength = Number(await page.$eval('#strength', (range) => range.value));
+  for (const picture of pictures.filter((p) => p.decodedByTheBrowser)) {
+    picture.commandLineFile = path.join(work, 'pictures', picture.name + '.bmp');
+    fs.writeFileSync(picture.commandLineFile, await decodedByTheBrowser(page, picture.file));
+  }
 
   let failures = 0, passed = 0;
   const check = async (label, body) => {
@@ -275,6 +285,28 @@ async function main() {
   await browser.close();
   console.log(passed + ' passed, ' + failures + ' failed');
   process.exitCode = failures === 0 ? 0 : 1;
+}
+
+// A picture as the browser decodes it (colour conversion off), as a 24-bit bitmap, transparent
+// parts over black: what the page gives titlekit for a format only the browser reads.
+async function decodedByTheBrowser(page, file) {
+  const { width, height, rgba } = await page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([bytes]), {
+      colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const data = context.getImageData(0, 0, image.width, image.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    return { width: image.width, height: image.height, rgba: btoa(text) };
+  }, fs.readFileSync(file).toString('base64'));
+  const pixels = Buffer.from(rgba, 'base64');
+  return bitmap24(width, height, (x, y) => {
+    const at = 4 * (y * width + x);
+    return [0, 1, 2].map((c) => Math.round(pixels[at + c] * pixels[at + 3] / 255));
+  });
 }
 
 // The preview canvas against the preview PNG as an independent decoder reads it.
