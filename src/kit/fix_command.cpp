@@ -200,7 +200,9 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     if (request.screen_fit != ScreenFit::keep_size &&
         (own_width != screen_width || own_height != screen_height)) {
         fitted = fit_to_screen(read ? std::move(*read) : picture_of(*decoded), request.screen_fit);
-        decoded = Refusal{};
+        // The file's memory goes before dithering, unless the result still reads from it (a
+        // picture the fit takes as it is).
+        if (!fitted->picture.colour_rows && !fitted->picture.number_rows) decoded = Refusal{};
         read.reset();
     }
     const std::int64_t width = fitted ? fitted->picture.width : own_width;
