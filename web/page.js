@@ -16,7 +16,7 @@ let pictureBytes = null;
 let pictureName = '';
 const links = [];
 
-// Two workers a job: the maker makes the title and its screen, the reporter runs check and writes
+// Two workers for each job: the maker makes the title and its screen, the reporter runs check and writes
 // the preview's PNG. A worker loads its module (the programs, compiled) before it can start, which
 // takes longer than many a job, and its code runs faster once it has run a while: a job replaces
 // only a worker still busy with the last one, from a spare kept loaded and waiting.
@@ -144,14 +144,18 @@ function settleIfAnswered() {
 }
 
 async function answer(role, message) {
+  if (message.type === 'failed') {
+    // Something escaped the programs (an abort leaves the module unusable): a fresh worker for
+    // the next job.
+    role.worker.terminate();
+    role.worker = null;
+    if (message.id === jobCount) finish('refused', message.said);
+    return;
+  }
   if (message.id !== jobCount) return;
   if (message.type === 'progress') {
     element('progress').value = message.percent;
     element('status').textContent = message.stage + '...';
-    return;
-  }
-  if (message.type === 'failed') {
-    finish('refused', message.said);
     return;
   }
   if (message.type === 'refused') {
