@@ -138,7 +138,7 @@ async function putPicture(fs, job, progress) {
   return { input, bytes, note };
 }
 
-// The page runs two workers a job. The maker makes the title and hands over its screen and
+// The page runs two workers for each job. The maker makes the title and hands over its screen and
 // files as soon as they are made; the reporter runs check and writes the preview's PNG, which
 // take as long again. A newer job then mostly finds the maker idle, with its code compiled for
 // speed by the jobs before, and only the reporter is replaced.
