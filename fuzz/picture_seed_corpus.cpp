@@ -4,6 +4,7 @@
 
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
+#include "support/exif_fixture.h"
 #include "support/gif_writer.h"
 #include "support/ilbm_writer.h"
 #include "support/jpeg_fixture.h"
@@ -54,6 +55,17 @@ std::vector<std::pair<std::string, Bytes>> picture_seed_corpus() {
         {"jpeg-low-quality.jpg", {3, false, false, 10}},
     };
     for (const auto& jpeg : jpegs) seeds.emplace_back(jpeg.name, write_jpeg_fixture(jpeg.fixture));
+    // Photos that say how the camera held them: an EXIF block in a JPEG's APP1, a PNG's eXIf.
+    JpegFixture turned;
+    turned.width = 11, turned.height = 6;
+    const Bytes exif = exif_block(6);
+    turned.app1 = {'E', 'x', 'i', 'f', 0, 0};
+    turned.app1.insert(turned.app1.end(), exif.begin(), exif.end());
+    seeds.emplace_back("jpeg-exif-6.jpg", write_jpeg_fixture(turned));
+    seeds.emplace_back(
+        "png-exif-8.png",
+        with_png_chunk(write_fixture({{"", PNG_COLOR_TYPE_RGB, 8, false, false}, 9, 5}), "eXIf",
+                       exif_block(8, true)));
     for (const std::uint32_t seed : {1u, 2u, 3u}) {
         const Bytes bitmap = make_bitmap(random_bitmap(24, 6, seed));
         seeds.emplace_back("bmp-" + std::to_string(seed) + ".bmp", bitmap);

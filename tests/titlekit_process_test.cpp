@@ -100,12 +100,13 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
         std::vector<const char*> options;
     };
     for (const CommandHelp& c :
-         {CommandHelp{"check", "Usage: titlekit check [FILE]\n", {"--help"}},
+         {CommandHelp{
+              "check", "Usage: titlekit check [--as-stored] [FILE]\n", {"--as-stored", "--help"}},
           CommandHelp{
               "fix",
               "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n",
               {"--force", "--keep-numbers", "--dither", "--strength", "--fit", "--fill",
-               "--stretch", "--keep-size", "--help"}},
+               "--stretch", "--keep-size", "--as-stored", "--help"}},
           CommandHelp{"export",
                       "Usage: titlekit export [--force] [ARCHIVE [OUTPUT]]\n",
                       {"--force", "--help"}},

@@ -194,9 +194,11 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
 
 // A picture of another format: what it is and what was read, and what fix makes of it. The
 // import takes only BMP bitmaps, so this is never the file it takes as it is.
-int check_picture(const Kit& kit, const std::string& name, ByteString file) {
+int check_picture(const Kit& kit, const std::string& name, ByteString file, bool upright) {
     const PictureFormat format = sniff_picture_format(file);
-    Read<Picture> read = read_picture(std::move(file));
+    DecodeOptions options;
+    options.upright = upright;
+    Read<Picture> read = read_picture(std::move(file), options);
     if (!read) {
         report(kit, name + ": " + describe(read.refusal()) + ".");
         return kit_failure;
@@ -330,7 +332,7 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
 
 }  // namespace
 
-int run_check(const Kit& kit, const std::string& file_name) {
+int run_check(const Kit& kit, const std::string& file_name, bool upright) {
     ByteString file;
     if (!load_input(kit, file_name, file)) return kit_failure;
     // A damaged ZORIDAZ.CMP is still the game's archive: named so, it is checked as one.
@@ -345,7 +347,7 @@ int run_check(const Kit& kit, const std::string& file_name) {
     }
     const PictureFormat format = sniff_picture_format(file);
     if (format != PictureFormat::bmp && format != PictureFormat::other) {
-        return check_picture(kit, file_name, std::move(file));
+        return check_picture(kit, file_name, std::move(file), upright);
     }
     return check_bitmap(kit, file_name, std::move(file));
 }

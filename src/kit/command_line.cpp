@@ -45,13 +45,15 @@ constexpr std::string_view main_help =
     "success, 1 on failure, 2 when the command line is not understood.\n";
 
 constexpr std::string_view check_help =
-    "Usage: titlekit check [FILE]\n"
+    "Usage: titlekit check [--as-stored] [FILE]\n"
     "Says what FILE (default TITLESCR.BMP) is, whether titleimport takes it and\n"
     "whether the game shows it as painted. A file that starts with \"SLIB\" is read\n"
     "as the game's archive: its entries are listed and every length is checked.\n"
     "\n"
     "Options:\n"
-    "  -h, --help  show this help\n"
+    "  --as-stored  take a photo as stored, not turned upright as its camera\n"
+    "               recorded (see 'titlekit fix --help')\n"
+    "  -h, --help   show this help\n"
     "\n"
     "Exit status: 0 when titleimport takes the bitmap and the game shows it as\n"
     "painted (for an archive: when it is exactly as titleimport writes it),\n"
@@ -59,7 +61,8 @@ constexpr std::string_view check_help =
 
 constexpr std::string_view fix_help =
     "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n"
-    "                    [--fit | --fill | --stretch | --keep-size] INPUT [OUTPUT]\n"
+    "                    [--fit | --fill | --stretch | --keep-size] [--as-stored]\n"
+    "                    INPUT [OUTPUT]\n"
     "       titlekit fix --in-place [OPTIONS] FILE\n"
     "Reads the picture INPUT (BMP, PNG, JPEG, GIF, PCX or IFF) and writes OUTPUT\n"
     "(default TITLESCR.BMP) as the bitmap titleimport takes: 4 bits per pixel, the\n"
@@ -81,6 +84,8 @@ constexpr std::string_view fix_help =
     "wide. A picture of another size is taken as drawn with square pixels and\n"
     "scaled as the screen will show it; one that is a 320 x 200 picture enlarged\n"
     "(every 2 x 2, 3 x 3, ... block one colour) is reduced by whole blocks.\n"
+    "A photo whose camera recorded how it was held (EXIF orientation, in JPEG, PNG\n"
+    "and WebP) is first turned upright, as viewers show it.\n"
     "\n"
     "Options:\n"
     "  --force         replace OUTPUT if it exists (never INPUT itself)\n"
@@ -95,6 +100,8 @@ constexpr std::string_view fix_help =
     "  --fill          scale to cover the screen, its shape kept, the middle kept\n"
     "  --stretch       scale to 320 x 200 whatever its shape\n"
     "  --keep-size     keep the picture's own size\n"
+    "  --as-stored     take a photo as stored, not turned upright as its camera\n"
+    "                  recorded\n"
     "  -h, --help      show this help\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
@@ -120,7 +127,7 @@ constexpr std::string_view export_help =
 constexpr std::string_view preview_help =
     "Usage: titlekit preview [--force] [--pixel WxH] [--dither MODE] [--strength N]\n"
     "                        [--keep-numbers] [--fit | --fill | --stretch |\n"
-    "                        --keep-size] [FILE [OUTPUT]]\n"
+    "                        --keep-size] [--as-stored] [FILE [OUTPUT]]\n"
     "Writes OUTPUT (default TITLESCR.PNG), a PNG of FILE (default TITLESCR.BMP) as\n"
     "the game shows it on its 4:3 screen: each pixel a block 5 wide and 6 tall, so\n"
     "the 320 x 200 title becomes 1600 x 1200.\n"
@@ -134,8 +141,8 @@ constexpr std::string_view preview_help =
     "  --force       replace OUTPUT if it exists (never FILE itself)\n"
     "  --pixel WxH   each pixel a block W wide and H tall, 1 to 16 each (default\n"
     "                5x6; 1x1 for the bare pixels)\n"
-    "  --dither, --strength, --keep-numbers, --fit, --fill, --stretch, --keep-size\n"
-    "                as for fix\n"
+    "  --dither, --strength, --keep-numbers, --fit, --fill, --stretch, --keep-size,\n"
+    "  --as-stored   as for fix\n"
     "  -h, --help    show this help\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
@@ -152,13 +159,14 @@ struct CommandEntry {
     bool takes_in_place;
     bool takes_dither;  // --dither, --strength
     bool takes_pixel;
+    bool takes_as_stored;
 };
 
 constexpr CommandEntry commands[] = {
-    {"check", check_help, 1, 0, false, false, false, false, false, false},
-    {"fix", fix_help, 2, 1, true, true, true, true, true, false},
-    {"export", export_help, 2, 0, true, false, false, false, false, false},
-    {"preview", preview_help, 2, 0, true, true, true, false, true, true},
+    {"check", check_help, 1, 0, false, false, false, false, false, false, true},
+    {"fix", fix_help, 2, 1, true, true, true, true, true, false, true},
+    {"export", export_help, 2, 0, true, false, false, false, false, false, false},
+    {"preview", preview_help, 2, 0, true, true, true, false, true, true, true},
 };
 
 int usage_error(const Kit& kit, std::string_view problem, std::string_view help_command) {
@@ -184,6 +192,7 @@ int run_command(const Kit& kit, const CommandEntry& command,
                 const std::vector<std::string>& words) {
     std::vector<std::string> files;
     bool force = false, keep_numbers = false, in_place = false, options_ended = false;
+    bool upright = true;
     const std::string name(command.name);
     constexpr std::pair<std::string_view, ScreenFit> screen_fits[] = {
         {"--fit", ScreenFit::fit},
@@ -276,6 +285,8 @@ int run_command(const Kit& kit, const CommandEntry& command,
             screen_fit = fit->second;
         } else if (word == "--in-place" && command.takes_in_place) {
             in_place = true;
+        } else if (word == "--as-stored" && command.takes_as_stored) {
+            upright = false;
         } else {
             return usage_error(kit, name + ": unknown option '" + word + "'", name);
         }
@@ -315,17 +326,17 @@ int run_command(const Kit& kit, const CommandEntry& command,
     };
     if (command.name == "check") {
         const std::string name = file(0, default_bitmap);
-        return ambiguous ? kit_failure : run_check(kit, name);
+        return ambiguous ? kit_failure : run_check(kit, name, upright);
     }
     if (command.name == "fix") {
-        if (in_place) {
-            return run_fix(
-                kit, {files[0], files[0], true, keep_numbers, true, screen_fit, dither, strength});
-        }
-        const std::string output = file(1, default_bitmap);
-        return ambiguous ? kit_failure
-                         : run_fix(kit, {files[0], output, force, keep_numbers, false, screen_fit,
-                                         dither, strength});
+        FixRequest request{files[0], files[0],   true,   keep_numbers,
+                           true,     screen_fit, dither, strength};
+        request.upright = upright;
+        if (in_place) return run_fix(kit, request);
+        request.output = file(1, default_bitmap);
+        request.force = force;
+        request.in_place = false;
+        return ambiguous ? kit_failure : run_fix(kit, request);
     }
     if (command.name == "preview") {
         const std::string input = file(0, default_bitmap);
@@ -333,6 +344,7 @@ int run_command(const Kit& kit, const CommandEntry& command,
         if (ambiguous) return kit_failure;
         PreviewRequest preview;
         preview.fix = {input, output, force, keep_numbers, false, screen_fit, dither, strength};
+        preview.fix.upright = upright;
         preview.output = output;
         preview.force = force;
         preview.pixel_width = pixel_width;

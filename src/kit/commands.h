@@ -15,7 +15,8 @@ namespace titleimport {
 // The commands, each with its file names (defaults filled in) and options. Each returns
 // its exit status.
 
-int run_check(const Kit& kit, const std::string& file);
+// `upright`: a photo turned upright as its camera recorded (false: --as-stored).
+int run_check(const Kit& kit, const std::string& file, bool upright = true);
 
 struct FixRequest {
     std::string input;
@@ -28,6 +29,7 @@ struct FixRequest {
     int strength = default_diffusion_strength;  // diffusion's, in percent
     // The colour kernels' code path; every path gives the same bytes (tests run each).
     KernelPath path = best_kernel_path();
+    bool upright = true;  // a photo turned upright as its camera recorded (false: --as-stored)
 };
 int run_fix(const Kit& kit, const FixRequest& request);
 

@@ -112,7 +112,10 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     const PictureFormat kind = sniff_picture_format(file);
     const bool through_bmp = kind == PictureFormat::bmp || kind == PictureFormat::other ||
                              kind == PictureFormat::archive;
-    Read<Picture> read = through_bmp ? decode_bmp(std::move(file)) : read_picture(std::move(file));
+    DecodeOptions options;
+    options.upright = request.upright;
+    Read<Picture> read =
+        through_bmp ? decode_bmp(std::move(file)) : read_picture(std::move(file), options);
     if (!read) {
         // For every bitmap titleimport takes, fix takes it too, read the import's way.
         if (through_bmp && load_input(kit, request.input, file)) {

@@ -171,7 +171,31 @@ std::string describe_bmp_layout(const BmpFacts& bmp) {
     return text;
 }
 
-std::string describe_picture(const PictureFacts& facts) {
+namespace {
+
+// How the picture was turned, or why not: "turned upright as the camera recorded it, to 300 x 400".
+std::string orientation_words(const PictureFacts& facts) {
+    if (facts.orientation == 1) return "";
+    if (!facts.turned) {
+        return ", kept as stored (the camera recorded EXIF orientation " +
+               number(facts.orientation) + ")";
+    }
+    std::string text = ", turned upright as the camera recorded it";
+    if (facts.seen_width() != facts.width) {
+        text += ", to " + number(facts.seen_width()) + " x " + number(facts.seen_height());
+    }
+    return text;
+}
+
+// "decoded at 1/4 scale, 1000 x 750, all the screen needs"
+std::string scale_words(const PictureFacts& facts) {
+    if (facts.decoded_scale <= 1) return "";
+    return ", decoded at 1/" + number(facts.decoded_scale) + " scale (" +
+           number(facts.decoded_width()) + " x " + number(facts.decoded_height()) +
+           "), all the screen needs";
+}
+
+std::string format_words(const PictureFacts& facts) {
     return std::visit(
         [&](const auto& layout) -> std::string {
             using Layout = std::decay_t<decltype(layout)>;
@@ -194,6 +218,12 @@ std::string describe_picture(const PictureFacts& facts) {
         facts.layout);
 }
 
+}  // namespace
+
+std::string describe_picture(const PictureFacts& facts) {
+    return format_words(facts) + orientation_words(facts) + scale_words(facts);
+}
+
 std::string describe_warning(const PictureWarning& warning) {
     auto value = [&](std::size_t index) {
         return index < warning.values.size() ? warning.values[index] : std::string();
@@ -214,6 +244,21 @@ std::string describe_warning(const PictureWarning& warning) {
             return "the GIF ends inside its picture's data";
         case PictureWarningCode::pcx_no_palette:
             return "the PCX has no 256-colour palette: read as greys";
+        case PictureWarningCode::exif_not_tiff:
+            return "its EXIF block does not start as a TIFF structure does (it starts with " +
+                   value(0) + "), so its orientation is not used";
+        case PictureWarningCode::exif_directory_outside:
+            return "its EXIF block's first directory is at byte " + value(0) +
+                   ", past the block's " + value(1) + " bytes, so its orientation is not used";
+        case PictureWarningCode::exif_directory_cut_short:
+            return "its EXIF block's first directory claims " + value(0) + " entries, with " +
+                   value(1) + " bytes left for them, so its orientation is not used";
+        case PictureWarningCode::exif_orientation_type:
+            return "its EXIF orientation is of type " + value(0) + " with " + value(1) +
+                   " values, not one number, so it is not used";
+        case PictureWarningCode::exif_orientation_value:
+            return "its EXIF orientation is " + value(0) +
+                   ", which is none of 1 to 8, so it is not used";
         case PictureWarningCode::count:
             break;
     }

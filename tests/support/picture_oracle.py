@@ -1,10 +1,12 @@
 #!/usr/bin/python3
-"""picture_oracle.py png|jpeg|jpeg-without-adobe FILE: the picture as a second decoder reads it, through titlekit's
+"""picture_oracle.py png|jpeg|jpeg-without-adobe|upright|auto-orient FILE: the picture as a second decoder reads it, through titlekit's
 colour rule, on standard output: "WIDTH HEIGHT\n" and then 8-bit RGB, top row first.
 
 PNG through netpbm's pngtopam (every sample at its stored depth, alpha as a channel; pngtopam
 leaves an RGB picture's tRNS colour opaque, so that one colour is made transparent here); JPEG
-through Pillow (CMYK as ink amounts). The rule: colour values as stored, scaled to 8 bits and
+through Pillow (CMYK as ink amounts). upright: any photo turned upright by Pillow's
+ImageOps.exif_transpose; auto-orient: by ImageMagick's -auto-orient (which reads a JPEG's EXIF
+orientation, not a PNG's). The rule: colour values as stored, scaled to 8 bits and
 composited over black in one rounding, round(c * a * 255 / (M * M)) for samples of largest
 value M; CMYK as ink over white, round((255 - c) * (255 - k) / 255).
 """
@@ -71,8 +73,23 @@ def jpeg(path, stored_as_ink=False):
     return image.width, image.height, image.convert("RGB").tobytes()
 
 
+def upright(path):
+    from PIL import Image, ImageOps
+    image = ImageOps.exif_transpose(Image.open(path)).convert("RGB")
+    return image.width, image.height, image.tobytes()
+
+
+def auto_orient(path):
+    ppm = subprocess.run(["/usr/bin/convert", path, "-auto-orient", "-depth", "8", "ppm:-"],
+                         capture_output=True, check=True).stdout
+    magic, width, height, largest, pixels = ppm.split(maxsplit=4)
+    assert magic == b"P6" and largest == b"255"
+    return int(width), int(height), pixels
+
+
 def main():
-    readers = {"png": png, "jpeg": jpeg, "jpeg-without-adobe": lambda p: jpeg(p, True)}
+    readers = {"png": png, "jpeg": jpeg, "jpeg-without-adobe": lambda p: jpeg(p, True),
+               "upright": upright, "auto-orient": auto_orient}
     width, height, rgb = readers[sys.argv[1]](sys.argv[2])
     sys.stdout.buffer.write(b"%d %d\n" % (width, height) + rgb)
 
