@@ -10,6 +10,7 @@
 #include "support/jpeg_fixture.h"
 #include "support/pcx_writer.h"
 #include "support/png_fixture.h"
+#include "support/webp_writer.h"
 
 namespace titleimport::testing {
 
@@ -78,6 +79,21 @@ std::vector<std::pair<std::string, Bytes>> picture_seed_corpus() {
                 seeds.emplace_back("png-ours-" + std::to_string(seed) + ".png", bytes_of(*png));
         }
     }
+    // WebP: lossy, lossless with alpha, an EXIF orientation, an animation of placed frames.
+    WebpFrame webp;
+    webp.width = 13, webp.height = 7;
+    webp.rgba = webp_test_pixels(13, 7, false, 1);
+    seeds.emplace_back("webp-lossy.webp", write_webp(webp));
+    seeds.emplace_back("webp-lossy-exif.webp", write_webp(webp, exif_block(5)));
+    webp.lossless = true;
+    webp.rgba = webp_test_pixels(13, 7, true, 2);
+    seeds.emplace_back("webp-lossless-alpha.webp", write_webp(webp));
+    WebpFrame placed = webp;
+    placed.width = 6, placed.height = 4, placed.left = 4, placed.top = 2;
+    placed.rgba = webp_test_pixels(6, 4, true, 3);
+    placed.lossless = false;
+    placed.dispose_to_background = true;
+    seeds.emplace_back("webp-animated.webp", write_animated_webp(13, 7, {webp, placed, webp}));
     std::vector<Rgb> colours;
     for (int i = 0; i < 256; ++i) {
         colours.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),

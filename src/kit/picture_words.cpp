@@ -69,6 +69,14 @@ std::string jpeg_words(const PictureFacts& facts, const JpegFacts& jpeg) {
     return text;
 }
 
+std::string webp_words(const PictureFacts& facts, const WebpFacts& webp) {
+    std::string text = "a WebP of " + size_words(facts);
+    text += webp.lossless ? ", lossless" : ", lossy";
+    if (webp.alpha) text += ", with alpha";
+    if (webp.animated) text += ", animated";
+    return text;
+}
+
 std::string gif_words(const PictureFacts& facts, const GifFacts& gif) {
     std::string text = "a GIF of " + size_words(facts) + ", " + gif.version;
     text += gif.no_table ? ", no colour table (read as greys)"
@@ -205,6 +213,8 @@ std::string format_words(const PictureFacts& facts) {
                 return png_words(facts, layout);
             } else if constexpr (std::is_same_v<Layout, JpegFacts>) {
                 return jpeg_words(facts, layout);
+            } else if constexpr (std::is_same_v<Layout, WebpFacts>) {
+                return webp_words(facts, layout);
             } else if constexpr (std::is_same_v<Layout, GifFacts>) {
                 return gif_words(facts, layout);
             } else if constexpr (std::is_same_v<Layout, PcxFacts>) {
@@ -218,10 +228,20 @@ std::string format_words(const PictureFacts& facts) {
         facts.layout);
 }
 
+// "the first of 12 frames"
+std::string frame_words(const PictureFacts& facts) {
+    if (facts.frames <= 1) return "";
+    static constexpr std::string_view ordinals[] = {"first", "second", "third", "fourth", "fifth"};
+    const std::string which = facts.frame >= 0 && facts.frame < 5
+                                  ? std::string(ordinals[facts.frame])
+                                  : "frame " + number(facts.frame + 1);
+    return ", the " + which + " of " + number(facts.frames) + " frames";
+}
+
 }  // namespace
 
 std::string describe_picture(const PictureFacts& facts) {
-    return format_words(facts) + orientation_words(facts) + scale_words(facts);
+    return format_words(facts) + frame_words(facts) + orientation_words(facts) + scale_words(facts);
 }
 
 std::string describe_warning(const PictureWarning& warning) {

@@ -163,22 +163,6 @@ ExifOrientation exif_orientation(const jpeg_decompress_struct& info) {
     return {};
 }
 
-// The smallest of libjpeg's reduced scales that keeps the picture, as it is handed over, at
-// least as large as the caller needs: libjpeg decodes 1 / scale of each side, rounded up.
-int reduced_scale(const DecodeOptions& options, std::int64_t width, std::int64_t height,
-                  bool sides_swapped) {
-    if (options.least_width <= 0 && options.least_height <= 0) return 1;
-    const std::int64_t least_width = sides_swapped ? options.least_height : options.least_width;
-    const std::int64_t least_height = sides_swapped ? options.least_width : options.least_height;
-    for (const int scale : {8, 4, 2}) {
-        if ((width + scale - 1) / scale >= least_width &&
-            (height + scale - 1) / scale >= least_height) {
-            return scale;
-        }
-    }
-    return 1;
-}
-
 // The C++ work between the header and the pixels, called inside the frame but never across a
 // libjpeg call.
 void plan(JpegFrame& frame, JpegWork& work) {
@@ -220,8 +204,9 @@ void plan(JpegFrame& frame, JpegWork& work) {
     if (exif.fault) facts.warnings.push_back(*exif.fault);
     facts.orientation = exif.orientation;
     facts.turned = work.options.upright && exif.orientation != 1;
-    work.scale = reduced_scale(work.options, width, height,
-                               facts.turned && orientation_swaps_sides(exif.orientation));
+    // libjpeg's reduced IDCTs: output_width = ceil(image_width / scale), as the rule counts.
+    work.scale = reduced_decode_scale(work.options, width, height,
+                                      facts.turned && orientation_swaps_sides(exif.orientation));
     facts.decoded_scale = work.scale;
 }
 

@@ -14,7 +14,7 @@ namespace titleimport {
 // pixels are stored, and what its decoder put up with. The kit puts them into words; nothing
 // here is a sentence.
 
-enum class PictureFormat { bmp, png, jpeg, gif, pcx, ilbm, pbm, archive, other };
+enum class PictureFormat { bmp, png, jpeg, webp, gif, pcx, ilbm, pbm, archive, other };
 
 enum class BmpCompression { none, rle8, rle4, bit_fields };
 
@@ -50,6 +50,12 @@ struct JpegFacts {
     bool inverted = false;  // CMYK stored as 255 - ink, as an Adobe marker says
     bool progressive = false;
     bool arithmetic = false;
+};
+
+struct WebpFacts {
+    bool lossless = false;  // the decoded frame's bitstream: VP8L, or VP8 (lossy)
+    bool alpha = false;
+    bool animated = false;
 };
 
 struct GifFacts {
@@ -98,8 +104,8 @@ struct LbmFacts {
     bool colour_map = true;  // without one the numbers are read as greys
 };
 
-using FormatFacts =
-    std::variant<std::monostate, BmpFacts, PngFacts, JpegFacts, GifFacts, PcxFacts, LbmFacts>;
+using FormatFacts = std::variant<std::monostate, BmpFacts, PngFacts, JpegFacts, WebpFacts, GifFacts,
+                                 PcxFacts, LbmFacts>;
 
 // What a decoder put up with, and read the picture all the same.
 enum class PictureWarningCode : std::uint16_t {
@@ -131,8 +137,9 @@ struct PictureFacts {
     PictureFormat format = PictureFormat::other;
     std::int64_t width = 0;
     std::int64_t height = 0;
-    // How many pictures (frames) the file holds; one is decoded.
+    // How many pictures (frames) the file holds, and which one was decoded (0: the first).
     int frames = 1;
+    int frame = 0;
     // How the camera held it, as its EXIF block records it: 1 to 8 (1: upright as stored, or
     // nothing recorded), and whether the rows were turned upright by it.
     int orientation = 1;

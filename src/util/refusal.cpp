@@ -23,6 +23,7 @@ constexpr Words refusal_words[] = {
      "a {1} of {2} x {3} = {4} pixels, more than titlekit takes ({5})"},
     {RefusalCode::cut_short, "a {1} cut short {2}"},
     {RefusalCode::not_a_picture, "not a picture titlekit reads: it starts with {1}"},
+    {RefusalCode::picture_no_such_frame, "a {1} whose frames end before frame {2} (it holds {3})"},
 
     {RefusalCode::bmp_os2_bitmap_array, "an OS/2 bitmap array, which titlekit does not read"},
     {RefusalCode::bmp_game_archive,
@@ -139,6 +140,10 @@ constexpr Words refusal_words[] = {
      "warrants ({3} bytes)"},
     {RefusalCode::jpeg_too_many_scans,
      "a JPEG of more than {1} scans, more than any picture needs"},
+    {RefusalCode::webp_container, "a WebP whose RIFF container libwebp cannot take apart"},
+    {RefusalCode::webp_damaged, "a WebP whose compressed pixels libwebp finds damaged"},
+    {RefusalCode::webp_unsupported, "a WebP that uses a feature libwebp does not read"},
+    {RefusalCode::webp_refused, "a WebP that libwebp does not read (its status {1})"},
     {RefusalCode::png_not_written, "no PNG could be made: {1}"},
     {RefusalCode::picture_is_archive,
      "the game's title archive, not a picture (titlekit export takes its picture out)"},

@@ -25,6 +25,8 @@ enum class RefusalCode : std::uint16_t {
     picture_too_many_pixels,  // {2} x {3} = {4} pixels, limit {5}
     cut_short,                // {1}: the format's name, {2}: where
     not_a_picture,            // {1}: what the file starts with
+    picture_no_such_frame,    // {1}: the format's name, {2}: the frame asked for (from 1),
+                              // {3}: how many it holds
 
     // BMP: what the file is when it is not a bitmap.
     bmp_os2_bitmap_array,
@@ -113,6 +115,10 @@ enum class RefusalCode : std::uint16_t {
     jpeg_colour_space,     // {1}: the colour space's name
     jpeg_too_much_memory,  // {1} x {2}, {3}: the bytes libjpeg was allowed
     jpeg_too_many_scans,   // {1}: scans read so far
+    webp_container,        // a RIFF container libwebp's demuxer does not take apart
+    webp_damaged,          // libwebp finds the compressed pixels damaged
+    webp_unsupported,      // a feature libwebp does not read
+    webp_refused,          // {1}: libwebp's status code
     png_not_written,       // {1}: why
     picture_is_archive,    // (no values)
     // GIF, PCX and LBM: our own decoders.
