@@ -101,12 +101,26 @@ function makePictures(work, example) {
     pictures.push({ name: 'palette.png', file: path.join(folder, 'palette.png'), expect: 'ready' });
     execFileSync('convert', [example, path.join(folder, 'title.gif')]);
     pictures.push({ name: 'title.gif', file: path.join(folder, 'title.gif'), expect: 'ready' });
-    // The browser reads WebP for the page; the command line gets the same pixels as a bitmap.
+    // WebP, lossless and lossy with alpha: the page decodes it with titlekit's own libwebp, so
+    // the command line gets the same file.
     const webp = path.join(folder, 'photo.webp');
     execFileSync('convert', [path.join(folder, 'photo.bmp'), '-define', 'webp:lossless=true', webp]);
-    const fromWebp = path.join(folder, 'photo-from-webp.bmp');
-    execFileSync('convert', [webp, '-type', 'TrueColor', 'BMP3:' + fromWebp]);
-    pictures.push({ name: 'photo.webp', file: webp, commandLineFile: fromWebp, expect: 'ready' });
+    pictures.push({ name: 'photo.webp', file: webp, expect: 'ready' });
+    if (commandExists('cwebp')) {
+      const png = path.join(folder, 'photo-alpha.png');
+      execFileSync('convert', [path.join(folder, 'photo.bmp'), '-alpha', 'set', '-channel', 'A',
+                               '-fx', 'i/w', png]);
+      const lossy = path.join(folder, 'photo-alpha.webp');
+      execFileSync('cwebp', ['-quiet', '-q', '75', png, '-o', lossy]);
+      pictures.push({ name: 'photo-alpha.webp', file: lossy, expect: 'ready' });
+    }
+    // A phone's portrait, stored on its side: both turn it upright as its EXIF says.
+    if (commandExists('exiftool')) {
+      const portrait = path.join(folder, 'portrait.jpg');
+      fs.copyFileSync(path.join(folder, 'photo.jpg'), portrait);
+      execFileSync('exiftool', ['-q', '-overwrite_original', '-n', '-Orientation=6', portrait]);
+      pictures.push({ name: 'portrait.jpg', file: portrait, expect: 'ready' });
+    }
     // AVIF, lossy even at its best here, so the command line gets the pixels the browser decodes
     // (worked out in the page before the table runs) as a bitmap.
     const avif = path.join(folder, 'photo.avif');
