@@ -33,6 +33,7 @@
 #include "picture/png_writer.h"
 #include "support/bitmap_fixture.h"
 #include "support/bmp_writer.h"
+#include "support/exif_fixture.h"
 #include "support/gif_writer.h"
 #include "support/ilbm_writer.h"
 #include "support/jpeg_fixture.h"
@@ -40,6 +41,7 @@
 #include "support/png_fixture.h"
 #include "support/process.h"
 #include "support/scratch.h"
+#include "support/webp_writer.h"
 
 namespace titleimport {
 namespace {
@@ -220,6 +222,49 @@ Bytes jpeg(const std::vector<std::uint32_t>& colours, std::uint32_t width, std::
     return testing::write_jpeg_samples(fixture, samples);
 }
 
+// The photo as a JPEG whose EXIF says the camera was held a quarter turn round.
+Bytes turned_jpeg(std::uint32_t width, std::uint32_t height) {
+    testing::JpegFixture fixture;
+    fixture.width = width;
+    fixture.height = height;
+    const Bytes exif = testing::exif_block(6);
+    fixture.app1 = {'E', 'x', 'i', 'f', 0, 0};
+    fixture.app1.insert(fixture.app1.end(), exif.begin(), exif.end());
+    std::vector<std::uint8_t> samples;
+    for (const std::uint32_t c : photo(width, height, 5)) {
+        samples.insert(samples.end(),
+                       {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                        static_cast<std::uint8_t>(c)});
+    }
+    return testing::write_jpeg_samples(fixture, samples);
+}
+
+// The photo through libwebp's encoder; with alpha, every alpha from clear to opaque across it.
+testing::WebpFrame webp_frame(std::uint32_t width, std::uint32_t height, bool lossless, bool alpha,
+                              std::uint32_t seed) {
+    testing::WebpFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.lossless = lossless;
+    std::uint32_t x = 0;
+    for (const std::uint32_t c : photo(width, height, seed)) {
+        frame.rgba.insert(frame.rgba.end(),
+                          {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                           static_cast<std::uint8_t>(c),
+                           static_cast<std::uint8_t>(alpha ? x * 255 / (width - 1) : 255)});
+        x = (x + 1) % width;
+    }
+    return frame;
+}
+
+Bytes animated_webp(std::uint32_t width, std::uint32_t height) {
+    std::vector<testing::WebpFrame> frames = {webp_frame(width, height, false, false, 6),
+                                              webp_frame(width / 2, height / 2, true, true, 7)};
+    frames[1].left = width / 4 & ~1u;
+    frames[1].top = height / 4 & ~1u;
+    return testing::write_animated_webp(width, height, frames);
+}
+
 Bytes gif(std::uint16_t width, std::uint16_t height, const std::vector<Rgb>& table, bool interlaced,
           unsigned clear_every) {
     testing::GifPlan plan;
@@ -318,6 +363,17 @@ const std::vector<PictureCase>& pictures() {
              fixture.height = 250;
              return testing::write_jpeg_fixture(fixture);
          }},
+        // A phone's portrait, stored on its side; and one the decoder reduces to half for the
+        // screen.
+        {"JpegPhotoTurned640x480", false, [] { return turned_jpeg(640, 480); }},
+        {"JpegPhotoReduced1600x1200", false, [] { return jpeg(photo(1600, 1200, 8), 1600, 1200); }},
+        {"WebpLossyPhoto640x480", false,
+         [] { return testing::write_webp(webp_frame(640, 480, false, false, 1)); }},
+        {"WebpLosslessAlpha300x180", false,
+         [] { return testing::write_webp(webp_frame(300, 180, true, true, 2)); }},
+        {"WebpLossyReduced1280x960", false,
+         [] { return testing::write_webp(webp_frame(1280, 960, false, false, 3)); }},
+        {"WebpAnimated200x120", false, [] { return animated_webp(200, 120); }},
         {"GifEga320x200Interlaced", true, [] { return gif(320, 200, ega_table(), true, 0); }},
         {"Gif256Colours150x100", true, [] { return gif(150, 100, palette(256), false, 3000); }},
         {"Pcx8Bit320x200", true, [] { return indexed_pcx(320, 200); }},
@@ -674,6 +730,161 @@ const std::vector<Digests> recorded = {
      0xcbf29ce484222325, 0x62f04890e7929ec9},
     {"JpegGreyProgressive333x250", "preview", 0, 0x2c789c51ce6e93c1, 0xcbf29ce484222325,
      0x6ed2a0faa9b66d6f},
+    {"JpegPhotoTurned640x480", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0x4cdde80d18a88c80},
+    {"JpegPhotoTurned640x480", "check", 1, 0xdd82bf73539a59af, 0xcbf29ce484222325,
+     0x0000000000000000},
+    {"JpegPhotoTurned640x480", "fix fit", 0, 0x80da2e50d9820bdb, 0xcbf29ce484222325,
+     0x5da699e0675e6083},
+    {"JpegPhotoTurned640x480", "fix fill", 0, 0xce06edbe1ccb98bd, 0xcbf29ce484222325,
+     0x80583a0a52a7cde7},
+    {"JpegPhotoTurned640x480", "fix stretch", 0, 0xc1a5cd2cd7930158, 0xcbf29ce484222325,
+     0x7e5ae42b0b82e284},
+    {"JpegPhotoTurned640x480", "fix keep-size", 0, 0x79ad46079dae2347, 0xcbf29ce484222325,
+     0xc14a44f50aa4b149},
+    {"JpegPhotoTurned640x480", "fix dither none", 0, 0x5f8adb891618c522, 0xcbf29ce484222325,
+     0x1069de9011c64cf4},
+    {"JpegPhotoTurned640x480", "fix dither diffusion", 0, 0x7ae0e2d81eadbce3, 0xcbf29ce484222325,
+     0x5da699e0675e6083},
+    {"JpegPhotoTurned640x480", "fix dither diffusion strength 35", 0, 0x657515acba80b28e,
+     0xcbf29ce484222325, 0x0e06d49a4e4500ab},
+    {"JpegPhotoTurned640x480", "fix dither diffusion keep-size", 0, 0x35bfbfe020c33dc6,
+     0xcbf29ce484222325, 0xc14a44f50aa4b149},
+    {"JpegPhotoTurned640x480", "fix dither pattern", 0, 0xbeaed890acc9254e, 0xcbf29ce484222325,
+     0xb352da537028dc1f},
+    {"JpegPhotoTurned640x480", "fix dither pattern stretch", 0, 0xc15f6e80f4786626,
+     0xcbf29ce484222325, 0x7fc7c39cfe12a3c6},
+    {"JpegPhotoTurned640x480", "preview", 0, 0x98e789320e6b5d3e, 0xcbf29ce484222325,
+     0xe3621ed377f7c30c},
+    {"JpegPhotoReduced1600x1200", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0x9da7f790a9766ef8},
+    {"JpegPhotoReduced1600x1200", "check", 1, 0x392454bac1086116, 0xcbf29ce484222325,
+     0x0000000000000000},
+    {"JpegPhotoReduced1600x1200", "fix fit", 0, 0x3a2693971a8ed1e7, 0xcbf29ce484222325,
+     0x83f0412808c0164b},
+    {"JpegPhotoReduced1600x1200", "fix fill", 0, 0x1569ea81f2d7801c, 0xcbf29ce484222325,
+     0x83f0412808c0164b},
+    {"JpegPhotoReduced1600x1200", "fix stretch", 0, 0x95d0253348c7c8ac, 0xcbf29ce484222325,
+     0x83f0412808c0164b},
+    {"JpegPhotoReduced1600x1200", "fix keep-size", 0, 0x36adf7fa068cd484, 0xcbf29ce484222325,
+     0x6a90d459bdf23207},
+    {"JpegPhotoReduced1600x1200", "fix dither none", 0, 0xae25e9f8c17a06e0, 0xcbf29ce484222325,
+     0x0be1e6db33946816},
+    {"JpegPhotoReduced1600x1200", "fix dither diffusion", 0, 0xc0246c770419e069, 0xcbf29ce484222325,
+     0x83f0412808c0164b},
+    {"JpegPhotoReduced1600x1200", "fix dither diffusion strength 35", 0, 0x5b8796a719301ba8,
+     0xcbf29ce484222325, 0x8a3079721a19b78e},
+    {"JpegPhotoReduced1600x1200", "fix dither diffusion keep-size", 0, 0x17c88f4a04c66f0d,
+     0xcbf29ce484222325, 0x6a90d459bdf23207},
+    {"JpegPhotoReduced1600x1200", "fix dither pattern", 0, 0xa549c53eb6f566b8, 0xcbf29ce484222325,
+     0xab422556cffcd59f},
+    {"JpegPhotoReduced1600x1200", "fix dither pattern stretch", 0, 0xdf77ae8d906c5152,
+     0xcbf29ce484222325, 0xab422556cffcd59f},
+    {"JpegPhotoReduced1600x1200", "preview", 0, 0x190091237c9503f4, 0xcbf29ce484222325,
+     0xe93ba683ed87b737},
+    {"WebpLossyPhoto640x480", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0x9d291295d3dbfd78},
+    {"WebpLossyPhoto640x480", "check", 1, 0x805f403d4ecc0437, 0xcbf29ce484222325,
+     0x0000000000000000},
+    {"WebpLossyPhoto640x480", "fix fit", 0, 0xc5bc5c9000a1f9e3, 0xcbf29ce484222325,
+     0x5048aa9eaf7b52fb},
+    {"WebpLossyPhoto640x480", "fix fill", 0, 0x05cbd01fc0124868, 0xcbf29ce484222325,
+     0x5048aa9eaf7b52fb},
+    {"WebpLossyPhoto640x480", "fix stretch", 0, 0xae78085485c291fe, 0xcbf29ce484222325,
+     0x5048aa9eaf7b52fb},
+    {"WebpLossyPhoto640x480", "fix keep-size", 0, 0x8c4acdec73c794a9, 0xcbf29ce484222325,
+     0x118e846db1203e96},
+    {"WebpLossyPhoto640x480", "fix dither none", 0, 0x46cf877c74e013dc, 0xcbf29ce484222325,
+     0xfd1b05d625dbd7f1},
+    {"WebpLossyPhoto640x480", "fix dither diffusion", 0, 0x346ed424a46ea35d, 0xcbf29ce484222325,
+     0x5048aa9eaf7b52fb},
+    {"WebpLossyPhoto640x480", "fix dither diffusion strength 35", 0, 0x6b680053a8fc2ff4,
+     0xcbf29ce484222325, 0xbddbdf181c348ab2},
+    {"WebpLossyPhoto640x480", "fix dither diffusion keep-size", 0, 0xd9cadfd80a94cfb6,
+     0xcbf29ce484222325, 0x118e846db1203e96},
+    {"WebpLossyPhoto640x480", "fix dither pattern", 0, 0x0fd950eab38a10a4, 0xcbf29ce484222325,
+     0xae828e69b11136c8},
+    {"WebpLossyPhoto640x480", "fix dither pattern stretch", 0, 0x407c39d30e6741d8,
+     0xcbf29ce484222325, 0xae828e69b11136c8},
+    {"WebpLossyPhoto640x480", "preview", 0, 0xeece27ada0b2b416, 0xcbf29ce484222325,
+     0xe1f8671df5186fe0},
+    {"WebpLosslessAlpha300x180", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0x27e91dcfd670aef3},
+    {"WebpLosslessAlpha300x180", "check", 1, 0xb470044df475cd80, 0xcbf29ce484222325,
+     0x0000000000000000},
+    {"WebpLosslessAlpha300x180", "fix fit", 0, 0xb04ff1872b99ef32, 0xcbf29ce484222325,
+     0x9790f9e74795b9b0},
+    {"WebpLosslessAlpha300x180", "fix fill", 0, 0x0a701bc1e0f044f1, 0xcbf29ce484222325,
+     0x2e972ddd3dd30e74},
+    {"WebpLosslessAlpha300x180", "fix stretch", 0, 0xce0b65f29a4d6edd, 0xcbf29ce484222325,
+     0xa82898ac6b0f5a0b},
+    {"WebpLosslessAlpha300x180", "fix keep-size", 0, 0x8b1b260b3c5dc331, 0xcbf29ce484222325,
+     0xcbba423bc6413077},
+    {"WebpLosslessAlpha300x180", "fix dither none", 0, 0x3a7247716c562f5b, 0xcbf29ce484222325,
+     0x48be19a9c9000519},
+    {"WebpLosslessAlpha300x180", "fix dither diffusion", 0, 0xa529334aa6e9e30c, 0xcbf29ce484222325,
+     0x9790f9e74795b9b0},
+    {"WebpLosslessAlpha300x180", "fix dither diffusion strength 35", 0, 0x7d27adcb18ca6ba5,
+     0xcbf29ce484222325, 0xe43775cdc6a25bde},
+    {"WebpLosslessAlpha300x180", "fix dither diffusion keep-size", 0, 0x8f7e6e5753792af0,
+     0xcbf29ce484222325, 0xcbba423bc6413077},
+    {"WebpLosslessAlpha300x180", "fix dither pattern", 0, 0xfe74daa48171d94f, 0xcbf29ce484222325,
+     0x2fd6ef6b7c80878a},
+    {"WebpLosslessAlpha300x180", "fix dither pattern stretch", 0, 0x02df7841aae6b309,
+     0xcbf29ce484222325, 0x7f7bf9456a7613a3},
+    {"WebpLosslessAlpha300x180", "preview", 0, 0x9f44a4b0186e3111, 0xcbf29ce484222325,
+     0x955775b0a7f37e29},
+    {"WebpLossyReduced1280x960", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0xe844c57f021ba1c9},
+    {"WebpLossyReduced1280x960", "check", 1, 0x3c0a84d16b5112a3, 0xcbf29ce484222325,
+     0x0000000000000000},
+    {"WebpLossyReduced1280x960", "fix fit", 0, 0xb10ddbaaced4bcb0, 0xcbf29ce484222325,
+     0xd78f8d6c2efd957a},
+    {"WebpLossyReduced1280x960", "fix fill", 0, 0x60692193edb3f86b, 0xcbf29ce484222325,
+     0xd78f8d6c2efd957a},
+    {"WebpLossyReduced1280x960", "fix stretch", 0, 0x6db4bcdc42c4a62f, 0xcbf29ce484222325,
+     0xd78f8d6c2efd957a},
+    {"WebpLossyReduced1280x960", "fix keep-size", 0, 0x6bb9dc6d60d89c2e, 0xcbf29ce484222325,
+     0x176067d17bcbda03},
+    {"WebpLossyReduced1280x960", "fix dither none", 0, 0xf871e79362f3055d, 0xcbf29ce484222325,
+     0xa0d91f0bb66af0af},
+    {"WebpLossyReduced1280x960", "fix dither diffusion", 0, 0x865eccf69b938042, 0xcbf29ce484222325,
+     0xd78f8d6c2efd957a},
+    {"WebpLossyReduced1280x960", "fix dither diffusion strength 35", 0, 0x102f64f32debe71f,
+     0xcbf29ce484222325, 0x17d6129b2be5a62b},
+    {"WebpLossyReduced1280x960", "fix dither diffusion keep-size", 0, 0x68ae38760eec7ef3,
+     0xcbf29ce484222325, 0x176067d17bcbda03},
+    {"WebpLossyReduced1280x960", "fix dither pattern", 0, 0xcf0748f0797013a1, 0xcbf29ce484222325,
+     0x29fe5397e8ff3c57},
+    {"WebpLossyReduced1280x960", "fix dither pattern stretch", 0, 0xd4540d881bc755f7,
+     0xcbf29ce484222325, 0x29fe5397e8ff3c57},
+    {"WebpLossyReduced1280x960", "preview", 0, 0xc02fe37a298b8bcb, 0xcbf29ce484222325,
+     0x95b0fac4a2417704},
+    {"WebpAnimated200x120", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0x06a70b8c3226e845},
+    {"WebpAnimated200x120", "check", 1, 0x6717f8633fa2e0d3, 0xcbf29ce484222325, 0x0000000000000000},
+    {"WebpAnimated200x120", "fix fit", 0, 0xe5868e11b0c04512, 0xcbf29ce484222325,
+     0xa07ca50b5d47d2bd},
+    {"WebpAnimated200x120", "fix fill", 0, 0xd76e008b6b4657b8, 0xcbf29ce484222325,
+     0xd8eef4557bb25f04},
+    {"WebpAnimated200x120", "fix stretch", 0, 0xcd546637e10dfe2b, 0xcbf29ce484222325,
+     0x12d888f8ec24e970},
+    {"WebpAnimated200x120", "fix keep-size", 0, 0x81613d201c4c5156, 0xcbf29ce484222325,
+     0x7ccf73c489a91549},
+    {"WebpAnimated200x120", "fix dither none", 0, 0x7dc7ae9c276f81a1, 0xcbf29ce484222325,
+     0x81ac3cdee6ae0dbb},
+    {"WebpAnimated200x120", "fix dither diffusion", 0, 0xd34c397a5ce8e35e, 0xcbf29ce484222325,
+     0xa07ca50b5d47d2bd},
+    {"WebpAnimated200x120", "fix dither diffusion strength 35", 0, 0x35ecb90d179344f3,
+     0xcbf29ce484222325, 0x36265f94dca43fb7},
+    {"WebpAnimated200x120", "fix dither diffusion keep-size", 0, 0x5d21d5a35122987f,
+     0xcbf29ce484222325, 0x7ccf73c489a91549},
+    {"WebpAnimated200x120", "fix dither pattern", 0, 0xaa57bf876d2f333d, 0xcbf29ce484222325,
+     0x3a681b01c1a4ac40},
+    {"WebpAnimated200x120", "fix dither pattern stretch", 0, 0x82fdaa048aeec489, 0xcbf29ce484222325,
+     0x6ca3b4617d8211b2},
+    {"WebpAnimated200x120", "preview", 0, 0xf04271d6bc181b89, 0xcbf29ce484222325,
+     0x6bf5bbb32563c728},
     {"GifEga320x200Interlaced", "picture", 0, 0x0000000000000000, 0x0000000000000000,
      0x210db3571090455f},
     {"GifEga320x200Interlaced", "check", 1, 0xe0dd61d5e8d12d8b, 0xcbf29ce484222325,

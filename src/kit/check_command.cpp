@@ -198,6 +198,10 @@ int check_picture(const Kit& kit, const std::string& name, ByteString file, bool
     const PictureFormat format = sniff_picture_format(file);
     DecodeOptions options;
     options.upright = upright;
+    // Read as fix reads it by default: reduced where the fit to the screen allows.
+    if (const Read<PictureFacts> header = describe_picture(file, options)) {
+        allow_reduced_decode(options, *header, ScreenFit::fit);
+    }
     Read<Picture> read = read_picture(std::move(file), options);
     if (!read) {
         report(kit, name + ": " + describe(read.refusal()) + ".");

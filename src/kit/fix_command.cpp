@@ -114,6 +114,12 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
                              kind == PictureFormat::archive;
     DecodeOptions options;
     options.upright = request.upright;
+    // A photo the fit reduces much is decoded at a reduced scale; numbers kept are never scaled.
+    if (!through_bmp && !request.keep_numbers) {
+        if (const Read<PictureFacts> header = describe_picture(file, options)) {
+            allow_reduced_decode(options, *header, request.screen_fit);
+        }
+    }
     Read<Picture> read =
         through_bmp ? decode_bmp(std::move(file)) : read_picture(std::move(file), options);
     if (!read) {

@@ -396,9 +396,10 @@ bool is_block_enlargement(const Picture& picture, std::int64_t k) {
         [&](std::int64_t y, std::uint32_t* out) { picture.read_colours(y, out); });
 }
 
-ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
-    const std::int64_t w = picture.width();
-    const std::int64_t h = picture.height();
+namespace {
+
+// The plan for a picture of w x h; `picture`, when there is one, tells an exact enlargement.
+ScreenPlan plan_for(std::int64_t w, std::int64_t h, ScreenFit mode, const Picture* picture) {
     ScreenPlan plan;
     plan.width = w;
     plan.height = h;
@@ -413,8 +414,8 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
         return plan;
     }
     const std::int64_t k = w / screen_width;
-    if (k >= 2 && w == k * screen_width && h == k * screen_height &&
-        is_block_enlargement(picture, k)) {
+    if (picture != nullptr && k >= 2 && w == k * screen_width && h == k * screen_height &&
+        is_block_enlargement(*picture, k)) {
         plan.kind = ScreenPlan::Kind::whole_blocks;
         plan.block = k;
         plan.width = screen_width;
@@ -476,6 +477,44 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
             break;
     }
     return plan;
+}
+
+// How many pixels of the decoded picture the fit wants under each of its pixels, at least, when
+// a decoder may reduce: bench/decode_scale.py measured the quality bench's scores against a full
+// decode for 1, 1.5, 2, 3 and 4 (see the README).
+constexpr double reduced_decode_margin = 2;
+
+}  // namespace
+
+ScreenPlan plan_screen_fit(std::int64_t width, std::int64_t height, ScreenFit mode) {
+    return plan_for(width, height, mode, nullptr);
+}
+
+ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
+    const PictureFacts& facts = picture.facts;
+    // A picture a decoder reduced for the screen is planned at the size it is seen at, so it
+    // takes the same shape to the pixel as it would from a full decode. (The decoder reduces only
+    // while the picture stays larger than the screen, so a fitted 320 x 200 is never taken for
+    // one.)
+    if (facts.decoded_scale > 1 && picture.width() == facts.decoded_width() &&
+        picture.height() == facts.decoded_height() &&
+        (picture.width() != screen_width || picture.height() != screen_height)) {
+        return plan_for(facts.seen_width(), facts.seen_height(), mode, nullptr);
+    }
+    return plan_for(picture.width(), picture.height(), mode, &picture);
+}
+
+void allow_reduced_decode(DecodeOptions& options, const PictureFacts& header, ScreenFit mode) {
+    const std::int64_t w = header.seen_width(), h = header.seen_height();
+    // A picture that may be an exact enlargement is decoded whole: its blocks decide.
+    const std::int64_t k = w / screen_width;
+    if (k >= 2 && w == k * screen_width && h == k * screen_height) return;
+    const ScreenPlan plan = plan_for(w, h, mode, nullptr);
+    if (plan.kind != ScreenPlan::Kind::scaled) return;
+    options.least_width = static_cast<std::int64_t>(
+        std::ceil(reduced_decode_margin * static_cast<double>(plan.scaled_width)));
+    options.least_height = static_cast<std::int64_t>(
+        std::ceil(reduced_decode_margin * static_cast<double>(plan.scaled_height)));
 }
 
 FittedPicture fit_to_screen(Picture picture, const ScreenPlan& plan) {
