@@ -114,6 +114,10 @@ function makePictures(work, example) {
       execFileSync('cwebp', ['-quiet', '-q', '75', png, '-o', lossy]);
       pictures.push({ name: 'photo-alpha.webp', file: lossy, expect: 'ready' });
     }
+    // A photo the screen reduces by five: both decode it at libjpeg's 1/2 scale.
+    const large = path.join(folder, 'photo-large.jpg');
+    execFileSync('convert', [path.join(folder, 'photo.bmp'), '-resize', '400%', '-quality', '90', large]);
+    pictures.push({ name: 'photo-large.jpg', file: large, expect: 'ready' });
     // A phone's portrait, stored on its side: both turn it upright as its EXIF says.
     if (commandExists('exiftool')) {
       const portrait = path.join(folder, 'portrait.jpg');
