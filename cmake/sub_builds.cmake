@@ -4,6 +4,9 @@
 # them already (CI's, just built and tested): it keeps its tests and only what changed is built
 # again. A FOLDER that holds no build yet is not made from here: the sub-build goes into
 # OWN_FOLDER, so a build works alone from a clean folder. NAME_FOLDER is set to the folder used.
+include_guard(GLOBAL)
+include(ExternalProject)
+
 function(titleimport_sub_build name folder own_folder)
   cmake_parse_arguments(PARSE_ARGV 3 sub "" "" "CMAKE_ARGS;BUILD_COMMAND")
   set(args ${sub_CMAKE_ARGS})
