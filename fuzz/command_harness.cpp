@@ -98,170 +98,220 @@ std::string png_shows(const testing::Bytes& png, const Imported* expected) {
     return "";
 }
 
-}  // namespace
-
-std::string check_kit_commands(const std::uint8_t* data, std::size_t size) {
-    const testing::Bytes input(data, data + size);
-    const ByteString file(std::span(data, size));
-    const PictureFormat format = sniff_picture_format(file);
-
-    // Past the limit a picture is passed over: the commands would take what the kit allows.
-    std::optional<std::pair<std::int64_t, std::int64_t>> picture_size;
-    if (format == PictureFormat::archive) {
-        const Read<TitleArchive> archive = read_title_archive(file);
-        if (archive) {
-            if (const Read<std::size_t> index = find_title_entry(*archive)) {
-                const ArchiveEntry& entry = archive->entries[*index];
-                const Read<IlbmPicture> title = decode_ilbm(
-                    file, entry.content_at(), entry.content_size(), fuzz_largest_pixel_count);
-                if (!title && title.refusal().code == RefusalCode::picture_too_many_pixels) {
-                    return "";
-                }
-            }
-        }
-    } else {
-        PictureLimits limits;
-        limits.largest_pixel_count = fuzz_largest_pixel_count;
-        const Read<Picture> read = read_picture(file, limits);
-        if (read) {
-            picture_size.emplace(read->width, read->height);
-        } else if (read.refusal().code == RefusalCode::picture_too_many_pixels ||
-                   read.refusal().code == RefusalCode::bmp_too_many_pixels) {
-            return "";
-        }
-    }
+// The input as the harness sees it before any command runs.
+struct Subject {
+    testing::Bytes bytes;
+    PictureFormat format = PictureFormat::other;
+    bool too_large = false;  // past the kit fuzz targets' limit: passed over
+    std::optional<std::pair<std::int64_t, std::int64_t>> size;  // where it decodes
     // preview shows a bitmap the import takes as the import reads it, and an archive's title;
     // anything else as fix makes it.
-    const bool shown_as_fixed = format != PictureFormat::archive && !import_read(file);
+    bool shown_as_fixed = false;
+    std::uint32_t choice = 0;  // the options, from the input's bytes
+};
 
-    testing::ScratchFolder folder;
-    folder.put("INPUT", input);
-    const Kit kit{folder.path(), Console{-1, -1, -1}};
-    auto run = [&](const std::vector<std::string>& arguments, int& status) -> std::string {
-        status = run_titlekit(kit, arguments);
+Subject subject_of(const std::uint8_t* data, std::size_t size) {
+    Subject subject;
+    subject.bytes.assign(data, data + size);
+    const ByteString file(std::span(data, size));
+    subject.format = sniff_picture_format(file);
+    subject.choice = choice_of(data, size);
+    if (subject.format == PictureFormat::archive) {
+        const Read<TitleArchive> archive = read_title_archive(file);
+        const Read<std::size_t> index =
+            archive ? find_title_entry(*archive) : Read<std::size_t>(Refusal{});
+        if (index) {
+            const ArchiveEntry& entry = archive->entries[*index];
+            const Read<IlbmPicture> title = decode_ilbm(
+                file, entry.content_at(), entry.content_size(), fuzz_largest_pixel_count);
+            subject.too_large =
+                !title && title.refusal().code == RefusalCode::picture_too_many_pixels;
+        }
+        return subject;
+    }
+    PictureLimits limits;
+    limits.largest_pixel_count = fuzz_largest_pixel_count;
+    const Read<Picture> read = read_picture(file, limits);
+    if (read) subject.size.emplace(read->width, read->height);
+    subject.too_large = !read && (read.refusal().code == RefusalCode::picture_too_many_pixels ||
+                                  read.refusal().code == RefusalCode::bmp_too_many_pixels);
+    subject.shown_as_fixed = !import_read(file).has_value();
+    return subject;
+}
+
+// A scratch folder holding the input as INPUT, and titlekit pointed at it.
+class Folder {
+  public:
+    explicit Folder(const testing::Bytes& input) : input_(input) {
+        folder_.put("INPUT", input);
+        kit_ = Kit{folder_.path(), Console{-1, -1, -1}};
+    }
+
+    // Runs titlekit; a failure unless it ends with 0 or 1.
+    std::string run(const std::vector<std::string>& arguments, int& status) const {
+        status = run_titlekit(kit_, arguments);
         if (status != kit_success && status != kit_failure) {
             return arguments[0] + " ended with status " + std::to_string(status);
         }
         return "";
-    };
-    // The folder holds the input as it was, and `written` beside it.
-    auto holds = [&](const std::string& command, const char* written) -> std::string {
+    }
+
+    // A failure unless the folder holds the input as it was and `written` beside it (nothing,
+    // when null).
+    std::string holds(const std::string& command, const char* written) const {
         std::vector<std::string> expected{"INPUT"};
         if (written) expected.emplace_back(written);
-        if (folder.entries() != expected) {
+        if (folder_.entries() != expected) {
             return command + (written ? " wrote other files than " + std::string(written)
                                       : " wrote a file where it should write none");
         }
-        if (folder.get("INPUT") != input) return command + " changed its input";
+        if (folder_.get("INPUT") != input_) return command + " changed its input";
         return "";
-    };
-    auto remove = [&](const char* name) {
-        std::filesystem::remove(testing::native_path(folder / name));
-    };
+    }
 
-    const std::uint32_t choice = choice_of(data, size);
-    const std::string strength = std::to_string(choice % 101);
-    auto fix_options = [&](std::size_t shape) {
-        const char* mode = modes[(choice + shape) % modes.size()];
-        std::vector<std::string> options{shapes[shape], "--dither", mode};
-        if (std::string(mode) == "diffusion")
-            options.insert(options.end(), {"--strength", strength});
-        return options;
-    };
+    // A file's bytes, removed from the folder.
+    testing::Bytes take(const char* name) const {
+        testing::Bytes bytes = folder_.get(name);
+        std::filesystem::remove(testing::native_path(folder_ / name));
+        return bytes;
+    }
 
+  private:
+    testing::ScratchFolder folder_;
+    const testing::Bytes& input_;
+    Kit kit_;
+};
+
+// The options of fix (and preview) for a shape: the dither mode taken in turn from the choice.
+std::vector<std::string> fix_options(const Subject& subject, std::size_t shape) {
+    const char* mode = modes[(subject.choice + shape) % modes.size()];
+    std::vector<std::string> options{shapes[shape], "--dither", mode};
+    if (std::string(mode) == "diffusion") {
+        options.insert(options.end(), {"--strength", std::to_string(subject.choice % 101)});
+    }
+    return options;
+}
+
+std::string try_check(const Folder& folder) {
     int status = 0;
-    if (std::string failure = run({"check", "INPUT"}, status); !failure.empty()) return failure;
-    if (std::string failure = holds("check", nullptr); !failure.empty()) return failure;
+    if (std::string failure = folder.run({"check", "INPUT"}, status); !failure.empty()) {
+        return failure;
+    }
+    return folder.holds("check", nullptr);
+}
 
-    const std::size_t preview_shape = (choice >> 8) % shapes.size();
-    std::optional<Imported> preview_expected;
+// fix with a shape: `fixed` is the bitmap it wrote as the import reads it, unset when it refused.
+std::string try_fix(const Subject& subject, const Folder& folder, std::size_t shape, int& status,
+                    std::optional<Imported>& fixed) {
+    std::vector<std::string> arguments{"fix"};
+    for (const std::string& option : fix_options(subject, shape)) arguments.push_back(option);
+    arguments.insert(arguments.end(), {"INPUT", "OUT.BMP"});
+    const std::string command = "fix " + std::string(shapes[shape]);
+    if (std::string failure = folder.run(arguments, status); !failure.empty()) return failure;
+    if (std::string failure = folder.holds(command, status == kit_success ? "OUT.BMP" : nullptr);
+        !failure.empty()) {
+        return failure;
+    }
+    if (status != kit_success) return "";
+    fixed = import_read(bytes_in(folder.take("OUT.BMP")));
+    if (!fixed) return command + " wrote a bitmap the import refuses";
+    std::int64_t width = 320, height = 200;
+    if (shape == keep_size) {
+        width = subject.size ? (subject.size->first + 7) / 8 * 8 : fixed->width;
+        height = subject.size ? subject.size->second : fixed->height;
+    }
+    if (fixed->width != width || fixed->height != height) {
+        return command + " wrote " + std::to_string(fixed->width) + " x " +
+               std::to_string(fixed->height) + " where " + std::to_string(width) + " x " +
+               std::to_string(height) + " was due";
+    }
+    return "";
+}
+
+// fix in every shape. The screen's shapes all make 320 x 200 of the same picture, so none
+// refuses alone. `shown` is what preview should show with `preview_shape`'s options.
+std::string try_fixes(const Subject& subject, const Folder& folder, std::size_t preview_shape,
+                      std::optional<Imported>& shown) {
     std::optional<int> fitted_status;
     for (std::size_t shape = 0; shape < shapes.size(); ++shape) {
-        std::vector<std::string> arguments{"fix"};
-        for (const std::string& option : fix_options(shape)) arguments.push_back(option);
-        arguments.insert(arguments.end(), {"INPUT", "OUT.BMP"});
-        const std::string command = "fix " + std::string(shapes[shape]);
-        if (std::string failure = run(arguments, status); !failure.empty()) return failure;
+        int status = 0;
+        std::optional<Imported> fixed;
+        if (std::string failure = try_fix(subject, folder, shape, status, fixed);
+            !failure.empty()) {
+            return failure;
+        }
         if (shape != keep_size) {
-            // The screen's shapes all make 320 x 200 of the same picture: none refuses alone.
             if (fitted_status && *fitted_status != status) {
-                return command + " ended otherwise than fix " + shapes[0];
+                return "fix " + std::string(shapes[shape]) + " ended otherwise than fix " +
+                       shapes[0];
             }
             fitted_status = status;
         }
-        if (std::string failure = holds(command, status == kit_success ? "OUT.BMP" : nullptr);
-            !failure.empty()) {
-            return failure;
-        }
-        if (status != kit_success) continue;
-        std::optional<Imported> fixed = import_read(bytes_in(folder.get("OUT.BMP")));
-        remove("OUT.BMP");
-        if (!fixed) return command + " wrote a bitmap the import refuses";
-        std::int64_t width = 320, height = 200;
-        if (shape == keep_size) {
-            if (!picture_size) {
-                width = fixed->width;
-                height = fixed->height;
-            } else {
-                width = (picture_size->first + 7) / 8 * 8;
-                height = picture_size->second;
+        if (shape != preview_shape || !fixed) continue;
+        // preview shows the picture fix makes, before the bitmap pads its width.
+        if (shape == keep_size && subject.size && subject.size->first < fixed->width) {
+            const auto width = static_cast<std::size_t>(subject.size->first);
+            const auto padded = static_cast<std::size_t>(fixed->width);
+            std::vector<std::uint8_t> numbers;
+            for (std::size_t y = 0; y < static_cast<std::size_t>(fixed->height); ++y) {
+                const auto row = fixed->numbers.begin() + static_cast<long>(y * padded);
+                numbers.insert(numbers.end(), row, row + static_cast<long>(width));
             }
+            fixed->width = subject.size->first;
+            fixed->numbers = std::move(numbers);
         }
-        if (fixed->width != width || fixed->height != height) {
-            return command + " wrote " + std::to_string(fixed->width) + " x " +
-                   std::to_string(fixed->height) + " where " + std::to_string(width) + " x " +
-                   std::to_string(height) + " was due";
-        }
-        if (shape == preview_shape) {
-            // preview shows the picture fix makes, before the bitmap pads its width.
-            if (shape == keep_size && picture_size && picture_size->first < fixed->width) {
-                const auto shown = static_cast<std::size_t>(picture_size->first);
-                const auto stored = static_cast<std::size_t>(fixed->width);
-                std::vector<std::uint8_t> numbers;
-                for (std::size_t row = 0; row < static_cast<std::size_t>(fixed->height); ++row) {
-                    const auto start = fixed->numbers.begin() + static_cast<long>(row * stored);
-                    numbers.insert(numbers.end(), start, start + static_cast<long>(shown));
-                }
-                fixed->width = picture_size->first;
-                fixed->numbers = std::move(numbers);
-            }
-            preview_expected = std::move(fixed);
-        }
-    }
-
-    std::vector<std::string> arguments{"preview"};
-    for (const std::string& option : fix_options(preview_shape)) arguments.push_back(option);
-    arguments.insert(arguments.end(), {"--pixel", "1x1", "INPUT", "OUT.PNG"});
-    if (std::string failure = run(arguments, status); !failure.empty()) return failure;
-    if (std::string failure = holds("preview", status == kit_success ? "OUT.PNG" : nullptr);
-        !failure.empty()) {
-        return failure;
-    }
-    if (status == kit_success) {
-        if (shown_as_fixed && !preview_expected) return "preview showed a picture fix refused";
-        const testing::Bytes png = folder.get("OUT.PNG");
-        remove("OUT.PNG");
-        if (std::string failure = png_shows(png, shown_as_fixed ? &*preview_expected : nullptr);
-            !failure.empty()) {
-            return failure;
-        }
-    }
-
-    const char* exported = choice & 0x10000 ? "OUT.PNG" : "OUT.BMP";
-    if (std::string failure = run({"export", "INPUT", exported}, status); !failure.empty()) {
-        return failure;
-    }
-    if (std::string failure = holds("export", status == kit_success ? exported : nullptr);
-        !failure.empty()) {
-        return failure;
-    }
-    if (status == kit_success) {
-        if (format != PictureFormat::archive) return "export took something that is no archive";
-        const testing::Bytes out = folder.get(exported);
-        if (exported == std::string("OUT.PNG")) return png_shows(out, nullptr);
-        if (!import_read(bytes_in(out))) return "export wrote a bitmap the import refuses";
+        shown = std::move(fixed);
     }
     return "";
+}
+
+std::string try_preview(const Subject& subject, const Folder& folder, std::size_t shape,
+                        const std::optional<Imported>& shown) {
+    std::vector<std::string> arguments{"preview"};
+    for (const std::string& option : fix_options(subject, shape)) arguments.push_back(option);
+    arguments.insert(arguments.end(), {"--pixel", "1x1", "INPUT", "OUT.PNG"});
+    int status = 0;
+    if (std::string failure = folder.run(arguments, status); !failure.empty()) return failure;
+    if (std::string failure = folder.holds("preview", status == kit_success ? "OUT.PNG" : nullptr);
+        !failure.empty()) {
+        return failure;
+    }
+    if (status != kit_success) return "";
+    if (subject.shown_as_fixed && !shown) return "preview showed a picture fix refused";
+    return png_shows(folder.take("OUT.PNG"), subject.shown_as_fixed ? &*shown : nullptr);
+}
+
+std::string try_export(const Subject& subject, const Folder& folder) {
+    const char* output = subject.choice & 0x10000 ? "OUT.PNG" : "OUT.BMP";
+    int status = 0;
+    if (std::string failure = folder.run({"export", "INPUT", output}, status); !failure.empty()) {
+        return failure;
+    }
+    if (std::string failure = folder.holds("export", status == kit_success ? output : nullptr);
+        !failure.empty()) {
+        return failure;
+    }
+    if (status != kit_success) return "";
+    if (subject.format != PictureFormat::archive) return "export took something that is no archive";
+    const testing::Bytes written = folder.take(output);
+    if (output == std::string("OUT.PNG")) return png_shows(written, nullptr);
+    if (!import_read(bytes_in(written))) return "export wrote a bitmap the import refuses";
+    return "";
+}
+
+}  // namespace
+
+std::string check_kit_commands(const std::uint8_t* data, std::size_t size) {
+    const Subject subject = subject_of(data, size);
+    if (subject.too_large) return "";
+    const Folder folder(subject.bytes);
+    const std::size_t preview_shape = (subject.choice >> 8) % shapes.size();
+    std::optional<Imported> shown;
+    std::string failure = try_check(folder);
+    if (failure.empty()) failure = try_fixes(subject, folder, preview_shape, shown);
+    if (failure.empty()) failure = try_preview(subject, folder, preview_shape, shown);
+    if (failure.empty()) failure = try_export(subject, folder);
+    return failure;
 }
 
 }  // namespace titleimport
