@@ -406,12 +406,23 @@ TEST(TitlekitProcess, FixTakesAZoomedPictureByWholeBlocks) {
     odd.width = 300;
     odd.pixels.resize(300 * 200);
     folder.put("odd.bmp", testing::make_bitmap(odd));
-    const RunResult scaled = kit(folder, {"fix", "--keep-numbers", "odd.bmp", "NO.BMP"});
+    // Filled, it is scaled, which mixes colours; fitted, it is drawn art, kept pixel for pixel
+    // inside black bars of colour 0.
+    const RunResult scaled = kit(folder, {"fix", "--keep-numbers", "--fill", "odd.bmp", "NO.BMP"});
     EXPECT_EQ(scaled.exit_status, 1);
     EXPECT_EQ(text(scaled.errors),
               "titlekit: odd.bmp: --keep-numbers keeps colour numbers, and scaling 300 x 200 to "
               "the screen mixes colours; --keep-size keeps its size; nothing was written\n");
     EXPECT_FALSE(testing::file_exists(folder.file("NO.BMP")));
+    const RunResult whole = kit(folder, {"fix", "--keep-numbers", "odd.bmp", "WHOLE.BMP"});
+    EXPECT_EQ(whole.exit_status, 0) << text(whole.errors);
+    testing::BitmapFixture barred = small;
+    for (std::size_t y = 0; y < 200; ++y) {
+        for (std::size_t x = 0; x < 320; ++x) {
+            barred.pixels[y * 320 + x] = x < 10 || x >= 310 ? 0 : odd.pixels[y * 300 + x - 10];
+        }
+    }
+    EXPECT_EQ(folder.get("WHOLE.BMP"), testing::make_bitmap(barred));
 }
 
 TEST(TitlekitProcess, FixKeepsNumbersWhenAskedAndRefusesNumbersAbove15) {
@@ -925,9 +936,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "name) and run titleimport again.\n"
                   // By default fix fits the picture to the screen; auto chooses by the picture
                   // as drawn (one row: no pixel has both neighbours, so it counts as flat).
-                  "titlekit fix fits it to the screen: Scaled 8 x 1 to 320 x 33 as the game's 4:3 "
-                  "screen shows it, with black bars above and below.\n"
-                  "titlekit fix makes a bitmap it takes: 54199 of its 64000 pixels keep their "
+                  // Drawn art: enlarged by whole pixels.
+                  "titlekit fix fits it to the screen: Enlarged 8 x 1 by whole pixels, each 40 x "
+                  "33 of the game's, to 320 x 33 as the game's 4:3 screen shows it, with black "
+                  "bars above and below: drawn art stays crisp.\n"
+                  "titlekit fix makes a bitmap it takes: 60040 of its 64000 pixels keep their "
                   "exact colour.\n"
                   "By default it would use none because the picture has 6 colours, at most 256, "
                   "100% of its pixels in flat areas (drawn art: its flat areas stay flat); choose "
@@ -952,14 +965,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
                   "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
                   "name) and run titleimport again.\n"
-                  // Of its 7 pixels with both neighbours, 1 equals both: not flat enough.
-                  "titlekit fix fits it to the screen: Scaled 8 x 2 to 320 x 67 as the game's 4:3 "
-                  "screen shows it, with black bars above and below.\n"
-                  "titlekit fix makes a bitmap it takes: 45565 of its 64000 pixels keep their "
+                  // Of its 7 pixels with both neighbours, 1 equals both: not flat enough, but
+                  // a sprite.
+                  "titlekit fix fits it to the screen: Enlarged 8 x 2 by whole pixels, each 40 x "
+                  "33 of the game's, to 320 x 66 as the game's 4:3 screen shows it, with black "
+                  "bars above and below: drawn art stays crisp.\n"
+                  "titlekit fix makes a bitmap it takes: 57400 of its 64000 pixels keep their "
                   "exact colour.\n"
-                  "By default it would use diffusion because the picture has 6 colours but only "
-                  "14% of its pixels in flat areas (a ramp or a photo, not drawn art); choose "
-                  "another with --dither none|pattern.\n"},
+                  "By default it would use none because the picture is a sprite, 6 colours in "
+                  "only 8 x 2 pixels (drawn art: its pixels stay whole); choose another with "
+                  "--dither diffusion|pattern.\n"},
         CheckCase{
             "TrueColour", [] { return true_colour_bmp(21, 3); }, 1,
             "FILE: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte header, "
@@ -969,9 +984,10 @@ INSTANTIATE_TEST_SUITE_P(
             "game needs 16 colours as 4 bits per pixel, uncompressed.\n"
             "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
             "(keep the old one under another name) and run titleimport again.\n"
-            "titlekit fix fits it to the screen: Scaled 21 x 3 to 320 x 38 as the game's 4:3 "
-            "screen shows it, with black bars above and below.\n"
-            "titlekit fix makes a bitmap it takes: 59060 of its 64000 pixels keep their exact "
+            "titlekit fix fits it to the screen: Enlarged 21 x 3 by whole pixels, each 15 x 13 of "
+            "the game's, to 315 x 39 as the game's 4:3 screen shows it, with black bars around "
+            "it: drawn art stays crisp.\n"
+            "titlekit fix makes a bitmap it takes: 61660 of its 64000 pixels keep their exact "
             "colour.\n"
             "By default it would use none because the picture has 4 colours, at most 256, 75% "
             "of its pixels in flat areas (drawn art: its flat areas stay flat); choose another "

@@ -185,21 +185,33 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     // held whole and fitted to the screen first.
     // auto chooses by the picture as it was drawn: a scaler's blends at the edges of flat areas
     // are not the artist's colours, and would make drawn art look like a photo.
+    // The fit takes its verdict of drawn art from the same look, whatever mode was asked.
+    const bool to_fit = request.screen_fit != ScreenFit::keep_size &&
+                        (own_width != screen_width || own_height != screen_height);
     DitherChoice choice;
+    DitherChoice as_drawn;
+    const ColourRows own_rows{own_width, own_height, [&](std::int64_t y, std::uint32_t* out) {
+                                  if (read) {
+                                      read->read_colours(y, out);
+                                  } else {
+                                      decoded->read_colours(y, out);
+                                  }
+                              }};
+    if (to_fit || (!request.keep_numbers && request.dither == DitherMode::automatic)) {
+        as_drawn = choose_dither(own_rows, DitherMode::automatic);
+    }
     if (!request.keep_numbers) {
-        const ColourRows own_rows{own_width, own_height, [&](std::int64_t y, std::uint32_t* out) {
-                                      if (read) {
-                                          read->read_colours(y, out);
-                                      } else {
-                                          decoded->read_colours(y, out);
-                                      }
-                                  }};
-        choice = choose_dither(own_rows, request.dither);
+        choice = request.dither == DitherMode::automatic ? as_drawn
+                                                         : choose_dither(own_rows, request.dither);
     }
     std::optional<FittedPicture> fitted;
-    if (request.screen_fit != ScreenFit::keep_size &&
-        (own_width != screen_width || own_height != screen_height)) {
-        fitted = fit_to_screen(read ? std::move(*read) : picture_of(*decoded), request.screen_fit);
+    if (to_fit) {
+        Picture own = read ? std::move(*read) : picture_of(*decoded);
+        ScreenPlan plan = plan_screen_fit(
+            own, request.screen_fit,
+            taken_for_drawn_art(as_drawn) ? PictureKind::drawn_art : PictureKind::photo);
+        plan.bars_in_number_zero = request.keep_numbers;
+        fitted = fit_to_screen(std::move(own), plan);
         // The file's memory goes before dithering, unless the result still reads from it (a
         // picture the fit takes as it is).
         if (!fitted->picture.colour_rows && !fitted->picture.number_rows) decoded = Refusal{};
