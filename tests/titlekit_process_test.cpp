@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "colour/adjustments.h"
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
 #include "picture/screen_fit.h"
@@ -423,6 +424,94 @@ TEST(TitlekitProcess, FixTakesAZoomedPictureByWholeBlocks) {
         }
     }
     EXPECT_EQ(folder.get("WHOLE.BMP"), testing::make_bitmap(barred));
+}
+
+// A photo-like picture of the game's size, 24 bits: gradients of every channel with grain.
+testing::BmpPlan photo_plan() {
+    testing::BmpPlan plan;
+    plan.bits = 24;
+    plan.width = 320;
+    plan.height = 200;
+    std::uint32_t seed = 5;
+    for (std::uint32_t y = 0; y < 200; ++y) {
+        for (std::uint32_t x = 0; x < 320; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const std::uint32_t grain = seed >> 16 & 15;
+            plan.pixels.push_back(
+                {(x * 200 / 320 + grain) & 0xFF, (y + grain) & 0xFF, ((x + y) / 3 + grain) & 0xFF});
+        }
+    }
+    return plan;
+}
+
+TEST(TitlekitProcess, AdjustmentsComeBeforeTheColoursAreChosen) {
+    Folder folder;
+    testing::BmpPlan plan = photo_plan();
+    folder.put("photo.bmp", testing::make_bmp(plan));
+    const Adjustments adjustments{12, -30, 40, 180};
+    const ColourAdjuster adjuster(adjustments);
+    for (auto& pixel : plan.pixels) {
+        const std::uint32_t adjusted = adjuster.adjust(pixel[0] << 16 | pixel[1] << 8 | pixel[2]);
+        pixel = {adjusted >> 16, adjusted >> 8 & 0xFF, adjusted & 0xFF};
+    }
+    folder.put("adjusted.bmp", testing::make_bmp(plan));
+    const std::vector<std::string> options = {"--brightness", "12",  "--contrast", "-30",
+                                              "--saturation", "+40", "--gamma",    "1.8"};
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{}, {"--dither", "none"}, {"--dither", "pattern"}}) {
+        std::vector<std::string> words = {"fix", "--force"};
+        words.insert(words.end(), mode.begin(), mode.end());
+        std::vector<std::string> with = words;
+        with.insert(with.end(), options.begin(), options.end());
+        with.insert(with.end(), {"photo.bmp", "A.BMP"});
+        words.insert(words.end(), {"adjusted.bmp", "B.BMP"});
+        const RunResult adjusted = kit(folder, with);
+        ASSERT_EQ(adjusted.exit_status, 0) << text(adjusted.errors);
+        ASSERT_EQ(kit(folder, words).exit_status, 0);
+        EXPECT_EQ(folder.get("A.BMP"), folder.get("B.BMP"));
+        EXPECT_NE(text(adjusted.output)
+                      .find("\nAdjusted the colours: brightness +12, contrast -30, saturation "
+                            "+40, gamma 1.8.\n"),
+                  std::string::npos)
+            << text(adjusted.output);
+    }
+    // Given as nothing, they change no byte and no word.
+    const RunResult plain = kit(folder, {"fix", "--force", "photo.bmp", "C.BMP"});
+    const RunResult zero =
+        kit(folder, {"fix", "--force", "--brightness=0", "--contrast=-0", "--saturation", "0",
+                     "--gamma", "1.00", "photo.bmp", "C0.BMP"});
+    EXPECT_EQ(folder.get("C.BMP"), folder.get("C0.BMP"));
+    std::string renamed = text(zero.output);
+    renamed.replace(renamed.find("C0.BMP"), 6, "C.BMP");
+    EXPECT_EQ(renamed, text(plain.output));
+    // check and a bitmap titleimport takes apply none, and say so.
+    const RunResult checked = kit(folder, {"check", "--gamma", "0.5", "photo.bmp"});
+    EXPECT_NE(text(checked.output)
+                  .find("Adjustments: none applied (brightness 0, contrast 0, saturation 0, "
+                        "gamma 0.5): check reports the file as it is; fix and preview apply "
+                        "them.\n"),
+              std::string::npos);
+    const RunResult shown = kit(folder, {"preview", "--force", "--saturation", "-100", "C.BMP"});
+    EXPECT_EQ(shown.exit_status, 0);
+    EXPECT_NE(text(shown.output)
+                  .find("Adjustments: none applied (brightness 0, contrast 0, "
+                        "saturation -100, gamma 1): titleimport takes this bitmap "
+                        "as it is.\n"),
+              std::string::npos);
+    // Out of range, or with the numbers kept: the command line is not understood.
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--brightness", "101"},
+                                                  {"--contrast", "-101"},
+                                                  {"--saturation", "x"},
+                                                  {"--gamma", "0.09"},
+                                                  {"--gamma", "10.01"},
+                                                  {"--gamma", "1.234"},
+                                                  {"--gamma", "."},
+                                                  {"--keep-numbers", "--gamma", "2"}}) {
+        std::vector<std::string> words = {"fix"};
+        words.insert(words.end(), wrong.begin(), wrong.end());
+        words.push_back("photo.bmp");
+        EXPECT_EQ(kit(folder, words).exit_status, 2) << wrong[0] << " " << wrong[1];
+    }
 }
 
 TEST(TitlekitProcess, FixKeepsNumbersWhenAskedAndRefusesNumbersAbove15) {

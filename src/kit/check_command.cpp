@@ -8,6 +8,7 @@
 #include "bitmap/nibble_kernels.h"
 #include "bitmap/palette_match.h"
 #include "bitmap/title_bitmap_reader.h"
+#include "colour/adjustments.h"
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
 #include "formats/ilbm_decoder.h"
@@ -327,9 +328,8 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
     return kit_failure;
 }
 
-}  // namespace
-
-int run_check(const Kit& kit, const std::string& file_name) {
+// The report of a file of any kind.
+int check_file(const Kit& kit, const std::string& file_name) {
     ByteString file;
     if (!load_input(kit, file_name, file)) return kit_failure;
     // A damaged ZORIDAZ.CMP is still the game's archive: named so, it is checked as one.
@@ -347,6 +347,17 @@ int run_check(const Kit& kit, const std::string& file_name) {
         return check_picture(kit, file_name, std::move(file));
     }
     return check_bitmap(kit, file_name, std::move(file));
+}
+
+}  // namespace
+
+int run_check(const Kit& kit, const std::string& file_name, const Adjustments& adjustments) {
+    const int status = check_file(kit, file_name);
+    if (!adjustments.identity()) {
+        report(kit, "Adjustments: none applied (" + describe_adjustments(adjustments) +
+                        "): check reports the file as it is; fix and preview apply them.");
+    }
+    return status;
 }
 
 }  // namespace titleimport

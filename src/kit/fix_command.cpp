@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/adjustments.h"
 #include "colour/colour_rule.h"
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
@@ -60,6 +61,7 @@ void title_as_the_import_reads(const FixRequest& request, const ImportReading& r
     const WorkArea& work = reading.work;
     const std::int64_t width = work.image_width, height = work.image_height;
     const PaletteMatch& match = reading.match;
+    const ColourAdjuster adjuster(request.adjustments);
     title.width = width;
     title.height = height;
     title.numbers.resize(static_cast<std::size_t>(width * height));
@@ -73,14 +75,22 @@ void title_as_the_import_reads(const FixRequest& request, const ImportReading& r
             const bool listed = (match.listed >> number & 1) != 0;
             *numbers++ = match.matched || request.keep_numbers || !listed
                              ? number
-                             : static_cast<std::uint8_t>(
-                                   none_rule_colour(packed_colour(match.colours[number])));
+                             : static_cast<std::uint8_t>(none_rule_colour(
+                                   adjuster.adjust(packed_colour(match.colours[number]))));
         }
     }
     std::string read_line = "Read " + request.input + " as titleimport reads it: a bitmap of " +
                             size_text(width, height) + ", 4 bits per pixel";
     if (!reading.odd_fields.empty()) read_line += "; " + joined(reading.odd_fields);
     title.lines.push_back(read_line + ".");
+    if (!match.matched && !request.adjustments.identity()) {
+        title.lines.push_back("Adjusted the colours: " + describe_adjustments(request.adjustments) +
+                              ".");
+    } else if (!request.adjustments.identity()) {
+        title.lines.push_back("Adjustments: none applied (" +
+                              describe_adjustments(request.adjustments) +
+                              "): the palette's colours are the EGA colours, taken as they are.");
+    }
     title.lines.push_back(
         match.matched          ? "Colours: the palette's EGA colours, as titleimport matches them."
         : request.keep_numbers ? "Colours: kept the colour numbers as they are."
@@ -190,11 +200,18 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
                         (own_width != screen_width || own_height != screen_height);
     DitherChoice choice;
     DitherChoice as_drawn;
+    // The adjustments come before every look at the colours: auto's choice too.
+    std::optional<ColourAdjuster> adjuster;
+    if (!request.adjustments.identity()) adjuster.emplace(request.adjustments);
     const ColourRows own_rows{own_width, own_height, [&](std::int64_t y, std::uint32_t* out) {
                                   if (read) {
                                       read->read_colours(y, out);
                                   } else {
                                       decoded->read_colours(y, out);
+                                  }
+                                  if (adjuster) {
+                                      adjuster->adjust_row(out,
+                                                           static_cast<std::size_t>(own_width));
                                   }
                               }};
     if (to_fit || (!request.keep_numbers && request.dither == DitherMode::automatic)) {
@@ -252,15 +269,19 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     }
     if (fitted) title.lines.push_back(fitted->report);
     if (!request.keep_numbers) {
-        ColourRows rows{width, height, {}};
-        if (fitted) {
-            rows.read = [&](std::int64_t y, std::uint32_t* out) {
-                fitted->picture.read_colours(y, out);
-            };
-        } else if (read) {
-            rows.read = [&](std::int64_t y, std::uint32_t* out) { read->read_colours(y, out); };
-        } else {
-            rows.read = [&](std::int64_t y, std::uint32_t* out) { decoded->read_colours(y, out); };
+        ColourRows rows{width, height, [&](std::int64_t y, std::uint32_t* out) {
+                            if (fitted) {
+                                fitted->picture.read_colours(y, out);
+                            } else if (read) {
+                                read->read_colours(y, out);
+                            } else {
+                                decoded->read_colours(y, out);
+                            }
+                            if (adjuster) adjuster->adjust_row(out, row_width);
+                        }};
+        if (adjuster) {
+            title.lines.push_back(
+                "Adjusted the colours: " + describe_adjustments(request.adjustments) + ".");
         }
         const DitherSettings settings{choice.mode, request.strength, request.path};
         const DitherOutcome outcome =
