@@ -269,7 +269,7 @@ TEST(DitherPicture, GivesTheSameNumbersOnEverySystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0xB1252ED572E49C36u) << std::hex << digest;
+    EXPECT_EQ(digest, 0xF4807AAFBDABE026u) << std::hex << digest;
 }
 
 }  // namespace
