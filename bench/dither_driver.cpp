@@ -1,6 +1,7 @@
 // Turns a binary PPM into the EGA colours through one of the kit's dithering modes, for
 // bench/quality.py: dither_driver MODE IN.ppm OUT.ppm [STRENGTH [KERNEL [CHROMA [LIMIT [LINEAR]]]]]
 // KERNEL: fs, sierra or jarvis. Writes the EGA colours as a PPM of the same size.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,7 +12,6 @@
 
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
-#include "picture/picture.h"
 
 using namespace titleimport;
 
@@ -54,18 +54,15 @@ int main(int argc, char** argv) {
         std::cerr << "short PPM\n";
         return 1;
     }
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.colours.resize(std::size_t(width) * std::size_t(height));
-    for (std::size_t i = 0; i < picture.colours.size(); ++i) {
-        picture.colours[i] = std::uint32_t{bytes[3 * i]} << 16 |
-                             std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+    std::vector<std::uint32_t> colours(std::size_t(width) * std::size_t(height));
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = std::uint32_t{bytes[3 * i]} << 16 | std::uint32_t{bytes[3 * i + 1]} << 8 |
+                     bytes[3 * i + 2];
     }
-    const ColourRows rows{picture.width, picture.height, [&](std::int64_t y, std::uint32_t* out) {
-                              picture.read_colours(y, out);
+    const ColourRows rows{width, height, [&](std::int64_t y, std::uint32_t* out) {
+                              std::copy_n(colours.data() + y * width, width, out);
                           }};
-    std::vector<std::uint8_t> numbers(picture.colours.size());
+    std::vector<std::uint8_t> numbers(colours.size());
     const DitherOutcome outcome = dither_picture(rows, *mode, settings, numbers.data());
     std::cerr << describe_dither_choice(outcome.choice) << "\n";
     for (std::size_t i = 0; i < numbers.size(); ++i) {

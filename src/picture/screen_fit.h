@@ -78,7 +78,7 @@ struct FittedPicture {
 // The picture the game gets: `picture` itself when the plan keeps it (indexed if it was), a
 // colour from each block (indexed if it was), the picture enlarged by whole pixels (indexed if
 // it was, and the bars can be given a number), or a true-colour picture scaled in linear light
-// with the Mitchell-Netravali filter. The description and warnings stay. Taken by value, so a
+// with the Mitchell-Netravali filter. What was read (its facts) stays. Taken by value, so a
 // caller that moves its picture in pays no copy when it is kept.
 FittedPicture fit_to_screen(Picture picture, ScreenFit mode);
 FittedPicture fit_to_screen(Picture picture, const ScreenPlan& plan);
