@@ -7,6 +7,7 @@
 
 #include "bitmap/title_bitmap_reader.h"
 #include "colour/ega_colours.h"
+#include "colour/pixel_packing.h"
 #include "driver/work_area.h"
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
@@ -66,30 +67,27 @@ ByteString bytes_in(const testing::Bytes& bytes) {
     return ByteString(std::span<const std::uint8_t>(bytes));
 }
 
-std::uint32_t packed(Rgb colour) {
-    return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
-}
-
 // A PNG the kit wrote, against the colour numbers it should show, a pixel each.
 std::string png_shows(const testing::Bytes& png, const Imported* expected) {
     const Read<Picture> read = decode_png(bytes_in(png));
     if (!read) return "a PNG the kit wrote does not read back: " + describe(read.refusal());
-    if (expected && (read->width != expected->width || read->height != expected->height)) {
-        return "a preview of " + std::to_string(read->width) + " x " +
-               std::to_string(read->height) + " for a title of " + std::to_string(expected->width) +
-               " x " + std::to_string(expected->height);
+    if (expected && (read->width() != expected->width || read->height() != expected->height)) {
+        return "a preview of " + std::to_string(read->width()) + " x " +
+               std::to_string(read->height()) + " for a title of " +
+               std::to_string(expected->width) + " x " + std::to_string(expected->height);
     }
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width));
-    for (std::int64_t y = 0; y < read->height; ++y) {
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width()));
+    for (std::int64_t y = 0; y < read->height(); ++y) {
         read->read_colours(y, row.data());
         for (std::size_t x = 0; x < row.size(); ++x) {
             bool ega = false;
-            for (const Rgb& colour : ega_colours) ega = ega || packed(colour) == row[x];
+            for (const Rgb& colour : ega_colours) ega = ega || packed_rgb(colour) == row[x];
             if (!ega) return "a PNG the kit wrote has a colour the game does not show";
             if (expected &&
                 row[x] !=
-                    packed(ega_colours[expected->numbers[static_cast<std::size_t>(y) * row.size() +
-                                                         x]])) {
+                    packed_rgb(
+                        ega_colours[expected
+                                        ->numbers[static_cast<std::size_t>(y) * row.size() + x]])) {
                 return "the preview is not the fixed picture at " + std::to_string(x) + ", " +
                        std::to_string(y);
             }
@@ -129,12 +127,11 @@ Subject subject_of(const std::uint8_t* data, std::size_t size) {
         }
         return subject;
     }
-    PictureLimits limits;
-    limits.largest_pixel_count = fuzz_largest_pixel_count;
-    const Read<Picture> read = read_picture(file, limits);
-    if (read) subject.size.emplace(read->width, read->height);
-    subject.too_large = !read && (read.refusal().code == RefusalCode::picture_too_many_pixels ||
-                                  read.refusal().code == RefusalCode::bmp_too_many_pixels);
+    DecodeOptions options;
+    options.limits.largest_pixel_count = fuzz_largest_pixel_count;
+    const Read<Picture> read = read_picture(file, options);
+    if (read) subject.size.emplace(read->width(), read->height());
+    subject.too_large = !read && read.refusal().code == RefusalCode::picture_too_many_pixels;
     subject.shown_as_fixed = !import_read(file).has_value();
     return subject;
 }
