@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <tuple>
 
 #include "bitmap/title_bitmap_reader.h"
 #include "colour/ega_colours.h"
@@ -105,7 +106,11 @@ struct Subject {
     // preview shows a bitmap the import takes as the import reads it, and an archive's title;
     // anything else as fix makes it.
     bool shown_as_fixed = false;
-    std::uint32_t choice = 0;  // the options, from the input's bytes
+    // A bitmap the import takes and titlekit's decoder does not (an odd header field): fix makes
+    // it from what the import reads, at that size, whatever the shape.
+    bool read_as_the_import_does = false;
+    std::pair<std::int64_t, std::int64_t> import_size;  // where the import takes it
+    std::uint32_t choice = 0;                           // the options, from the input's bytes
 };
 
 Subject subject_of(const std::uint8_t* data, std::size_t size) {
@@ -132,7 +137,10 @@ Subject subject_of(const std::uint8_t* data, std::size_t size) {
     const Read<Picture> read = read_picture(file, options);
     if (read) subject.size.emplace(read->width(), read->height());
     subject.too_large = !read && read.refusal().code == RefusalCode::picture_too_many_pixels;
-    subject.shown_as_fixed = !import_read(file).has_value();
+    const std::optional<Imported> imported = import_read(file);
+    subject.shown_as_fixed = !imported;
+    subject.read_as_the_import_does = imported && !read;
+    if (imported) subject.import_size = {imported->width, imported->height};
     return subject;
 }
 
@@ -213,7 +221,9 @@ std::string try_fix(const Subject& subject, const Folder& folder, std::size_t sh
     fixed = import_read(bytes_in(folder.take("OUT.BMP")));
     if (!fixed) return command + " wrote a bitmap the import refuses";
     std::int64_t width = 320, height = 200;
-    if (shape == keep_size) {
+    if (subject.read_as_the_import_does) {
+        std::tie(width, height) = subject.import_size;
+    } else if (shape == keep_size) {
         width = subject.size ? (subject.size->first + 7) / 8 * 8 : fixed->width;
         height = subject.size ? subject.size->second : fixed->height;
     }
