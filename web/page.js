@@ -869,7 +869,8 @@ function showPalette() {
     const count = title ? title.counts[n] : 0;
     button.disabled = count === 0;
     button.setAttribute('aria-pressed', String(view.highlight === n));
-    button.querySelector('.count').textContent = title ? percent(count, total) : '-';
+    // No space before the sign here: a button is narrow.
+    button.querySelector('.count').textContent = title ? percent(count, total).replace(' ', '') : '-';
     button.setAttribute('aria-label', colourName(n) + ': ' + (title ? count.toLocaleString('en-GB') +
                         ' pixels, ' + percent(count, total) : 'no title yet'));
   }
