@@ -158,6 +158,8 @@ const unavailableSentences = {
   wasm: 'This browser cannot run WebAssembly, which the page needs to make titles: ' + elsewhere,
   workers: 'This browser does not let the page start the background workers that make the ' +
            'titles: ' + elsewhere,
+  module: 'This browser could not load the programs the page runs: reload the page, and if that ' +
+          'does not help, ' + elsewhere,
 };
 
 // A file's name for a sentence: a long one shortened in the middle, so that the sentence keeps
@@ -194,14 +196,14 @@ function refusalSentence(fullName, status, said, archive) {
            'WebP or AVIF picture.';
   }
   return 'The page could not make a title from ' + name + ': save it as a PNG from your paint ' +
-         'program and choose that (Details below says why).';
+         'program and choose that (Details says why).';
 }
 
 function readySentence(fullName, archiveMade, fromArchive) {
   const name = shortName(fullName);
   if (!archiveMade) {
     return 'The title from ' + name + ' is ready, but the game\'s archive could not be made from ' +
-           'it (Details below says why): download TITLESCR.BMP instead.';
+           'it (Details says why): download TITLESCR.BMP instead.';
   }
   if (fromArchive) {
     return 'The title in ' + name + ' is ready: download TITLESCR.BMP to change it in a paint ' +
@@ -424,15 +426,15 @@ function answer(role, message) {
     const { files } = message;
     const made = readTitleBitmap(files.bitmap);
     if (!made) {
-      refuse('Something went wrong inside the page: the title it made cannot be read. Reload ' +
-             'the page and choose ' + job.name + ' again.', reportText());
+      refuse('Something went wrong inside the page, which cannot read the title it made: reload ' +
+             'it and choose ' + shortName(job.name) + ' again.', reportText());
       return;
     }
     Object.assign(made, { name: job.name, archive: job.archive, options: job.options, number: job.number,
                           pictureNumber: job.pictureNumber });
     job.title = made;
     if (files.archive) offer('archive', files.archive, 'application/octet-stream');
-    else hints.archive.textContent = 'Not made: Details below says why.';
+    else hints.archive.textContent = 'Not made: Details says why.';
     offer('bitmap', files.bitmap, 'image/bmp');
     element('progress').value = 70;
     element('status').textContent = 'Writing the PNG';
@@ -445,7 +447,7 @@ function answer(role, message) {
       roles.reporter.worker.postMessage({ task: 'preview', id: job.number, bitmap }, [bitmap]);
     } else {
       job.preview = { png: null, said: '' };
-      hints.preview.textContent = 'Not made: Details below says why.';
+      hints.preview.textContent = 'Not made: Details says why.';
     }
   } else if (message.type === 'checked') {
     job.checked = message.said;
@@ -460,7 +462,7 @@ function answer(role, message) {
       hints.preview.textContent = 'Not made: this title is too big for a picture of the screen; ' +
                                   'TITLESCR.BMP holds it whole.';
     } else {
-      hints.preview.textContent = 'Not made: Details below says why.';
+      hints.preview.textContent = 'Not made: Details says why.';
     }
   }
   if (job.made && job.made.type === 'made' && job.checked !== undefined && job.preview && !job.settled) {

@@ -5,12 +5,14 @@
 const folder = '/job';
 // The programs' files go where the game's would, beside the chosen picture.
 const game = 'game';
-// Without WebAssembly there is nothing to run: the page says so, in its words.
-const modulePromise = typeof WebAssembly === 'object'
+// Without WebAssembly, or with a module that does not load, there is nothing to run: the page
+// says so, in its words.
+const hasWebAssembly = typeof WebAssembly === 'object';
+const modulePromise = hasWebAssembly
   ? createTitlekitModule({ print: () => {}, printErr: () => {} })
   : Promise.reject(new Error('no WebAssembly'));
 modulePromise.then(() => postMessage({ type: 'ready' }),
-                   () => postMessage({ type: 'unavailable', what: 'wasm' }));
+                   () => postMessage({ type: 'unavailable', what: hasWebAssembly ? 'module' : 'wasm' }));
 
 function clearFolder(fs, path) {
   if (!fs.analyzePath(path).exists) fs.mkdir(path);

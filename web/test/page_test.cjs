@@ -1056,6 +1056,16 @@ async function unavailable(browser, check, problems) {
     ['with workers blocked', () => {
       window.Worker = function blocked() { throw new DOMException('Workers are blocked', 'SecurityError'); };
     }, /^This browser does not let the page start the background workers/],
+    // The workers' own WebAssembly refusing the module, as a policy or a lack of memory would.
+    ['with the programs refused in the workers', () => {
+      const Real = window.Worker;
+      window.Worker = class extends Real {
+        constructor() {
+          const refuse = 'WebAssembly.instantiate = () => Promise.reject(new Error("refused"));\n';
+          super(URL.createObjectURL(new Blob([refuse + document.getElementById('worker-source').textContent])));
+        }
+      };
+    }, /^This browser could not load the programs the page runs: reload the page/],
   ];
   for (const [label, breakIt, says] of cases) {
     await check('a plain message ' + label, async () => {
