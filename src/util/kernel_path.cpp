@@ -7,7 +7,14 @@
 // one is a trip to the host (3.5 us), more than a small import's whole work.
 #if TITLEIMPORT_AVX2_KERNELS && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
 #define TITLEIMPORT_FEATURES_FROM_GLIBC 1
+// The header is C's: g++ takes its _Bool as an extension, clang++ does not.
+#if defined(__clang__)
+#define _Bool bool
+#endif
 #include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
 #elif TITLEIMPORT_AVX2_KERNELS
 #define TITLEIMPORT_FEATURES_FROM_GLIBC 0
 #include <cpuid.h>
