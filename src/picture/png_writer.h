@@ -10,8 +10,8 @@
 
 namespace titleimport {
 
-// zlib's level for every PNG written here: as fast as level 1 on the preview's rows and smaller
-// (the README's table, under "Seeing it as the game shows it", has the measurement).
+// zlib's level for every PNG written here: within a few per cent of level 1's time on a
+// preview's rows, and smaller (the README's table, under "Seeing it as the game shows it").
 inline constexpr int png_compression_level = 2;
 
 // A picture as PNG bytes, through libpng: an indexed picture as a palette PNG of the fewest

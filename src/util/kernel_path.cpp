@@ -4,7 +4,7 @@
 
 // Not __builtin_cpu_supports: it links libgcc's probe, a constructor that runs a dozen CPUID
 // instructions at the start of every program, a kernel used or not. In a virtual machine each
-// one is a trip to the host (3.5 us), more than a small import's whole work.
+// one is a trip to the host (3.2 us here), more than a small import's whole work.
 #if TITLEIMPORT_AVX2_KERNELS && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
 #define TITLEIMPORT_FEATURES_FROM_GLIBC 1
 // The header is C's: g++ takes its _Bool as an extension, clang++ does not.
