@@ -1,6 +1,7 @@
 // Turns a binary PPM into the EGA colours through one of the kit's dithering modes, for
-// bench/quality.py: dither_driver MODE IN.ppm OUT.ppm [STRENGTH [KERNEL [CHROMA [LIMIT]]]]
+// bench/quality.py: dither_driver MODE IN.ppm OUT.ppm [STRENGTH [KERNEL [CHROMA [LIMIT [LINEAR]]]]]
 // KERNEL: fs, sierra or jarvis. Writes the EGA colours as a PPM of the same size.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,14 +12,13 @@
 
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
-#include "picture/picture.h"
 
 using namespace titleimport;
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::cerr
-            << "usage: dither_driver MODE IN.ppm OUT.ppm [STRENGTH [KERNEL [CHROMA [LIMIT]]]]\n";
+        std::cerr << "usage: dither_driver MODE IN.ppm OUT.ppm [STRENGTH [KERNEL [CHROMA [LIMIT "
+                     "[LINEAR]]]]]\n";
         return 2;
     }
     const auto mode = parse_dither_mode(argv[1]);
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     }
     if (argc > 6) settings.chroma_weight = std::strtof(argv[6], nullptr);
     if (argc > 7) settings.error_limit = std::strtof(argv[7], nullptr);
+    if (argc > 8) settings.linear_match_error = std::strtof(argv[8], nullptr);
 
     std::ifstream in(argv[2], std::ios::binary);
     std::string magic;
@@ -53,18 +54,15 @@ int main(int argc, char** argv) {
         std::cerr << "short PPM\n";
         return 1;
     }
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.colours.resize(std::size_t(width) * std::size_t(height));
-    for (std::size_t i = 0; i < picture.colours.size(); ++i) {
-        picture.colours[i] = std::uint32_t{bytes[3 * i]} << 16 |
-                             std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+    std::vector<std::uint32_t> colours(std::size_t(width) * std::size_t(height));
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = std::uint32_t{bytes[3 * i]} << 16 | std::uint32_t{bytes[3 * i + 1]} << 8 |
+                     bytes[3 * i + 2];
     }
-    const ColourRows rows{picture.width, picture.height, [&](std::int64_t y, std::uint32_t* out) {
-                              picture.read_colours(y, out);
+    const ColourRows rows{width, height, [&](std::int64_t y, std::uint32_t* out) {
+                              std::copy_n(colours.data() + y * width, width, out);
                           }};
-    std::vector<std::uint8_t> numbers(picture.colours.size());
+    std::vector<std::uint8_t> numbers(colours.size());
     const DitherOutcome outcome = dither_picture(rows, *mode, settings, numbers.data());
     std::cerr << describe_dither_choice(outcome.choice) << "\n";
     for (std::size_t i = 0; i < numbers.size(); ++i) {

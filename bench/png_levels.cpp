@@ -32,14 +32,14 @@ bool read_title(const std::string& path, Title& title) {
         titleimport::read_picture(ByteString(std::span(bytes.data(), bytes.size())));
     if (!picture) return false;
     int step_x = 1, step_y = 1;
-    if (picture->width == 1600 && picture->height == 1200) {
+    if (picture->width() == 1600 && picture->height() == 1200) {
         step_x = 5;
         step_y = 6;
-    } else if (picture->width != 320 || picture->height != 200) {
+    } else if (picture->width() != 320 || picture->height() != 200) {
         return false;
     }
     title.name = path.substr(path.rfind('/') + 1);
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture->width));
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture->width()));
     for (int y = 0; y < 200; ++y) {
         picture->read_colours(y * step_y + step_y / 2, row.data());
         for (int x = 0; x < 320; ++x) {

@@ -8,6 +8,7 @@
 #include "colour/colour_rule.h"
 #include "colour_test_support.h"
 #include "picture/picture.h"
+#include "support/picture_rows.h"
 
 namespace titleimport {
 namespace {
@@ -86,13 +87,37 @@ TEST(AutomaticDither, ChoosesByThePicturesColoursAndSaysWhy) {
          "used none because the picture has 2 colours, at most 256, 50% of its pixels in flat "
          "areas (drawn art: its flat areas stay flat); choose another with --dither "
          "diffusion|pattern"},
-        {"a quarter flat",
+        // Too few pixels for flat areas to show: a sprite, whatever its share of flat pixels.
+        {"a quarter flat, as a sprite",
          three_by_three("AAA"
                         "AAB"
                         "ABC"),
+         DitherMode::none, DitherChoice::Reason::sprite,
+         "used none because the picture is a sprite, 3 colours in only 3 x 3 pixels (drawn art: "
+         "its pixels stay whole); choose another with --dither diffusion|pattern"},
+        // Past a sprite's size (161 wide) or colours (33), a quarter flat is a ramp or a photo.
+        {"none flat, wide",
+         true_colour_picture(161, 3,
+                             [](std::int64_t x, std::int64_t y) {
+                                 return 0x102030u * std::uint32_t((x + y) % 3 + 1);
+                             }),
          DitherMode::diffusion, DitherChoice::Reason::few_colours_not_flat,
-         "used diffusion because the picture has 3 colours but only 25% of its pixels in flat "
+         "used diffusion because the picture has 3 colours but only 0% of its pixels in flat "
          "areas (a ramp or a photo, not drawn art); choose another with --dither none|pattern"},
+        {"33 colours in a sprite's size",
+         true_colour_picture(
+             11, 3,
+             [](std::int64_t x, std::int64_t y) { return 0x203040u + std::uint32_t(x * 3 + y); }),
+         DitherMode::diffusion, DitherChoice::Reason::few_colours_not_flat,
+         "used diffusion because the picture has 33 colours but only 0% of its pixels in flat "
+         "areas (a ramp or a photo, not drawn art); choose another with --dither none|pattern"},
+        {"32 colours in a sprite's size",
+         true_colour_picture(
+             8, 4,
+             [](std::int64_t x, std::int64_t y) { return 0x203040u + std::uint32_t(x * 4 + y); }),
+         DitherMode::none, DitherChoice::Reason::sprite,
+         "used none because the picture is a sprite, 32 colours in only 8 x 4 pixels (drawn art: "
+         "its pixels stay whole); choose another with --dither diffusion|pattern"},
         {"257 colours", picture_of_colours(257), DitherMode::diffusion,
          DitherChoice::Reason::many_colours,
          "used diffusion because the picture has more than 256 colours (a photo); choose "
@@ -126,11 +151,10 @@ TEST(AutomaticDither, AnAskedModeIsUsedAsAsked) {
 }
 
 TEST(AutomaticDither, IndexedPicturesAreReadThroughTheirPalette) {
-    Picture picture;
-    picture.width = 4, picture.height = 2, picture.indexed = true;
-    picture.palette = {{0xA8, 0xA8, 0xA8}, {0, 0, 0xAA}, {0x12, 0x34, 0x56}};
-    const std::uint8_t numbers_of[] = {0, 1, 0, 1, 1, 0, 1, 0};
-    picture.numbers = ByteString(std::span<const std::uint8_t>(numbers_of));
+    const PictureShape shape{4, 2, true, {{0xA8, 0xA8, 0xA8}, {0, 0, 0xAA}, {0x12, 0x34, 0x56}}};
+    std::uint8_t numbers_of[] = {0, 1, 0, 1, 1, 0, 1, 0};
+    Picture picture =
+        Picture::of_numbers(shape, ByteString(std::span<const std::uint8_t>(numbers_of)));
     DitherChoice choice = choose_dither(rows_of(picture), DitherMode::automatic);
     EXPECT_EQ(choice.reason, DitherChoice::Reason::all_ega_colours);
     std::vector<std::uint8_t> numbers(8);
@@ -138,10 +162,11 @@ TEST(AutomaticDither, IndexedPicturesAreReadThroughTheirPalette) {
         dither_picture(rows_of(picture), DitherSettings{}, numbers.data());
     EXPECT_EQ(numbers, (std::vector<std::uint8_t>{7, 1, 7, 1, 1, 7, 1, 7}));
     EXPECT_EQ(outcome.exact_pixels, 8u);
-    picture.numbers.data()[3] = 2;
+    numbers_of[3] = 2;
+    picture = Picture::of_numbers(shape, ByteString(std::span<const std::uint8_t>(numbers_of)));
     choice = choose_dither(rows_of(picture), DitherMode::automatic);
-    // 3 colours, 2 x 4 pixels: too few alike to be flat.
-    EXPECT_EQ(choice.reason, DitherChoice::Reason::few_colours_not_flat);
+    // 3 colours, 2 x 4 pixels: too few alike to be flat, but a sprite.
+    EXPECT_EQ(choice.reason, DitherChoice::Reason::sprite);
     EXPECT_EQ(choice.distinct_colours, 3);
 }
 
@@ -172,8 +197,8 @@ TEST(DitherPicture, EveryPathGivesTheSameNumbers) {
     for (const Picture& picture : pictures) {
         for (DitherMode mode : {DitherMode::automatic, DitherMode::none, DitherMode::diffusion,
                                 DitherMode::pattern}) {
-            std::vector<std::uint8_t> portable(picture.colours.size()),
-                avx2(picture.colours.size());
+            std::vector<std::uint8_t> portable(testing::colours_of(picture).size()),
+                avx2(testing::colours_of(picture).size());
             // As large pictures, so the table (whose filling has the two paths) is used.
             DiffusionSettings settings;
             settings.path = KernelPath::portable;
@@ -200,14 +225,15 @@ TEST(DitherPicture, CountsThePixelsThatKeptTheirColour) {
         return value & 0xFFFFFF;  // now and then an EGA colour too: counted below
     });
     std::uint64_t really = 0;
-    for (std::uint32_t colour : picture.colours) really += exact_ega_colour(colour) >= 0;
+    for (std::uint32_t colour : testing::colours_of(picture))
+        really += exact_ega_colour(colour) >= 0;
     ASSERT_GE(really, expected);
     for (DitherMode mode : {DitherMode::none, DitherMode::diffusion, DitherMode::pattern}) {
-        std::vector<std::uint8_t> numbers(picture.colours.size());
+        std::vector<std::uint8_t> numbers(testing::colours_of(picture).size());
         const DitherOutcome outcome = dither_picture(rows_of(picture), {mode, 100}, numbers.data());
         EXPECT_EQ(outcome.exact_pixels, really) << dither_mode_name(mode);
         for (std::size_t i = 0; i < numbers.size(); ++i) {
-            const int exact = exact_ega_colour(picture.colours[i]);
+            const int exact = exact_ega_colour(testing::colours_of(picture)[i]);
             if (exact >= 0) {
                 ASSERT_EQ(numbers[i], exact) << dither_mode_name(mode) << " at " << i;
             }
@@ -239,13 +265,13 @@ TEST(DitherPicture, GivesTheSameNumbersOnEverySystem) {
         for (DitherMode mode : {DitherMode::automatic, DitherMode::none, DitherMode::diffusion,
                                 DitherMode::pattern}) {
             for (int strength : {default_diffusion_strength, 100}) {
-                std::vector<std::uint8_t> numbers(picture.colours.size());
+                std::vector<std::uint8_t> numbers(testing::colours_of(picture).size());
                 dither_picture(rows_of(picture), {mode, strength}, numbers.data());
                 for (std::uint8_t number : numbers) digest = (digest ^ number) * 1099511628211ull;
             }
         }
     }
-    EXPECT_EQ(digest, 0xB1252ED572E49C36u) << std::hex << digest;
+    EXPECT_EQ(digest, 0xF4807AAFBDABE026u) << std::hex << digest;
 }
 
 }  // namespace

@@ -6,38 +6,34 @@
 #include <zlib.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture/png_decoder.h"
 #include "support/picture_oracle.h"
+#include "support/picture_rows.h"
 #include "support/scratch.h"
 
 namespace titleimport {
 namespace {
 
 Picture indexed_picture(int colours, int largest_number) {
-    Picture picture;
-    picture.width = 19;
-    picture.height = 7;
-    picture.indexed = true;
+    std::vector<Rgb> palette;
     for (int i = 0; i < colours; ++i) {
-        picture.palette.push_back({static_cast<std::uint8_t>(i * 3),
-                                   static_cast<std::uint8_t>(200 - i / 2),
-                                   static_cast<std::uint8_t>(i * 11)});
+        palette.push_back({static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(200 - i / 2),
+                           static_cast<std::uint8_t>(i * 11)});
     }
+    ByteString numbers;
     for (int i = 0; i < 19 * 7; ++i) {
-        picture.numbers.append_byte(static_cast<std::uint8_t>((i * 5) % (largest_number + 1)));
+        numbers.append_byte(static_cast<std::uint8_t>((i * 5) % (largest_number + 1)));
     }
-    return picture;
+    return Picture::of_numbers({19, 7, true, std::move(palette)}, std::move(numbers));
 }
 
 Picture rgb_picture() {
-    Picture picture;
-    picture.width = 23;
-    picture.height = 9;
-    for (std::uint32_t i = 0; i < 23 * 9; ++i)
-        picture.colours.push_back(i * 0x010203u * 97 & 0xffffff);
-    return picture;
+    std::vector<std::uint32_t> colours;
+    for (std::uint32_t i = 0; i < 23 * 9; ++i) colours.push_back(i * 0x010203u * 97 & 0xffffff);
+    return Picture::of_colours(23, 9, std::move(colours));
 }
 
 TEST(PngWriter, PicturesReadBackAsPngtopamReadsThemInTheFewestBits) {
@@ -60,7 +56,7 @@ TEST(PngWriter, PicturesReadBackAsPngtopamReadsThemInTheFewestBits) {
         ASSERT_TRUE(written) << c.name << ": " << describe(written.refusal());
         const ByteString& bytes = *written;
         EXPECT_EQ(bytes[24], c.depth) << c.name;  // IHDR's bit depth
-        EXPECT_EQ(bytes[25], c.picture.indexed ? 3 : 2) << c.name;
+        EXPECT_EQ(bytes[25], c.picture.indexed() ? 3 : 2) << c.name;
         const testing::Bytes file(bytes.data(), bytes.data() + bytes.size());
         EXPECT_EQ(
             testing::hex(testing::Bytes(file.end() - 12, file.end())),
@@ -73,9 +69,8 @@ TEST(PngWriter, PicturesReadBackAsPngtopamReadsThemInTheFewestBits) {
         // Our own decoder gives the numbers back too.
         const Read<Picture> back = decode_png(bytes);
         ASSERT_TRUE(back);
-        if (c.picture.indexed) {
-            EXPECT_EQ(testing::bytes_of(back->numbers), testing::bytes_of(c.picture.numbers))
-                << c.name;
+        if (c.picture.indexed()) {
+            EXPECT_EQ(testing::numbers_of(*back), testing::numbers_of(c.picture)) << c.name;
         }
         const Read<ByteString> again = write_png(c.picture);
         ASSERT_TRUE(again);
@@ -143,16 +138,14 @@ TEST(PngWriter, PackedRowsSendOnlyARowEqualToTheOneAboveAsACopy) {
         ASSERT_TRUE(png) << describe(png.refusal());
         EXPECT_EQ(row_filters(*png, row_bytes, rows.size()),
                   (std::vector<int>{0, 2, 2, 0, 0, 2, 0}));
-        Picture expected;
-        expected.width = width;
-        expected.height = static_cast<std::int64_t>(rows.size());
-        expected.indexed = true;
-        expected.palette = palette;
+        ByteString numbers;
         for (const int source : source_of_row) {
             for (const std::uint8_t n : distinct[static_cast<std::size_t>(source)]) {
-                expected.numbers.append_byte(n);
+                numbers.append_byte(n);
             }
         }
+        const Picture expected = Picture::of_numbers(
+            {width, static_cast<std::int64_t>(rows.size()), true, palette}, std::move(numbers));
         folder.put("rows.png", testing::bytes_of(*png));
         const auto theirs = testing::oracle_decode("png", folder.file("rows.png"));
         ASSERT_TRUE(theirs);

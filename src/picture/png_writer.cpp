@@ -184,39 +184,46 @@ Read<ByteString> write_palette_png(std::int64_t width, int depth, std::span<cons
 }
 
 Read<ByteString> write_png(const Picture& picture, int level) {
-    if (picture.width <= 0 || picture.height <= 0 || picture.width > 0x7fffffff ||
-        picture.height > 0x7fffffff) {
-        return refused_size(picture.width, picture.height);
+    if (picture.width() <= 0 || picture.height() <= 0 || picture.width() > 0x7fffffff ||
+        picture.height() > 0x7fffffff) {
+        return refused_size(picture.width(), picture.height());
     }
-    const auto width = static_cast<std::size_t>(picture.width);
-    const auto height = static_cast<std::size_t>(picture.height);
+    const auto width = static_cast<std::size_t>(picture.width());
+    const auto height = static_cast<std::size_t>(picture.height());
     std::vector<std::uint8_t> pixels;
     std::vector<const std::uint8_t*> rows;
     Layout layout;
-    layout.width = static_cast<png_uint_32>(picture.width);
-    layout.indexed = picture.indexed;
+    layout.width = static_cast<png_uint_32>(picture.width());
+    layout.indexed = picture.indexed();
     try {
         rows.resize(height);
-        if (picture.indexed) {
+        if (picture.indexed()) {
             // The fewest bits that hold every number the rows use and every palette entry.
             std::vector<std::uint8_t> numbers(width);
             std::uint8_t largest = 0;
-            for (std::size_t y = 0; y < height; ++y) {
+            // Rows a held picture holds are read where they are, the others into `numbers`.
+            const auto numbers_of = [&](std::size_t y) {
+                const std::uint8_t* held = picture.held_numbers(static_cast<std::int64_t>(y));
+                if (held != nullptr) return held;
                 picture.read_numbers(static_cast<std::int64_t>(y), numbers.data());
-                largest = std::max(largest, *std::max_element(numbers.begin(), numbers.end()));
+                return static_cast<const std::uint8_t*>(numbers.data());
+            };
+            for (std::size_t y = 0; y < height; ++y) {
+                const std::uint8_t* row = numbers_of(y);
+                largest = std::max(largest, *std::max_element(row, row + width));
             }
+            const std::vector<Rgb>& palette = picture.palette();
             const std::size_t colours = std::max<std::size_t>(
-                {std::min<std::size_t>(picture.palette.size(), 256), std::size_t{largest} + 1, 1});
+                {std::min<std::size_t>(palette.size(), 256), std::size_t{largest} + 1, 1});
             layout.depth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
             for (std::size_t i = 0; i < colours; ++i) {
-                const Rgb entry = i < picture.palette.size() ? picture.palette[i] : Rgb{};
+                const Rgb entry = i < palette.size() ? palette[i] : Rgb{};
                 layout.palette.push_back({entry.red, entry.green, entry.blue});
             }
             const std::size_t row_bytes = row_bytes_of(width, layout.depth);
             pixels.resize(row_bytes * height);
             for (std::size_t y = 0; y < height; ++y) {
-                picture.read_numbers(static_cast<std::int64_t>(y), numbers.data());
-                pack_numbers(numbers.data(), width, layout.depth, pixels.data() + y * row_bytes);
+                pack_numbers(numbers_of(y), width, layout.depth, pixels.data() + y * row_bytes);
                 rows[y] = pixels.data() + y * row_bytes;
             }
         } else {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -89,25 +91,25 @@ class LinearRows {
   public:
     LinearRows(const Picture& picture, std::int64_t from, std::int64_t to)
         : picture_(picture), from_(from), to_(to) {
-        if (picture.indexed) {
-            numbers_.resize(static_cast<std::size_t>(picture.width));
+        if (picture.indexed()) {
+            numbers_.resize(static_cast<std::size_t>(picture.width()));
             // A number past the palette's end is black, as everywhere.
             const float* table = srgb_to_linear_table();
-            for (std::size_t n = 0; n < std::min<std::size_t>(picture.palette.size(), 256); ++n) {
-                palette_[3 * n] = table[picture.palette[n].red];
-                palette_[3 * n + 1] = table[picture.palette[n].green];
-                palette_[3 * n + 2] = table[picture.palette[n].blue];
+            const std::vector<Rgb>& palette = picture.palette();
+            for (std::size_t n = 0; n < std::min<std::size_t>(palette.size(), 256); ++n) {
+                palette_[3 * n] = table[palette[n].red];
+                palette_[3 * n + 1] = table[palette[n].green];
+                palette_[3 * n + 2] = table[palette[n].blue];
             }
-        } else if (picture.colours.size() != static_cast<std::size_t>(picture.width) *
-                                                 static_cast<std::size_t>(picture.height)) {
-            colours_.resize(static_cast<std::size_t>(picture.width));
+        } else {
+            colours_.resize(static_cast<std::size_t>(picture.width()));
         }
     }
 
     void read(std::int64_t y, float* out) {
         const std::size_t begin = static_cast<std::size_t>(from_);
         const std::size_t end = static_cast<std::size_t>(to_);
-        if (picture_.indexed) {
+        if (picture_.indexed()) {
             picture_.read_numbers(y, numbers_.data());
             for (std::size_t x = begin; x < end; ++x, out += 3) {
                 const float* entry = &palette_[3 * std::size_t{numbers_[x]}];
@@ -117,13 +119,11 @@ class LinearRows {
             }
             return;
         }
-        // Colours held whole are read where they are; a picture read lazily, through its row.
-        const std::size_t width = static_cast<std::size_t>(picture_.width);
-        const std::uint32_t* row = colours_.data();
-        if (picture_.colours.size() == width * static_cast<std::size_t>(picture_.height)) {
-            row = picture_.colours.data() + static_cast<std::size_t>(y) * width;
-        } else {
+        // Colours held whole are read where they are; others through a row of their own.
+        const std::uint32_t* row = picture_.held_colours(y);
+        if (row == nullptr) {
             picture_.read_colours(y, colours_.data());
+            row = colours_.data();
         }
         const float* table = srgb_to_linear_table();
         for (std::size_t x = begin; x < end; ++x, out += 3) {
@@ -219,19 +219,16 @@ void encode_row(const float* linear, std::size_t pixels, std::uint32_t* out) {
 }
 
 Picture scale(const Picture& picture, const ScreenPlan& plan) {
-    Picture result;
-    result.width = plan.width;
-    result.height = plan.height;
-    result.colours.assign(static_cast<std::size_t>(plan.width * plan.height), 0);
+    std::vector<std::uint32_t> result(static_cast<std::size_t>(plan.width * plan.height), 0);
     // The part of the result the scaled picture covers; the rest stays black.
     const std::int64_t out_left = std::max<std::int64_t>(0, plan.left);
     const std::int64_t out_right = std::min(plan.width, plan.left + plan.scaled_width);
     const std::int64_t out_top = std::max<std::int64_t>(0, plan.top);
     const std::int64_t out_bottom = std::min(plan.height, plan.top + plan.scaled_height);
     const Taps across =
-        make_taps(picture.width, plan.scaled_width, out_left - plan.left, out_right - out_left);
+        make_taps(picture.width(), plan.scaled_width, out_left - plan.left, out_right - out_left);
     const Taps down =
-        make_taps(picture.height, plan.scaled_height, out_top - plan.top, out_bottom - out_top);
+        make_taps(picture.height(), plan.scaled_height, out_top - plan.top, out_bottom - out_top);
     const std::int64_t in_left = across.first.front();
     const std::int64_t in_right = across.end();
     const std::size_t in_floats = static_cast<std::size_t>(3 * (in_right - in_left));
@@ -241,7 +238,7 @@ Picture scale(const Picture& picture, const ScreenPlan& plan) {
     const std::int64_t in_top = down.first.front();
     const std::int64_t in_bottom = down.end();
     auto out_row = [&](std::size_t r) {
-        return &result.colours[static_cast<std::size_t>(
+        return &result[static_cast<std::size_t>(
             (out_top + static_cast<std::int64_t>(r)) * plan.width + out_left)];
     };
     auto last_of = [&](std::size_t r) { return down.first[r] + down.count[r] - 1; };
@@ -326,38 +323,96 @@ Picture scale(const Picture& picture, const ScreenPlan& plan) {
             }
         }
     }
-    return result;
+    return Picture::of_colours(plan.width, plan.height, std::move(result));
 }
 
 // Each block's colour, from its top left pixel.
 Picture take_blocks(const Picture& picture, std::int64_t block) {
-    Picture result;
-    result.width = picture.width / block;
-    result.height = picture.height / block;
-    result.indexed = picture.indexed;
-    result.palette = picture.palette;
-    const std::size_t width = static_cast<std::size_t>(picture.width);
-    const std::size_t out_width = static_cast<std::size_t>(result.width);
+    const std::int64_t out_height = picture.height() / block;
+    const std::size_t width = static_cast<std::size_t>(picture.width());
+    const std::size_t out_width = static_cast<std::size_t>(picture.width() / block);
     const std::size_t step = static_cast<std::size_t>(block);
-    if (picture.indexed) {
+    if (picture.indexed()) {
         std::vector<std::uint8_t> row(width);
-        std::uint8_t* out = result.numbers.append_uninitialised(
-            out_width * static_cast<std::size_t>(result.height));
-        for (std::int64_t y = 0; y < result.height; ++y, out += out_width) {
+        ByteString numbers;
+        std::uint8_t* out =
+            numbers.append_to_fill(out_width * static_cast<std::size_t>(out_height));
+        for (std::int64_t y = 0; y < out_height; ++y, out += out_width) {
             picture.read_numbers(y * block, row.data());
             for (std::size_t x = 0; x < out_width; ++x) out[x] = row[x * step];
         }
-    } else {
-        std::vector<std::uint32_t> row(width);
-        result.colours.resize(out_width * static_cast<std::size_t>(result.height));
-        for (std::int64_t y = 0; y < result.height; ++y) {
-            picture.read_colours(y * block, row.data());
-            for (std::size_t x = 0; x < out_width; ++x) {
-                result.colours[static_cast<std::size_t>(y) * out_width + x] = row[x * step];
-            }
+        PictureShape shape = picture.shape();
+        shape.width = static_cast<std::int64_t>(out_width);
+        shape.height = out_height;
+        return Picture::of_numbers(std::move(shape), std::move(numbers));
+    }
+    std::vector<std::uint32_t> row(width);
+    std::vector<std::uint32_t> colours(out_width * static_cast<std::size_t>(out_height));
+    for (std::int64_t y = 0; y < out_height; ++y) {
+        picture.read_colours(y * block, row.data());
+        for (std::size_t x = 0; x < out_width; ++x) {
+            colours[static_cast<std::size_t>(y) * out_width + x] = row[x * step];
         }
     }
-    return result;
+    return Picture::of_colours(static_cast<std::int64_t>(out_width), out_height,
+                               std::move(colours));
+}
+
+// Each pixel made plan.pixel_width x plan.pixel_height, inside black bars.
+template <typename Value, typename ReadRow>
+void enlarge_rows(const ScreenPlan& plan, std::int64_t source_width, std::int64_t source_height,
+                  Value bar, Value* out, ReadRow read_row) {
+    const std::size_t width = static_cast<std::size_t>(plan.width);
+    std::fill(out, out + width * static_cast<std::size_t>(plan.height), bar);
+    std::vector<Value> source(static_cast<std::size_t>(source_width));
+    std::vector<Value> wide(static_cast<std::size_t>(plan.scaled_width));
+    const std::size_t across = static_cast<std::size_t>(plan.pixel_width);
+    for (std::int64_t y = 0; y < source_height; ++y) {
+        read_row(y, source.data());
+        for (std::size_t x = 0; x < wide.size(); ++x) wide[x] = source[x / across];
+        for (std::int64_t copy = 0; copy < plan.pixel_height; ++copy) {
+            const std::int64_t row = plan.top + y * plan.pixel_height + copy;
+            std::copy(
+                wide.begin(), wide.end(),
+                out + static_cast<std::size_t>(row) * width + static_cast<std::size_t>(plan.left));
+        }
+    }
+}
+
+Picture enlarge(const Picture& picture, const ScreenPlan& plan) {
+    const std::size_t pixels =
+        static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(plan.height);
+    if (picture.indexed()) {
+        // A number for the bars that shows black: 0 when the caller keeps numbers (the game
+        // shows 0 black) or the palette has it black; else an entry that is black, or the first
+        // number past the palette's end, which shows black.
+        const std::vector<Rgb>& palette = picture.palette();
+        std::optional<std::size_t> bar;
+        if (plan.bars_in_number_zero || palette.empty() || palette[0] == Rgb{}) {
+            bar = 0;
+        } else if (const auto black = std::find(palette.begin(), palette.end(), Rgb{});
+                   black != palette.end()) {
+            bar = static_cast<std::size_t>(black - palette.begin());
+        } else if (palette.size() < 256) {
+            bar = palette.size();
+        }
+        if (bar) {
+            ByteString numbers;
+            enlarge_rows<std::uint8_t>(
+                plan, picture.width(), picture.height(), static_cast<std::uint8_t>(*bar),
+                numbers.append_to_fill(pixels),
+                [&](std::int64_t y, std::uint8_t* out) { picture.read_numbers(y, out); });
+            PictureShape shape = picture.shape();
+            shape.width = plan.width;
+            shape.height = plan.height;
+            return Picture::of_numbers(std::move(shape), std::move(numbers));
+        }
+    }
+    std::vector<std::uint32_t> colours(pixels);
+    enlarge_rows<std::uint32_t>(
+        plan, picture.width(), picture.height(), 0u, colours.data(),
+        [&](std::int64_t y, std::uint32_t* out) { picture.read_colours(y, out); });
+    return Picture::of_colours(plan.width, plan.height, std::move(colours));
 }
 
 template <typename Value, typename ReadRow>
@@ -386,23 +441,51 @@ bool blocks_are_uniform(std::int64_t width, std::int64_t height, std::int64_t k,
 }  // namespace
 
 bool is_block_enlargement(const Picture& picture, std::int64_t k) {
-    if (k < 1 || picture.width < k || picture.height < k || picture.width % k != 0 ||
-        picture.height % k != 0) {
+    const std::int64_t width = picture.width(), height = picture.height();
+    if (k < 1 || width < k || height < k || width % k != 0 || height % k != 0) {
         return false;
     }
-    if (picture.indexed) {
+    if (picture.indexed()) {
         return blocks_are_uniform<std::uint8_t>(
-            picture.width, picture.height, k,
+            width, height, k,
             [&](std::int64_t y, std::uint8_t* out) { picture.read_numbers(y, out); });
     }
     return blocks_are_uniform<std::uint32_t>(
-        picture.width, picture.height, k,
+        width, height, k,
         [&](std::int64_t y, std::uint32_t* out) { picture.read_colours(y, out); });
 }
 
-ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
-    const std::int64_t w = picture.width;
-    const std::int64_t h = picture.height;
+std::pair<std::int64_t, std::int64_t> whole_pixel_factors(std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0 || width > screen_width || height > screen_height) return {0, 0};
+    const std::int64_t most_across = screen_width / width, most_down = screen_height / height;
+    std::int64_t best_across = 0, best_down = 0;
+    auto consider = [&](std::int64_t across, std::int64_t down) {
+        if (across < 1 || down < 1 || across > most_across || down > most_down) return;
+        if (best_across == 0 || across * down > best_across * best_down) {
+            best_across = across, best_down = down;
+            return;
+        }
+        if (across * down < best_across * best_down) return;
+        // The shape's error as the screen shows it, |1.2 down / across - 1|, compared across
+        // the two pairs without division; then the wider.
+        const std::int64_t error = std::abs(6 * down - 5 * across) * best_across;
+        const std::int64_t best_error = std::abs(6 * best_down - 5 * best_across) * across;
+        if (error < best_error || (error == best_error && across > best_across)) {
+            best_across = across, best_down = down;
+        }
+    };
+    // Each factor's nearest partner in shape, halves rounded up: across = 1.2 down, down =
+    // across / 1.2.
+    for (std::int64_t down = 1; down <= most_down; ++down) consider((12 * down + 5) / 10, down);
+    for (std::int64_t across = 1; across <= most_across; ++across) {
+        consider(across, (10 * across + 6) / 12);
+    }
+    return {best_across, best_down};
+}
+
+ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind kind) {
+    const std::int64_t w = picture.width();
+    const std::int64_t h = picture.height();
     ScreenPlan plan;
     plan.width = w;
     plan.height = h;
@@ -427,9 +510,38 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
                       " blocks: it is a 320 x 200 picture enlarged, each block one colour.";
         return plan;
     }
-    plan.kind = ScreenPlan::Kind::scaled;
     plan.width = screen_width;
     plan.height = screen_height;
+    if (kind == PictureKind::drawn_art && mode == ScreenFit::fit) {
+        const auto [across, down] = whole_pixel_factors(w, h);
+        if (across > 0) {
+            plan.kind = ScreenPlan::Kind::whole_pixels;
+            plan.pixel_width = across;
+            plan.pixel_height = down;
+            plan.scaled_width = w * across;
+            plan.scaled_height = h * down;
+            // Centred; an odd border gives its extra row to the bottom, column to the right.
+            plan.left = (screen_width - plan.scaled_width) / 2;
+            plan.top = (screen_height - plan.scaled_height) / 2;
+            const bool beside = plan.scaled_width < screen_width;
+            const bool above = plan.scaled_height < screen_height;
+            const std::string bars = beside && above ? "with black bars around it"
+                                     : above         ? "with black bars above and below"
+                                     : beside        ? "with black bars on the left and right"
+                                                     : "filling the screen";
+            if (across == 1 && down == 1) {
+                plan.report = "Kept " + size + " pixel for pixel as drawn art, " + bars +
+                              ": whole pixels keep it crisp.";
+            } else {
+                plan.report =
+                    "Enlarged " + size + " by whole pixels, each " + size_words(across, down) +
+                    " of the game's, to " + size_words(plan.scaled_width, plan.scaled_height) +
+                    " as the game's 4:3 screen shows it, " + bars + ": drawn art stays crisp.";
+            }
+            return plan;
+        }
+    }
+    plan.kind = ScreenPlan::Kind::scaled;
     // The screen is seen 4:3, 320 x 240 square pixels' worth, of which each of the game's rows
     // is 1.2. At least as wide as 4:3: the width decides.
     const bool wide = 3 * w >= 4 * h;
@@ -492,12 +604,14 @@ FittedPicture fit_to_screen(Picture picture, const ScreenPlan& plan) {
         case ScreenPlan::Kind::whole_blocks:
             fitted.picture = take_blocks(picture, plan.block);
             break;
+        case ScreenPlan::Kind::whole_pixels:
+            fitted.picture = enlarge(picture, plan);
+            break;
         case ScreenPlan::Kind::scaled:
             fitted.picture = scale(picture, plan);
             break;
     }
-    fitted.picture.description = std::move(picture.description);
-    fitted.picture.warnings = std::move(picture.warnings);
+    fitted.picture.facts = std::move(picture.facts);
     return fitted;
 }
 
