@@ -88,7 +88,9 @@ void report_fix_outcome(const Kit& kit, const Picture& picture) {
     const DitherOutcome outcome =
         dither_picture({result.width, result.height,
                         [&](std::int64_t y, std::uint32_t* out) { result.read_colours(y, out); }},
-                       DitherSettings{choice.mode}, numbers.data());
+                       DitherSettings{DitherMode::automatic, default_diffusion_strength,
+                                      best_kernel_path(), choice},
+                       numbers.data());
     const std::uint64_t pixels = numbers.size();
     if (outcome.exact_pixels == pixels) {
         // Nothing changes: nothing to choose.
@@ -99,7 +101,7 @@ void report_fix_outcome(const Kit& kit, const Picture& picture) {
     report(kit, "titlekit fix makes a bitmap it takes: " + std::to_string(outcome.exact_pixels) +
                     " of its " + std::to_string(pixels) + " pixels keep their exact colour.");
     // "used diffusion because ..." as the choice fix would make.
-    report(kit, "By default it would use" + describe_dither_choice(choice).substr(4) + ".");
+    report(kit, "By default it would use" + describe_dither_choice(outcome.choice).substr(4) + ".");
 }
 
 int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {

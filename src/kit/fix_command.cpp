@@ -99,6 +99,8 @@ std::string describe_outcome(const DitherOutcome& outcome, std::uint64_t pixels)
             return words + " were dithered by error diffusion";
         case DitherMode::pattern:
             return words + " were dithered with a pattern";
+        case DitherMode::search:
+            return words + " were dithered by the search against the eye model";
         case DitherMode::automatic:
         case DitherMode::none:
             break;
@@ -250,14 +252,15 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
         } else {
             rows.read = [&](std::int64_t y, std::uint32_t* out) { decoded->read_colours(y, out); };
         }
-        const DitherSettings settings{choice.mode, request.strength, request.path};
+        // auto looks at the picture fitted to the screen, knowing what it was as drawn.
+        const DitherSettings settings{request.dither, request.strength, request.path, choice};
         const DitherOutcome outcome =
             title.into_bitmap ? dither_picture(rows, settings,
                                                [&](std::int64_t y, const std::uint8_t* numbers) {
                                                    title.bitmap->set_row(y, numbers);
                                                })
                               : dither_picture(rows, settings, title.numbers.data());
-        title.lines.push_back("Dithering: " + describe_dither_choice(choice) + ".");
+        title.lines.push_back("Dithering: " + describe_dither_choice(outcome.choice) + ".");
         title.lines.push_back("Colours: " +
                               describe_outcome(outcome, static_cast<std::uint64_t>(width) *
                                                             static_cast<std::uint64_t>(height)) +
