@@ -15,6 +15,7 @@
 // After <cstddef> and <cstdio>: libjpeg's header uses size_t and FILE undeclared.
 #include <jpeglib.h>
 
+#include "kit/picture_words.h"
 #include "picture/picture_reader.h"
 
 namespace {
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
                          read ? "the library read nothing" : describe(read.refusal()).c_str());
             return 1;
         }
-        if (run == 0) std::printf("%s\n", read->description.c_str());
+        if (run == 0) std::printf("%s\n", describe_picture(read->facts).c_str());
     }
     const double alone = median(alone_times);
     const double ours = median(ours_times);

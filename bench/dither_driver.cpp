@@ -4,6 +4,7 @@
 // For MODE search the settings after OUT.ppm are NAME=VALUE: strength, sweeps and the eye
 // model's (lightness_across, lightness_down, colour_across, colour_down, lightness_weight,
 // chroma_weight, hue_weight, own_lightness, own_hue, own_chroma, grey_chroma).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,6 @@
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
 #include "colour/search_dither.h"
-#include "picture/picture.h"
 
 using namespace titleimport;
 
@@ -97,21 +97,18 @@ int main(int argc, char** argv) {
         std::cerr << "short PPM\n";
         return 1;
     }
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.colours.resize(std::size_t(width) * std::size_t(height));
-    for (std::size_t i = 0; i < picture.colours.size(); ++i) {
-        picture.colours[i] = std::uint32_t{bytes[3 * i]} << 16 |
-                             std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+    std::vector<std::uint32_t> colours(std::size_t(width) * std::size_t(height));
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = std::uint32_t{bytes[3 * i]} << 16 | std::uint32_t{bytes[3 * i + 1]} << 8 |
+                     bytes[3 * i + 2];
     }
-    const ColourRows rows{picture.width, picture.height, [&](std::int64_t y, std::uint32_t* out) {
-                              picture.read_colours(y, out);
+    const ColourRows rows{width, height, [&](std::int64_t y, std::uint32_t* out) {
+                              std::copy_n(colours.data() + y * width, width, out);
                           }};
-    std::vector<std::uint8_t> numbers(picture.colours.size());
+    std::vector<std::uint8_t> numbers(colours.size());
     if (searching) {
         const auto start = std::chrono::steady_clock::now();
-        search_dither(picture.colours.data(), width, height, search, numbers.data());
+        search_dither(colours.data(), width, height, search, numbers.data());
         std::cerr << "searched in "
                   << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
                   << " s\n";

@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "colour/dither.h"
-#include "picture/picture.h"
 
 using namespace titleimport;
 
 int main(int argc, char** argv) {
     const std::int64_t side = argc > 1 ? std::atoll(argv[1]) : 8192;
-    Picture picture;
-    picture.width = picture.height = side;
-    picture.colours.resize(std::size_t(side * side));
+    std::vector<std::uint32_t> colours(std::size_t(side * side));
     std::uint32_t state = 1;
     for (std::int64_t y = 0; y < side; ++y) {
         for (std::int64_t x = 0; x < side; ++x) {
@@ -25,15 +22,15 @@ int main(int argc, char** argv) {
             auto channel = [&](std::int64_t value) {
                 return std::uint32_t(std::clamp<std::int64_t>(value + grain, 0, 255));
             };
-            picture.colours[std::size_t(y * side + x)] = channel(x * 255 / side) << 16 |
-                                                         channel(y * 255 / side) << 8 |
-                                                         channel(((x + y) / 7) % 256);
+            colours[std::size_t(y * side + x)] = channel(x * 255 / side) << 16 |
+                                                 channel(y * 255 / side) << 8 |
+                                                 channel(((x + y) / 7) % 256);
         }
     }
-    const ColourRows rows{picture.width, picture.height, [&](std::int64_t y, std::uint32_t* out) {
-                              picture.read_colours(y, out);
+    const ColourRows rows{side, side, [&](std::int64_t y, std::uint32_t* out) {
+                              std::copy_n(colours.data() + y * side, side, out);
                           }};
-    std::vector<std::uint8_t> numbers(picture.colours.size());
+    std::vector<std::uint8_t> numbers(colours.size());
     std::vector<DitherMode> modes = {DitherMode::none, DitherMode::diffusion, DitherMode::pattern};
     if (argc > 2) modes = {parse_dither_mode(argv[2]).value_or(DitherMode::none)};
     for (DitherMode mode : modes) {
@@ -42,6 +39,6 @@ int main(int argc, char** argv) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%-10s %6.2f ns/pixel\n", std::string(dither_mode_name(mode)).c_str(),
-                    seconds * 1e9 / double(picture.colours.size()));
+                    seconds * 1e9 / double(colours.size()));
     }
 }

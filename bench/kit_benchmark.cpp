@@ -98,7 +98,7 @@ ByteString bitmap_of(const std::vector<std::uint32_t>& input) {
 }
 
 void BM_ReadColours(benchmark::State& state) {
-    const Read<BmpPicture> decoded = decode_bmp(bitmap_of(colours(true)));
+    const Read<Picture> decoded = decode_bmp(bitmap_of(colours(true)));
     std::vector<std::uint32_t> row(width);
     for (auto _ : state) {
         for (std::int64_t y = 0; y < static_cast<std::int64_t>(rows); ++y) {
@@ -113,8 +113,8 @@ void BM_ReadColours(benchmark::State& state) {
 void BM_FixInMemory(benchmark::State& state, bool photo) {
     const ByteString file = bitmap_of(colours(photo));
     for (auto _ : state) {
-        const Read<BmpPicture> decoded = decode_bmp(file);
-        const BmpPicture& picture = *decoded;
+        const Read<Picture> decoded = decode_bmp(file);
+        const Picture& picture = *decoded;
         TitleBitmap bitmap(picture.width(), picture.height());
         ColourFixer fixer(picture, false);
         std::vector<std::uint8_t> numbers(width);

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "picture/screen_fit.h"
 
@@ -12,17 +14,14 @@ namespace {
 
 // Gradients with a fine pattern over them, as a photo's detail.
 Picture photo(std::int64_t width, std::int64_t height) {
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.colours.resize(static_cast<std::size_t>(width * height));
+    std::vector<std::uint32_t> colours(static_cast<std::size_t>(width * height));
     for (std::int64_t y = 0; y < height; ++y) {
         for (std::int64_t x = 0; x < width; ++x) {
-            picture.colours[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint32_t>(
+            colours[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint32_t>(
                 (x * 255 / width) << 16 | (y * 255 / height) << 8 | ((x ^ y) & 0xFF));
         }
     }
-    return picture;
+    return Picture::of_colours(width, height, std::move(colours));
 }
 
 void fit(benchmark::State& state, std::int64_t width, std::int64_t height, ScreenFit mode) {
@@ -33,7 +32,7 @@ void fit(benchmark::State& state, std::int64_t width, std::int64_t height, Scree
         Picture copy = source;
         state.ResumeTiming();
         FittedPicture fitted = fit_to_screen(std::move(copy), plan);
-        benchmark::DoNotOptimize(fitted.picture.colours.data());
+        benchmark::DoNotOptimize(fitted.picture.held_colours(0));
     }
     state.SetItemsProcessed(state.iterations() * width * height);
 }

@@ -68,10 +68,10 @@ std::string import_reads(const TitleBitmap& bitmap, const std::vector<std::uint8
 }  // namespace
 
 ReadersCompared compare_bmp_readers(const std::uint8_t* data, std::size_t size) {
-    BmpLimits limits;
-    limits.largest_pixel_count = fuzz_largest_pixel_count;
+    DecodeOptions options;
+    options.limits.largest_pixel_count = fuzz_largest_pixel_count;
     const ByteString file(std::span(data, size));
-    const Read<BmpPicture> decoded = decode_bmp(file, limits);
+    const Read<Picture> decoded = decode_bmp(file, options);
     if (!decoded) return {};
     WorkArea work;
     work.console = Console{-1, -1, -1};
@@ -82,14 +82,14 @@ ReadersCompared compare_bmp_readers(const std::uint8_t* data, std::size_t size) 
     } catch (const RunEnded&) {
         return {};
     }
-    const BmpPicture& picture = *decoded;
+    const Picture& picture = *decoded;
     if (work.image_width != picture.width() || work.image_height != picture.height()) {
         return {true, "the import read " + std::to_string(work.image_width) + " x " +
                           std::to_string(work.image_height) + " and the decoder " +
                           std::to_string(picture.width()) + " x " +
                           std::to_string(picture.height())};
     }
-    if (!picture.format().indexed()) return {true, "the import took a picture without a palette"};
+    if (!picture.indexed()) return {true, "the import took a picture without a palette"};
     // The import's renumbering, from the same bytes it matched.
     const std::uint64_t offset = read_u32le_or_zero(file, bmp_layout::pixel_data_offset_at);
     const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(work.image_width) / 2 *
@@ -116,43 +116,44 @@ ReadersCompared compare_bmp_readers(const std::uint8_t* data, std::size_t size) 
 std::string check_bmp_decoder(const std::uint8_t* data, std::size_t size) {
     if (ReadersCompared compared = compare_bmp_readers(data, size); !compared.difference.empty())
         return compared.difference;
-    BmpLimits limits;
-    limits.largest_pixel_count = fuzz_largest_pixel_count;
-    const Read<BmpPicture> decoded = decode_bmp(ByteString(std::span(data, size)), limits);
+    DecodeOptions options;
+    options.limits.largest_pixel_count = fuzz_largest_pixel_count;
+    const PictureLimits& limits = options.limits;
+    const Read<Picture> decoded = decode_bmp(ByteString(std::span(data, size)), options);
     if (!decoded) return refusal_fault(decoded.refusal());
-    const BmpPicture& picture = *decoded;
-    const BmpFormat& format = picture.format();
-    if (format.width < 1 || format.height < 1 || format.width > limits.largest_side ||
-        format.height > limits.largest_side ||
-        static_cast<std::uint64_t>(format.width * format.height) > limits.largest_pixel_count) {
+    const Picture& picture = *decoded;
+    const BmpFacts& bmp = picture.facts.as<BmpFacts>();
+    const std::int64_t height = picture.height();
+    if (picture.width() < 1 || height < 1 || picture.width() > limits.largest_side ||
+        height > limits.largest_side || picture.pixel_count() > limits.largest_pixel_count) {
         return "a picture outside its limits";
     }
-    if (format.indexed() && (format.palette.empty() ||
-                             format.palette.size() > (std::size_t{1} << format.bits_per_pixel))) {
+    if (picture.indexed() && (picture.palette().empty() ||
+                              picture.palette().size() > (std::size_t{1} << bmp.bits_per_pixel))) {
         return "a palette of a size the bits cannot number";
     }
     std::string why;
-    const bool fixable = TitleBitmap::fits(format.width, format.height, why);
+    const bool fixable = TitleBitmap::fits(picture.width(), height, why);
     std::optional<TitleBitmap> bitmap;
-    if (fixable) bitmap.emplace(format.width, format.height);
+    if (fixable) bitmap.emplace(picture.width(), height);
 
-    const std::size_t width = static_cast<std::size_t>(format.width);
+    const std::size_t width = static_cast<std::size_t>(picture.width());
     std::vector<std::uint32_t> colours(width);
     std::vector<std::uint8_t> indices(width), numbers(width), all_numbers;
     ColourFixer fixer(picture, false);
-    for (std::int64_t y = 0; y < format.height; ++y) {
+    for (std::int64_t y = 0; y < height; ++y) {
         picture.read_colours(y, colours.data());
         fixer.fix_row(y, numbers.data());
-        if (format.indexed()) picture.read_numbers(y, indices.data());
+        if (picture.indexed()) picture.read_numbers(y, indices.data());
         for (std::size_t x = 0; x < width; ++x) {
             const Rgb colour = rgb_of(colours[x]);
             if (numbers[x] != nearest_ega_colour(colour)) {
                 return at("a pixel not given its nearest EGA colour", static_cast<std::int64_t>(x),
                           y);
             }
-            if (format.indexed()) {
+            if (picture.indexed()) {
                 const Rgb expected =
-                    indices[x] < format.palette.size() ? format.palette[indices[x]] : Rgb{};
+                    indices[x] < picture.palette().size() ? picture.palette()[indices[x]] : Rgb{};
                 if (colour != expected) {
                     return at("a colour that is not its number's", static_cast<std::int64_t>(x), y);
                 }
@@ -167,7 +168,7 @@ std::string check_bmp_decoder(const std::uint8_t* data, std::size_t size) {
     }
     const ColourMatchCounts counts = fixer.counts();
     if (counts.exact_pixels + counts.approximated_pixels !=
-        width * static_cast<std::size_t>(format.height)) {
+        width * static_cast<std::size_t>(height)) {
         return "the colour counts do not add up to the pixels";
     }
     return bitmap ? import_reads(*bitmap, all_numbers) : "";

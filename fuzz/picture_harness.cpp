@@ -11,31 +11,29 @@
 namespace titleimport {
 
 std::string check_picture_reader(const std::uint8_t* data, std::size_t size) {
-    PictureLimits limits;
-    limits.largest_pixel_count = fuzz_largest_pixel_count;
-    const Read<Picture> read = read_picture(ByteString(std::span(data, size)), limits);
+    DecodeOptions options;
+    options.limits.largest_pixel_count = fuzz_largest_pixel_count;
+    const PictureLimits& limits = options.limits;
+    const Read<Picture> read = read_picture(ByteString(std::span(data, size)), options);
     if (!read) {
         const std::string words = describe(read.refusal());
         if (words.empty() || words == "an unknown refusal") return "a refusal without words";
         return "";
     }
     const Picture& picture = *read;
-    if (picture.width <= 0 || picture.height <= 0 || picture.width > limits.largest_side ||
-        picture.height > limits.largest_side ||
-        static_cast<std::uint64_t>(picture.width * picture.height) > limits.largest_pixel_count) {
+    if (picture.width() <= 0 || picture.height() <= 0 || picture.width() > limits.largest_side ||
+        picture.height() > limits.largest_side ||
+        picture.pixel_count() > limits.largest_pixel_count) {
         return "a picture outside its limits";
     }
-    const auto pixels = static_cast<std::size_t>(picture.width * picture.height);
-    if (picture.indexed ? picture.numbers.size() != pixels || picture.palette.size() > 256
-                        : picture.colours.size() != pixels) {
-        return "a picture of the wrong number of pixels";
+    if (!picture.holds_every_pixel()) return "a picture of the wrong number of pixels";
+    const PictureFacts& facts = picture.facts;
+    if (facts.format == PictureFormat::other || facts.width != picture.width() ||
+        facts.height != picture.height() || facts.layout.index() == 0) {
+        return "a picture whose facts are not its own";
     }
-    const std::string& description = picture.description;
-    if (description.rfind("a ", 0) != 0 && description.rfind("an ", 0) != 0) {
-        return "a picture without a description";
-    }
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width));
-    for (std::int64_t y = 0; y < picture.height; ++y) {
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width()));
+    for (std::int64_t y = 0; y < picture.height(); ++y) {
         picture.read_colours(y, row.data());
         for (const std::uint32_t colour : row) {
             if (colour > 0xffffff) return "a colour past 0xFFFFFF";
@@ -47,7 +45,7 @@ std::string check_picture_reader(const std::uint8_t* data, std::size_t size) {
     const Read<Picture> back = decode_png(*png);
     if (!back) return "the PNG writer's file does not read back: " + describe(back.refusal());
     std::vector<std::uint32_t> back_row(row.size());
-    for (std::int64_t y = 0; y < picture.height; ++y) {
+    for (std::int64_t y = 0; y < picture.height(); ++y) {
         picture.read_colours(y, row.data());
         back->read_colours(y, back_row.data());
         if (row != back_row) return "the PNG writer's file reads back otherwise";

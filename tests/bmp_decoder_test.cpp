@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "kit/picture_words.h"
 #include "support/bmp_writer.h"
 #include "support/refusal_check.h"
 
@@ -17,8 +18,8 @@ using testing::BmpPlan;
 using testing::Bytes;
 using Compression = BmpPlan::Compression;
 
-Read<BmpPicture> decode(const Bytes& file, const BmpLimits& limits = {}) {
-    return decode_bmp(ByteString(std::span<const std::uint8_t>(file)), limits);
+Read<Picture> decode(const Bytes& file, const PictureLimits& limits = {}) {
+    return decode_bmp(ByteString(std::span<const std::uint8_t>(file)), DecodeOptions{limits});
 }
 
 std::array<std::uint8_t, 3> random_colour(std::mt19937& random) {
@@ -243,22 +244,22 @@ class BmpLayouts : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(BmpLayouts, EveryPixelDecodesToItsColour) {
     const LayoutCase& c = GetParam();
     const Bytes file = testing::make_bmp(c.plan);
-    const Read<BmpPicture> decoded = decode(file);
+    const Read<Picture> decoded = decode(file);
     ASSERT_TRUE(decoded) << describe(decoded.refusal());
-    const BmpPicture& picture = *decoded;
+    const Picture& picture = *decoded;
     ASSERT_EQ(picture.width(), c.plan.width);
     ASSERT_EQ(picture.height(), c.plan.height);
-    EXPECT_EQ(describe_bmp_format(picture.format()), c.description);
+    EXPECT_EQ(describe_bmp_layout(picture.facts.as<BmpFacts>()), c.description);
     const std::size_t width = static_cast<std::size_t>(c.plan.width);
     std::vector<std::uint32_t> colours(width);
     std::vector<std::uint8_t> numbers(width);
     for (std::int64_t y = 0; y < picture.height(); ++y) {
         picture.read_colours(y, colours.data());
-        if (picture.format().indexed()) picture.read_numbers(y, numbers.data());
+        if (picture.indexed()) picture.read_numbers(y, numbers.data());
         for (std::size_t x = 0; x < width; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
             ASSERT_EQ(colours[x], c.expected[i]) << "first mismatch at x " << x << ", y " << y;
-            if (picture.format().indexed()) {
+            if (picture.indexed()) {
                 ASSERT_EQ(numbers[x], c.plan.pixels[i][0]) << "x " << x << ", y " << y;
             }
         }
@@ -277,7 +278,7 @@ TEST(BmpDecoder, BitFieldsWidenToEightBitsRoundedToNearest) {
     plan.height = 1;
     // 1 of 31 is 8.2, 1 of 63 is 4.05, 16 of 31 is 131.6, 31 of 63 is 125.48, 30 of 31 is 246.8.
     plan.pixels = {{31, 63, 31}, {31, 0, 0}, {1, 1, 1}, {16, 31, 30}};
-    const Read<BmpPicture> decoded = decode(testing::make_bmp(plan));
+    const Read<Picture> decoded = decode(testing::make_bmp(plan));
     ASSERT_TRUE(decoded) << describe(decoded.refusal());
     std::vector<std::uint32_t> colours(4);
     decoded->read_colours(0, colours.data());
@@ -305,7 +306,7 @@ TEST_P(RunLengths, DecodeWithinThePicture) {
     plan.height = c.height;
     plan.palette = std::vector<std::array<std::uint8_t, 3>>(16);
     plan.rle_data = c.stream;
-    const Read<BmpPicture> decoded = decode(testing::make_bmp(plan));
+    const Read<Picture> decoded = decode(testing::make_bmp(plan));
     ASSERT_TRUE(decoded) << describe(decoded.refusal());
     std::vector<std::uint8_t> numbers;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(c.width));
@@ -434,7 +435,7 @@ class BmpRefusals : public ::testing::TestWithParam<BmpRefusalCase> {};
 
 TEST_P(BmpRefusals, NameWhatTheFileIs) {
     const BmpRefusalCase& c = GetParam();
-    const Read<BmpPicture> decoded = decode(c.file());
+    const Read<Picture> decoded = decode(c.file());
     EXPECT_FALSE(decoded);
     EXPECT_TRUE(testing::is_refusal(decoded.refusal(), c.refusal));
 }
@@ -509,20 +510,20 @@ INSTANTIATE_TEST_SUITE_P(
                        [] { return with_field(plain_bmp([](BmpPlan& s) { s.bits = 24; }), 30, 3); },
                        Refusal{RefusalCode::bmp_compression_and_bits, {"bit field", "24"}}},
         BmpRefusalCase{"WidthZero", [] { return with_field(plain_bmp(), 18, 0); },
-                       Refusal{RefusalCode::bmp_empty, {"0", "3"}}},
+                       Refusal{RefusalCode::picture_empty, {"bitmap", "0", "3"}}},
         BmpRefusalCase{"WidthNegative",
                        [] { return with_field(plain_bmp(), 18, static_cast<std::uint32_t>(-5)); },
-                       Refusal{RefusalCode::bmp_empty, {"-5", "3"}}},
+                       Refusal{RefusalCode::picture_empty, {"bitmap", "-5", "3"}}},
         BmpRefusalCase{"HeightZero", [] { return with_field(plain_bmp(), 22, 0); },
-                       Refusal{RefusalCode::bmp_empty, {"4", "0"}}},
+                       Refusal{RefusalCode::picture_empty, {"bitmap", "4", "0"}}},
         BmpRefusalCase{
             "WiderThanThePictureHolds", [] { return with_field(plain_bmp(), 18, 65536); },
-            Refusal{RefusalCode::bmp_side_too_large, {"65536", "3", "65535"}}},
+            Refusal{RefusalCode::picture_side_too_large, {"bitmap", "65536", "3", "65535"}}},
         BmpRefusalCase{"TallestTopDown", [] { return with_field(plain_bmp(), 22, 0x80000000); },
-                       Refusal{RefusalCode::bmp_side_too_large, {"4", "2147483648", "65535"}}},
+                       Refusal{RefusalCode::picture_side_too_large, {"bitmap", "4", "2147483648", "65535"}}},
         BmpRefusalCase{"MorePixelsThanTitlekitTakes",
                        [] { return with_field(with_field(plain_bmp(), 18, 20000), 22, 20000); },
-                       Refusal{RefusalCode::bmp_too_many_pixels, {"20000", "20000", "400000000", "268435456"}}},
+                       Refusal{RefusalCode::picture_too_many_pixels, {"bitmap", "20000", "20000", "400000000", "268435456"}}},
         BmpRefusalCase{
             "PixelsInsideTheHeader", [] { return with_field(plain_bmp(), 10, 30); },
             Refusal{RefusalCode::bmp_pixels_inside_headers, {"30", "54"}}},
@@ -608,7 +609,7 @@ TEST(BmpDecoder, RunLengthPicturesAreBoundedByTheirSizeNotTheirData) {
     plan.palette = random_palette(2, 1);
     plan.rle_data = Bytes{255, 1, 0, 1};
     const Bytes file = testing::make_bmp(plan);
-    const Read<BmpPicture> decoded = decode(file);
+    const Read<Picture> decoded = decode(file);
     ASSERT_TRUE(decoded) << describe(decoded.refusal());
     std::vector<std::uint8_t> row(4096);
     decoded->read_numbers(4095, row.data());
@@ -616,11 +617,11 @@ TEST(BmpDecoder, RunLengthPicturesAreBoundedByTheirSizeNotTheirData) {
     decoded->read_numbers(0, row.data());
     EXPECT_EQ(std::count(row.begin(), row.end(), 0), 4096);
 
-    BmpLimits limits;
+    PictureLimits limits;
     limits.largest_pixel_count = 1 << 20;
-    EXPECT_TRUE(testing::is_refusal(
-        decode(file, limits).refusal(),
-        Refusal{RefusalCode::bmp_too_many_pixels, {"4096", "4096", "16777216", "1048576"}}));
+    EXPECT_TRUE(testing::is_refusal(decode(file, limits).refusal(),
+                                    Refusal{RefusalCode::picture_too_many_pixels,
+                                            {"bitmap", "4096", "4096", "16777216", "1048576"}}));
 }
 
 TEST(BmpDecoder, TheLastRowNeedsNoPadding) {
@@ -631,7 +632,7 @@ TEST(BmpDecoder, TheLastRowNeedsNoPadding) {
     const std::vector<std::uint32_t> expected = fill(plan, 3);
     Bytes file = testing::make_bmp(plan);
     file.resize(file.size() - 3);
-    const Read<BmpPicture> decoded = decode(file);
+    const Read<Picture> decoded = decode(file);
     ASSERT_TRUE(decoded) << describe(decoded.refusal());
     std::vector<std::uint32_t> colours(3);
     decoded->read_colours(1, colours.data());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "picture/bmp_decoder.h"
 #include "support/bmp_writer.h"
 
 namespace titleimport {
@@ -48,8 +49,7 @@ BmpPlan plan_of(bool indexed) {
 TEST(ColourFixer, AppliesTheColourRuleToPalettesAndTrueColourAlike) {
     for (bool indexed : {true, false}) {
         SCOPED_TRACE(indexed ? "palette" : "true colour");
-        const Read<BmpPicture> decoded =
-            decode_bmp(ByteString(testing::make_bmp(plan_of(indexed))));
+        const Read<Picture> decoded = decode_bmp(ByteString(testing::make_bmp(plan_of(indexed))));
         ASSERT_TRUE(decoded) << describe(decoded.refusal());
         ColourFixer fixer(*decoded, false);
         std::vector<std::uint8_t> numbers(std::size(rule));
@@ -70,7 +70,7 @@ TEST(ColourFixer, KeepsNumbersWhenAskedAndMakesNumbersPastThePaletteBlack) {
     BmpPlan plan = plan_of(true);
     plan.palette.resize(4);  // numbers 4 to 9 have no entry
     plan.colours_used = 4;
-    const Read<BmpPicture> decoded = decode_bmp(ByteString(testing::make_bmp(plan)));
+    const Read<Picture> decoded = decode_bmp(ByteString(testing::make_bmp(plan)));
     ASSERT_TRUE(decoded) << describe(decoded.refusal());
     std::vector<std::uint8_t> numbers(std::size(rule));
 

@@ -70,21 +70,18 @@ inline int reference_none_colour(Rgb colour) {
 // A true-colour picture from a function of the place.
 template <typename ColourAt>
 Picture true_colour_picture(std::int64_t width, std::int64_t height, ColourAt colour_at) {
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.colours.resize(static_cast<std::size_t>(width * height));
+    std::vector<std::uint32_t> colours(static_cast<std::size_t>(width * height));
     for (std::int64_t y = 0; y < height; ++y) {
         for (std::int64_t x = 0; x < width; ++x) {
-            picture.colours[static_cast<std::size_t>(y * width + x)] = colour_at(x, y) & 0xFFFFFF;
+            colours[static_cast<std::size_t>(y * width + x)] = colour_at(x, y) & 0xFFFFFF;
         }
     }
-    return picture;
+    return Picture::of_colours(width, height, std::move(colours));
 }
 
 // A picture's rows for the dithering functions.
 inline ColourRows rows_of(const Picture& picture) {
-    return {picture.width, picture.height,
+    return {picture.width(), picture.height(),
             [&picture](std::int64_t y, std::uint32_t* out) { picture.read_colours(y, out); }};
 }
 

@@ -8,6 +8,7 @@
 #include "colour/colour_rule.h"
 #include "colour/dither.h"
 #include "colour_test_support.h"
+#include "support/picture_rows.h"
 
 namespace titleimport {
 namespace {
@@ -17,11 +18,12 @@ using colour_test::packed;
 using colour_test::true_colour_picture;
 
 std::vector<std::uint8_t> diffuse(const Picture& picture, DiffusionSettings settings) {
-    ErrorDiffuser diffuser(picture.width, std::uint64_t(picture.width * picture.height), settings);
-    const std::size_t width = std::size_t(picture.width);
-    std::vector<std::uint8_t> numbers(width * std::size_t(picture.height));
-    for (std::int64_t y = 0; y < picture.height; ++y) {
-        diffuser.diffuse_row(picture.colours.data() + std::size_t(y) * width,
+    ErrorDiffuser diffuser(picture.width(), std::uint64_t(picture.width() * picture.height()),
+                           settings);
+    const std::size_t width = std::size_t(picture.width());
+    std::vector<std::uint8_t> numbers(width * std::size_t(picture.height()));
+    for (std::int64_t y = 0; y < picture.height(); ++y) {
+        diffuser.diffuse_row(testing::colours_of(picture).data() + std::size_t(y) * width,
                              numbers.data() + std::size_t(y) * width);
     }
     return numbers;
@@ -127,8 +129,9 @@ TEST(Diffusion, StrengthZeroIsTheNoneRule) {
             settings.kernel = kernel;
             const std::vector<std::uint8_t> numbers = diffuse(picture, settings);
             ColourRuleTable rule(1000);
-            std::vector<std::uint8_t> expected(picture.colours.size());
-            rule.match(picture.colours.data(), picture.colours.size(), expected.data());
+            std::vector<std::uint8_t> expected(testing::colours_of(picture).size());
+            rule.match(testing::colours_of(picture).data(), testing::colours_of(picture).size(),
+                       expected.data());
             EXPECT_EQ(numbers, expected);
         }
     }

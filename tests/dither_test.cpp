@@ -8,6 +8,7 @@
 #include "colour/colour_rule.h"
 #include "colour_test_support.h"
 #include "picture/picture.h"
+#include "support/picture_rows.h"
 
 namespace titleimport {
 namespace {
@@ -126,11 +127,10 @@ TEST(AutomaticDither, AnAskedModeIsUsedAsAsked) {
 }
 
 TEST(AutomaticDither, IndexedPicturesAreReadThroughTheirPalette) {
-    Picture picture;
-    picture.width = 4, picture.height = 2, picture.indexed = true;
-    picture.palette = {{0xA8, 0xA8, 0xA8}, {0, 0, 0xAA}, {0x12, 0x34, 0x56}};
-    const std::uint8_t numbers_of[] = {0, 1, 0, 1, 1, 0, 1, 0};
-    picture.numbers = ByteString(std::span<const std::uint8_t>(numbers_of));
+    const PictureShape shape{4, 2, true, {{0xA8, 0xA8, 0xA8}, {0, 0, 0xAA}, {0x12, 0x34, 0x56}}};
+    std::uint8_t numbers_of[] = {0, 1, 0, 1, 1, 0, 1, 0};
+    Picture picture =
+        Picture::of_numbers(shape, ByteString(std::span<const std::uint8_t>(numbers_of)));
     DitherChoice choice = choose_dither(rows_of(picture), DitherMode::automatic);
     EXPECT_EQ(choice.reason, DitherChoice::Reason::all_ega_colours);
     std::vector<std::uint8_t> numbers(8);
@@ -138,7 +138,8 @@ TEST(AutomaticDither, IndexedPicturesAreReadThroughTheirPalette) {
         dither_picture(rows_of(picture), DitherSettings{}, numbers.data());
     EXPECT_EQ(numbers, (std::vector<std::uint8_t>{7, 1, 7, 1, 1, 7, 1, 7}));
     EXPECT_EQ(outcome.exact_pixels, 8u);
-    picture.numbers.data()[3] = 2;
+    numbers_of[3] = 2;
+    picture = Picture::of_numbers(shape, ByteString(std::span<const std::uint8_t>(numbers_of)));
     choice = choose_dither(rows_of(picture), DitherMode::automatic);
     // 3 colours, 2 x 4 pixels: too few alike to be flat.
     EXPECT_EQ(choice.reason, DitherChoice::Reason::few_colours_not_flat);
@@ -172,8 +173,8 @@ TEST(DitherPicture, EveryPathGivesTheSameNumbers) {
     for (const Picture& picture : pictures) {
         for (DitherMode mode : {DitherMode::automatic, DitherMode::none, DitherMode::diffusion,
                                 DitherMode::pattern}) {
-            std::vector<std::uint8_t> portable(picture.colours.size()),
-                avx2(picture.colours.size());
+            std::vector<std::uint8_t> portable(testing::colours_of(picture).size()),
+                avx2(testing::colours_of(picture).size());
             // As large pictures, so the table (whose filling has the two paths) is used.
             DiffusionSettings settings;
             settings.path = KernelPath::portable;
@@ -200,14 +201,15 @@ TEST(DitherPicture, CountsThePixelsThatKeptTheirColour) {
         return value & 0xFFFFFF;  // now and then an EGA colour too: counted below
     });
     std::uint64_t really = 0;
-    for (std::uint32_t colour : picture.colours) really += exact_ega_colour(colour) >= 0;
+    for (std::uint32_t colour : testing::colours_of(picture))
+        really += exact_ega_colour(colour) >= 0;
     ASSERT_GE(really, expected);
     for (DitherMode mode : {DitherMode::none, DitherMode::diffusion, DitherMode::pattern}) {
-        std::vector<std::uint8_t> numbers(picture.colours.size());
+        std::vector<std::uint8_t> numbers(testing::colours_of(picture).size());
         const DitherOutcome outcome = dither_picture(rows_of(picture), {mode, 100}, numbers.data());
         EXPECT_EQ(outcome.exact_pixels, really) << dither_mode_name(mode);
         for (std::size_t i = 0; i < numbers.size(); ++i) {
-            const int exact = exact_ega_colour(picture.colours[i]);
+            const int exact = exact_ega_colour(testing::colours_of(picture)[i]);
             if (exact >= 0) {
                 ASSERT_EQ(numbers[i], exact) << dither_mode_name(mode) << " at " << i;
             }
@@ -239,7 +241,7 @@ TEST(DitherPicture, GivesTheSameNumbersOnEverySystem) {
         for (DitherMode mode : {DitherMode::automatic, DitherMode::none, DitherMode::diffusion,
                                 DitherMode::pattern}) {
             for (int strength : {default_diffusion_strength, 100}) {
-                std::vector<std::uint8_t> numbers(picture.colours.size());
+                std::vector<std::uint8_t> numbers(testing::colours_of(picture).size());
                 dither_picture(rows_of(picture), {mode, strength}, numbers.data());
                 for (std::uint8_t number : numbers) digest = (digest ^ number) * 1099511628211ull;
             }

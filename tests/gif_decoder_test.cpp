@@ -7,7 +7,9 @@
 #include <random>
 #include <string>
 
+#include "kit/picture_words.h"
 #include "support/gif_writer.h"
+#include "support/picture_rows.h"
 
 namespace titleimport {
 namespace {
@@ -16,7 +18,7 @@ using testing::Bytes;
 using testing::GifPlan;
 
 Read<Picture> decode(const Bytes& file, const PictureLimits& limits = {}) {
-    return decode_gif(ByteString(std::span<const std::uint8_t>(file)), limits);
+    return decode_gif(ByteString(std::span<const std::uint8_t>(file)), DecodeOptions{limits});
 }
 
 std::vector<Rgb> random_table(std::size_t entries, std::uint32_t seed) {
@@ -73,11 +75,11 @@ std::vector<std::uint32_t> expected_screen(const GifPlan& plan) {
 
 // The first pixel where the picture differs from what it must be, or nothing.
 std::string first_mismatch(const Picture& picture, const std::vector<std::uint32_t>& expected) {
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width));
-    for (std::int64_t y = 0; y < picture.height; ++y) {
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width()));
+    for (std::int64_t y = 0; y < picture.height(); ++y) {
         picture.read_colours(y, row.data());
-        for (std::int64_t x = 0; x < picture.width; ++x) {
-            const std::uint32_t want = expected[static_cast<std::size_t>(y * picture.width + x)];
+        for (std::int64_t x = 0; x < picture.width(); ++x) {
+            const std::uint32_t want = expected[static_cast<std::size_t>(y * picture.width() + x)];
             if (row[static_cast<std::size_t>(x)] != want) {
                 char text[96];
                 std::snprintf(text, sizeof text, "at (%lld, %lld): %06X where it must be %06X",
@@ -124,8 +126,8 @@ TEST_P(GifVariants, DecodeToThePlansScreen) {
     const Read<Picture> read = decode(testing::make_gif(c.plan));
     ASSERT_TRUE(read) << describe(read.refusal());
     const std::vector<std::uint32_t> expected = expected_screen(c.plan);
-    ASSERT_EQ(static_cast<std::size_t>(read->width * read->height), expected.size());
-    EXPECT_EQ(read->indexed, c.indexed);
+    ASSERT_EQ(static_cast<std::size_t>(read->width() * read->height()), expected.size());
+    EXPECT_EQ(read->indexed(), c.indexed);
     EXPECT_EQ(first_mismatch(*read, expected), "");
 }
 
@@ -275,19 +277,21 @@ TEST(GifLzwEncoder, MakesEveryCodePathTheCasesNeed) {
 }
 
 TEST(GifDecoder, DescribesWhatItRead) {
-    EXPECT_EQ(
-        decode(testing::make_gif(plan_of(320, 200, 256, [](GifPlan& p) { p.interlaced = true; })))
-            ->description,
-        "a GIF of 320 x 200, 89a, 256 colours, interlaced");
-    EXPECT_EQ(decode(testing::make_gif(plan_of(10, 6, 16,
-                                               [](GifPlan& p) {
-                                                   p.version = "87a";
-                                                   p.screen_width = 30, p.screen_height = 20,
-                                                   p.left = 3, p.top = 2;
-                                                   p.local_table = random_table(4, 1);
-                                                   p.transparent = 1;
-                                               })))
-                  ->description,
+    EXPECT_EQ(describe_picture(decode(testing::make_gif(plan_of(
+                                          320, 200, 256, [](GifPlan& p) { p.interlaced = true; })))
+                                   ->facts),
+              "a GIF of 320 x 200, 89a, 256 colours, interlaced");
+    EXPECT_EQ(describe_picture(decode(testing::make_gif(plan_of(10, 6, 16,
+                                                                [](GifPlan& p) {
+                                                                    p.version = "87a";
+                                                                    p.screen_width = 30,
+                                                                    p.screen_height = 20,
+                                                                    p.left = 3, p.top = 2;
+                                                                    p.local_table =
+                                                                        random_table(4, 1);
+                                                                    p.transparent = 1;
+                                                                })))
+                                   ->facts),
               "a GIF of 30 x 20, 87a, 4 local colours, with a transparent colour, its picture 10 "
               "x 6 at 3, 2");
 }
@@ -300,11 +304,10 @@ TEST(GifDecoder, KeepsTheTablesNumbersAndAddsBlackForTransparency) {
     });
     const Read<Picture> read = decode(testing::make_gif(plan));
     ASSERT_TRUE(read) << describe(read.refusal());
-    ASSERT_TRUE(read->indexed);
-    EXPECT_EQ(read->palette,
+    ASSERT_TRUE(read->indexed());
+    EXPECT_EQ(read->palette(),
               (std::vector<Rgb>{{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {1, 2, 3}, {0, 0, 0}}));
-    EXPECT_EQ(testing::bytes_of(read->numbers),
-              (Bytes{0, 1, 4, 3, 3, 4, 1, 0, 0, 1, 4, 3, 3, 4, 1, 0}));
+    EXPECT_EQ(testing::numbers_of(*read), (Bytes{0, 1, 4, 3, 3, 4, 1, 0, 0, 1, 4, 3, 3, 4, 1, 0}));
 }
 
 struct GifRefusalCase {
@@ -349,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                            return Bytes{0x42, 0x4D, 1, 2};
                        },
                        RefusalCode::not_a_picture,
-                       {"42 4D 01 02 (\"BM??\")"}},
+                       {"42 4D 01 02"}},
         GifRefusalCase{"UnknownVersion",
                        [] {
                            return patched(testing::make_gif(plan_of(8, 4, 4)), 3, {'8', '8', 'a'});
@@ -393,21 +396,21 @@ INSTANTIATE_TEST_SUITE_P(
                 return patched(testing::make_gif(plan_of(8, 4, 256)), descriptor_at + 5, {0, 0});
             },
             RefusalCode::picture_empty,
-            {"0", "4"}},
+            {"picture", "0", "4"}},
         GifRefusalCase{
             "HugeScreen",
             [] {
                 return patched(testing::make_gif(plan_of(8, 4, 256)), 6, {0xFF, 0xFF, 0xFF, 0xFF});
             },
             RefusalCode::picture_too_many_pixels,
-            {"65535", "65535", "4294836225", "268435456"}},
+            {"picture", "65535", "65535", "4294836225", "268435456"}},
         GifRefusalCase{"FramePushedPastTheLargestSide",
                        [] {
                            return patched(testing::make_gif(plan_of(8, 4, 256)), descriptor_at + 1,
                                           {0xFF, 0xFF});
                        },
                        RefusalCode::picture_side_too_large,
-                       {"65543", "4", "65535"}},
+                       {"picture", "65543", "4", "65535"}},
         GifRefusalCase{
             "ScreenFarLargerThanItsFrame",
             [] {

@@ -183,7 +183,7 @@ TEST(IlbmDecoder, WalkNotesTheColourMapAndModeAndTakesPbmOnlyWhenAsked) {
     const ByteString file{std::span<const std::uint8_t>(form)};
     IlbmPicture picture;
     IlbmChunks chunks;
-    ASSERT_EQ(walk_ilbm_chunks(file, 0, file.size(), false, picture, chunks), std::nullopt);
+    ASSERT_TRUE(walk_ilbm_chunks(file, 0, file.size(), false, picture, chunks));
     EXPECT_EQ(picture.skipped_chunks, (std::vector<std::string>{"CMAP", "CAMG"}));
     ASSERT_TRUE(chunks.cmap_at);
     EXPECT_EQ(file[*chunks.cmap_at], 7);
@@ -195,7 +195,7 @@ TEST(IlbmDecoder, WalkNotesTheColourMapAndModeAndTakesPbmOnlyWhenAsked) {
     const ByteString chunky{std::span<const std::uint8_t>(pbm)};
     IlbmPicture taken;
     IlbmChunks taken_chunks;
-    EXPECT_EQ(walk_ilbm_chunks(chunky, 0, chunky.size(), true, taken, taken_chunks), std::nullopt);
+    EXPECT_TRUE(walk_ilbm_chunks(chunky, 0, chunky.size(), true, taken, taken_chunks));
     EXPECT_TRUE(taken.chunky);
     const Read<IlbmPicture> read = decode(pbm);
     ASSERT_FALSE(read);
@@ -303,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         return patched(plain_form(), 20, {0, 0});
                     },
-                    Refusal{RefusalCode::picture_empty, {"0", "2"}}},
+                    Refusal{RefusalCode::picture_empty, {"picture", "0", "2"}}},
         IlbmRefusal{"NoPlanes", [] { return patched(plain_form(), 28, {0}); },
                     Refusal{RefusalCode::ilbm_no_planes}},
         IlbmRefusal{"FivePlanes", [] { return patched(plain_form(), 28, {5}); },
@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return patched(plain_form(), 20, {0xFF, 0xFF, 0xFF, 0xFF});
                     },
                     Refusal{RefusalCode::picture_too_many_pixels,
-                            {"65535", "65535", "4294836225", "268435456"}}},
+                            {"picture", "65535", "65535", "4294836225", "268435456"}}},
         IlbmRefusal{"BodyOfTheWrongSize",
                     [] { return patched(plain_form([](IlbmPlan& s) { s.planes = 3; }), 28, {4}); },
                     Refusal{RefusalCode::ilbm_body_size, {"12", "16", "2", "4", "16"}}},

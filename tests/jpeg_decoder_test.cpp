@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "kit/picture_words.h"
 #include "support/jpeg_fixture.h"
 #include "support/picture_oracle.h"
+#include "support/picture_rows.h"
 #include "support/scratch.h"
 
 namespace titleimport {
@@ -78,9 +80,9 @@ TEST_F(JpegDecoder, EveryVariantReadsAsPillowReadsIt) {
         }
         const Read<Picture> read = decode_jpeg(as_bytes(fixture(c.name)));
         ASSERT_TRUE(read) << c.name << ": " << describe(read.refusal());
-        EXPECT_EQ(read->indexed, c.indexed) << c.name;
-        EXPECT_EQ(read->description, c.description) << c.name;
-        EXPECT_EQ(read->warnings, std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(read->indexed(), c.indexed) << c.name;
+        EXPECT_EQ(describe_picture(read->facts), c.description) << c.name;
+        EXPECT_EQ(testing::warnings_of(*read), std::vector<std::string>{}) << c.name;
         expect_as_pillow_reads(path(c.name), *read);
     }
 }
@@ -116,7 +118,7 @@ TEST_F(JpegDecoder, WhatLibjpegWritesReadsAsPillowReadsIt) {
         folder.put("picture.jpg", file);
         const Read<Picture> read = decode_jpeg(as_bytes(file));
         ASSERT_TRUE(read) << c.name << ": " << describe(read.refusal());
-        EXPECT_EQ(read->description, c.description) << c.name;
+        EXPECT_EQ(describe_picture(read->facts), c.description) << c.name;
         const bool adobe = c.fixture.components != 4 || c.fixture.adobe_marker;
         expect_as_pillow_reads(folder.file("picture.jpg"), *read,
                                adobe ? "jpeg" : "jpeg-without-adobe");
@@ -178,8 +180,8 @@ TEST_F(JpegDecoder, WarningsThatChangeNoPixelAreReadAndSaidInWords) {
     for (const auto& c : cases) {
         const Read<Picture> read = decode_jpeg(as_bytes(c.file));
         ASSERT_TRUE(read) << c.name << ": " << describe(read.refusal());
-        EXPECT_EQ(read->warnings, std::vector<std::string>{c.warning}) << c.name;
-        EXPECT_EQ(read->colours, original->colours) << c.name;
+        EXPECT_EQ(testing::warnings_of(*read), std::vector<std::string>{c.warning}) << c.name;
+        EXPECT_EQ(testing::colours_of(*read), testing::colours_of(*original)) << c.name;
     }
 }
 

@@ -7,7 +7,9 @@
 #include <random>
 #include <string>
 
+#include "kit/picture_words.h"
 #include "support/ilbm_writer.h"
+#include "support/picture_rows.h"
 
 namespace titleimport {
 namespace {
@@ -16,7 +18,7 @@ using testing::Bytes;
 using testing::IlbmPlan;
 
 Read<Picture> decode(const Bytes& file, const PictureLimits& limits = {}) {
-    return decode_lbm(ByteString(std::span<const std::uint8_t>(file)), limits);
+    return decode_lbm(ByteString(std::span<const std::uint8_t>(file)), DecodeOptions{limits});
 }
 
 std::vector<Rgb> random_palette(std::size_t entries, std::uint32_t seed) {
@@ -130,19 +132,19 @@ TEST_P(LbmVariants, DecodeToThePlansNumbersAndPalette) {
     const LbmCase& c = GetParam();
     const Read<Picture> read = decode(make_lbm(c.plan));
     ASSERT_TRUE(read) << describe(read.refusal());
-    ASSERT_TRUE(read->indexed);
-    EXPECT_EQ(read->width, c.plan.ilbm.width);
-    EXPECT_EQ(read->height, c.plan.ilbm.height);
-    EXPECT_EQ(testing::bytes_of(read->numbers), c.plan.ilbm.numbers);
+    ASSERT_TRUE(read->indexed());
+    EXPECT_EQ(read->width(), c.plan.ilbm.width);
+    EXPECT_EQ(read->height(), c.plan.ilbm.height);
+    EXPECT_EQ(testing::numbers_of(*read), c.plan.ilbm.numbers);
     if (c.plan.with_cmap) {
-        EXPECT_EQ(read->palette, c.plan.palette);
+        EXPECT_EQ(read->palette(), c.plan.palette);
     }
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width));
-    for (std::int64_t y = 0; y < read->height; ++y) {
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width()));
+    for (std::int64_t y = 0; y < read->height(); ++y) {
         read->read_colours(y, row.data());
-        for (std::int64_t x = 0; x < read->width; ++x) {
+        for (std::int64_t x = 0; x < read->width(); ++x) {
             const std::uint8_t n =
-                c.plan.ilbm.numbers[static_cast<std::size_t>(y * read->width + x)];
+                c.plan.ilbm.numbers[static_cast<std::size_t>(y * read->width() + x)];
             // Without a colour map, greys from black to white over the planes' numbers.
             const auto grey = static_cast<std::uint8_t>(n * 255 / ((1u << c.plan.ilbm.planes) - 1));
             const std::uint32_t want = !c.plan.with_cmap           ? packed({grey, grey, grey})
@@ -151,7 +153,7 @@ TEST_P(LbmVariants, DecodeToThePlansNumbersAndPalette) {
             ASSERT_EQ(row[static_cast<std::size_t>(x)], want) << "at (" << x << ", " << y << ")";
         }
     }
-    EXPECT_EQ(read->description, c.description);
+    EXPECT_EQ(describe_picture(read->facts), c.description);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         LbmRefusalCase{"NotAnIffFile",
                        [] { return Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}; },
                        RefusalCode::not_a_picture,
-                       {"47 49 46 38 (\"GIF8\")"}},
+                       {"47 49 46 38 39 61 00 00"}},
         LbmRefusalCase{"AnAnimation",
                        [] {
                            return patched(make_lbm(plan_of(4, 16, 2)), 8, {'A', 'N', 'I', 'M'});
@@ -270,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                 return patched(make_lbm(plan_of(8, 16, 2)), bmhd_at, {0xFF, 0xFF, 0xFF, 0xFF});
             },
             RefusalCode::picture_too_many_pixels,
-            {"65535", "65535", "4294836225", "268435456"}},
+            {"picture", "65535", "65535", "4294836225", "268435456"}},
         LbmRefusalCase{
             "BodyTooShortInAWholeForm",
             [] {
@@ -293,8 +295,8 @@ TEST(LbmDecoder, TakesTheGamesFormLength) {
     plan.ilbm.game_form_length = true;
     const Read<Picture> read = decode(testing::make_ilbm(plan.ilbm));
     ASSERT_TRUE(read) << describe(read.refusal());
-    EXPECT_EQ(testing::bytes_of(read->numbers), plan.ilbm.numbers);
-    EXPECT_EQ(read->warnings, std::vector<std::string>{});
+    EXPECT_EQ(testing::numbers_of(*read), plan.ilbm.numbers);
+    EXPECT_EQ(testing::warnings_of(*read), std::vector<std::string>{});
 }
 
 // A FORM cut short says where, in the ILBM and the PBM alike; every cut is refused, and the
@@ -314,7 +316,7 @@ TEST(LbmDecoder, EveryCutIsRefused) {
         }
         const Read<Picture> whole = decode(file);
         ASSERT_TRUE(whole) << describe(whole.refusal());
-        EXPECT_EQ(testing::bytes_of(whole->numbers), plan.ilbm.numbers);
+        EXPECT_EQ(testing::numbers_of(*whole), plan.ilbm.numbers);
 
         const Read<Picture> cut = decode(Bytes(file.begin(), file.end() - 10));
         ASSERT_FALSE(cut);
@@ -332,7 +334,7 @@ TEST(LbmDecoder, PassesOverBytesAfterTheForm) {
     file.insert(file.end(), 100, 0xEE);
     const Read<Picture> read = decode(file);
     ASSERT_TRUE(read) << describe(read.refusal());
-    EXPECT_EQ(testing::bytes_of(read->numbers), plan.ilbm.numbers);
+    EXPECT_EQ(testing::numbers_of(*read), plan.ilbm.numbers);
 }
 
 }  // namespace

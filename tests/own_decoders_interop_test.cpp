@@ -10,9 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "kit/picture_words.h"
 #include "picture/gif_decoder.h"
 #include "picture/lbm_decoder.h"
 #include "picture/pcx_decoder.h"
+#include "support/picture_rows.h"
 #include "support/scratch.h"
 #include "support/system.h"
 
@@ -152,23 +154,26 @@ TEST_P(OwnDecodersInteroperability, DecodeEveryPixelAsTheOracleDoes) {
     // The GIF cases named for a variant have it.
     const std::string title = c.title;
     if (title.find("Transparent") != std::string::npos) {
-        ASSERT_NE(read->description.find("with a transparent colour"), std::string::npos)
-            << read->description;
+        ASSERT_NE(describe_picture(read->facts).find("with a transparent colour"),
+                  std::string::npos)
+            << describe_picture(read->facts);
     }
     if (title.find("Interlaced") != std::string::npos) {
-        ASSERT_NE(read->description.find("interlaced"), std::string::npos) << read->description;
+        ASSERT_NE(describe_picture(read->facts).find("interlaced"), std::string::npos)
+            << describe_picture(read->facts);
     }
-    ASSERT_EQ(read->width, oracle.width);
-    ASSERT_EQ(read->height, oracle.height);
+    ASSERT_EQ(read->width(), oracle.width);
+    ASSERT_EQ(read->height(), oracle.height);
     ASSERT_EQ(oracle.pixels.size(), static_cast<std::size_t>(oracle.width * oracle.height));
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width));
-    for (std::int64_t y = 0; y < read->height; ++y) {
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width()));
+    for (std::int64_t y = 0; y < read->height(); ++y) {
         read->read_colours(y, row.data());
-        for (std::int64_t x = 0; x < read->width; ++x) {
+        for (std::int64_t x = 0; x < read->width(); ++x) {
             const std::uint32_t want =
                 oracle.pixels[static_cast<std::size_t>(y * oracle.width + x)];
             ASSERT_EQ(row[static_cast<std::size_t>(x)], want)
-                << "first mismatch at (" << x << ", " << y << ") in " << read->description;
+                << "first mismatch at (" << x << ", " << y << ") in "
+                << describe_picture(read->facts);
         }
     }
 }
@@ -422,15 +427,16 @@ TEST(GiflibPictures, DecodeAsPillowDoes) {
         const Ppm oracle = read_ppm(testing::read_file(scratch / "oracle.ppm"));
         const Read<Picture> read = decode_gif(ByteString(std::span<const std::uint8_t>(file)));
         ASSERT_TRUE(read) << describe(read.refusal());
-        ASSERT_EQ(read->width, oracle.width);
-        ASSERT_EQ(read->height, oracle.height);
-        std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width));
-        for (std::int64_t y = 0; y < read->height; ++y) {
+        ASSERT_EQ(read->width(), oracle.width);
+        ASSERT_EQ(read->height(), oracle.height);
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width()));
+        for (std::int64_t y = 0; y < read->height(); ++y) {
             read->read_colours(y, row.data());
-            for (std::int64_t x = 0; x < read->width; ++x) {
+            for (std::int64_t x = 0; x < read->width(); ++x) {
                 ASSERT_EQ(row[static_cast<std::size_t>(x)],
                           oracle.pixels[static_cast<std::size_t>(y * oracle.width + x)])
-                    << "first mismatch at (" << x << ", " << y << ") in " << read->description;
+                    << "first mismatch at (" << x << ", " << y << ") in "
+                    << describe_picture(read->facts);
             }
         }
     }

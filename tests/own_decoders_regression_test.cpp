@@ -8,6 +8,7 @@
 #include "picture/gif_decoder.h"
 #include "picture/lbm_decoder.h"
 #include "picture/pcx_decoder.h"
+#include "support/picture_rows.h"
 #include "support/scratch.h"
 
 namespace titleimport {
@@ -16,13 +17,15 @@ namespace {
 std::string check(const Read<Picture>& read) {
     if (!read) return describe(read.refusal()).empty() ? "a refusal without words" : "";
     const Picture& picture = *read;
-    const auto pixels = static_cast<std::size_t>(picture.width * picture.height);
-    if (picture.indexed && (picture.numbers.size() != pixels || picture.palette.size() > 256)) {
+    const auto pixels = static_cast<std::size_t>(picture.width() * picture.height());
+    if (picture.indexed() &&
+        (testing::numbers_of(picture).size() != pixels || picture.palette().size() > 256)) {
         return "numbers or palette of the wrong size";
     }
-    if (!picture.indexed && picture.colours.size() != pixels) return "colours of the wrong size";
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width));
-    for (std::int64_t y = 0; y < picture.height; ++y) picture.read_colours(y, row.data());
+    if (!picture.indexed() && testing::colours_of(picture).size() != pixels)
+        return "colours of the wrong size";
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width()));
+    for (std::int64_t y = 0; y < picture.height(); ++y) picture.read_colours(y, row.data());
     return "";
 }
 
@@ -36,9 +39,9 @@ TEST(OwnDecodersFuzzRegressions, KeepTheDecodersInvariants) {
         const ByteString file{std::span<const std::uint8_t>(bytes)};
         PictureLimits limits;
         limits.largest_pixel_count = std::uint64_t{1} << 22;
-        EXPECT_EQ(check(decode_gif(file, limits)), "") << path;
-        EXPECT_EQ(check(decode_pcx(file, limits)), "") << path;
-        EXPECT_EQ(check(decode_lbm(file, limits)), "") << path;
+        EXPECT_EQ(check(decode_gif(file, DecodeOptions{limits})), "") << path;
+        EXPECT_EQ(check(decode_pcx(file, DecodeOptions{limits})), "") << path;
+        EXPECT_EQ(check(decode_lbm(file, DecodeOptions{limits})), "") << path;
         ++inputs;
     }
     EXPECT_GT(inputs, 0) << "the regression folder went missing";

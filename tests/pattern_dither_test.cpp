@@ -8,6 +8,7 @@
 
 #include "colour/colour_rule.h"
 #include "colour_test_support.h"
+#include "support/picture_rows.h"
 
 namespace titleimport {
 namespace {
@@ -18,10 +19,10 @@ using colour_test::true_colour_picture;
 
 std::vector<std::uint8_t> dither(const Picture& picture) {
     PatternDither pattern;
-    const std::size_t width = std::size_t(picture.width);
-    std::vector<std::uint8_t> numbers(width * std::size_t(picture.height));
-    for (std::int64_t y = 0; y < picture.height; ++y) {
-        pattern.dither_row(y, picture.colours.data() + std::size_t(y) * width, width,
+    const std::size_t width = std::size_t(picture.width());
+    std::vector<std::uint8_t> numbers(width * std::size_t(picture.height()));
+    for (std::int64_t y = 0; y < picture.height(); ++y) {
+        pattern.dither_row(y, testing::colours_of(picture).data() + std::size_t(y) * width, width,
                            numbers.data() + std::size_t(y) * width);
     }
     return numbers;
@@ -88,7 +89,7 @@ TEST(PatternDither, AColourGivesTheSamePatternAnywhere) {
         const Picture flat = true_colour_picture(8, 8, [&](auto, auto) { return colour; });
         const std::vector<std::uint8_t> tile = dither(flat);
         for (std::size_t i = 0; i < numbers.size(); ++i) {
-            if (picture.colours[i] != colour) continue;
+            if (testing::colours_of(picture)[i] != colour) continue;
             const std::size_t x = i % 77, y = i / 77;
             ASSERT_EQ(numbers[i], tile[(y % 8) * 8 + x % 8]) << std::hex << colour;
         }

@@ -6,7 +6,9 @@
 #include <random>
 #include <string>
 
+#include "kit/picture_words.h"
 #include "support/pcx_writer.h"
+#include "support/picture_rows.h"
 
 namespace titleimport {
 namespace {
@@ -15,7 +17,7 @@ using testing::Bytes;
 using testing::PcxPlan;
 
 Read<Picture> decode(const Bytes& file, const PictureLimits& limits = {}) {
-    return decode_pcx(ByteString(std::span<const std::uint8_t>(file)), limits);
+    return decode_pcx(ByteString(std::span<const std::uint8_t>(file)), DecodeOptions{limits});
 }
 
 std::vector<Rgb> random_palette(std::size_t entries, std::uint32_t seed) {
@@ -89,11 +91,11 @@ std::vector<std::uint32_t> expected_colours(const PcxPlan& plan) {
 }
 
 std::string first_mismatch(const Picture& picture, const std::vector<std::uint32_t>& expected) {
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width));
-    for (std::int64_t y = 0; y < picture.height; ++y) {
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width()));
+    for (std::int64_t y = 0; y < picture.height(); ++y) {
         picture.read_colours(y, row.data());
-        for (std::int64_t x = 0; x < picture.width; ++x) {
-            const std::uint32_t want = expected[static_cast<std::size_t>(y * picture.width + x)];
+        for (std::int64_t x = 0; x < picture.width(); ++x) {
+            const std::uint32_t want = expected[static_cast<std::size_t>(y * picture.width() + x)];
             if (row[static_cast<std::size_t>(x)] != want) {
                 char text[96];
                 std::snprintf(text, sizeof text, "at (%lld, %lld): %06X where it must be %06X",
@@ -120,15 +122,15 @@ TEST_P(PcxVariants, DecodeToThePlansColoursAndNumbers) {
     const Bytes file = testing::make_pcx(c.plan);
     const Read<Picture> read = decode(file);
     ASSERT_TRUE(read) << describe(read.refusal());
-    EXPECT_EQ(read->width, c.plan.width);
-    EXPECT_EQ(read->height, c.plan.height);
+    EXPECT_EQ(read->width(), c.plan.width);
+    EXPECT_EQ(read->height(), c.plan.height);
     EXPECT_EQ(first_mismatch(*read, expected_colours(c.plan)), "");
     const bool indexed = !(c.plan.bits == 8 && c.plan.planes > 1);
-    ASSERT_EQ(read->indexed, indexed);
+    ASSERT_EQ(read->indexed(), indexed);
     if (indexed) {
-        EXPECT_EQ(testing::bytes_of(read->numbers), c.plan.numbers);
+        EXPECT_EQ(testing::numbers_of(*read), c.plan.numbers);
     }
-    EXPECT_EQ(read->description, c.description);
+    EXPECT_EQ(describe_picture(read->facts), c.description);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,7 +203,7 @@ TEST(PcxDecoder, OneBitWithABlankHeaderPaletteIsBlackAndWhite) {
         p.header_palette = {{7, 7, 7}, {7, 7, 7}};
     })));
     ASSERT_TRUE(read) << describe(read.refusal());
-    EXPECT_EQ(read->palette, (std::vector<Rgb>{{0, 0, 0}, {255, 255, 255}}));
+    EXPECT_EQ(read->palette(), (std::vector<Rgb>{{0, 0, 0}, {255, 255, 255}}));
 }
 
 // A run that goes on past the last row is cut at the picture's end.
@@ -215,14 +217,14 @@ TEST(PcxDecoder, ARunPastThePictureIsCut) {
     file.insert(file.end(), {0xFF, 9, 0xFF, 9, 0xFF, 9});  // 189 bytes for the picture's 8
     const Read<Picture> read = decode(file);
     ASSERT_TRUE(read) << describe(read.refusal());
-    EXPECT_EQ(testing::bytes_of(read->numbers), Bytes(8, 9));
+    EXPECT_EQ(testing::numbers_of(*read), Bytes(8, 9));
 
     // A run that carries the last row's end and then some into a row that is not there.
     file.resize(128);
     file.insert(file.end(), {1, 2, 3, 0xC7, 4});
     const Read<Picture> across = decode(file);
     ASSERT_TRUE(across) << describe(across.refusal());
-    EXPECT_EQ(testing::bytes_of(across->numbers), (Bytes{1, 2, 3, 4, 4, 4, 4, 4}));
+    EXPECT_EQ(testing::numbers_of(*across), (Bytes{1, 2, 3, 4, 4, 4, 4, 4}));
 }
 
 struct PcxRefusalCase {
@@ -257,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PcxRefusalCase{"NotAPcx",
                                      [] { return patched(plain(), 0, {'P'}); },
                                      RefusalCode::not_a_picture,
-                                     {"50 05 01 04 (\"P???\")"}},
+                                     {"50 05 01 04 00 00 00 00"}},
                       PcxRefusalCase{"CutInsideTheHeader",
                                      [] {
                                          Bytes file = plain();
@@ -283,13 +285,13 @@ INSTANTIATE_TEST_SUITE_P(
                                          return patched(plain(), 4, {5, 0, 0, 0, 0, 0});
                                      },
                                      RefusalCode::picture_empty,
-                                     {"-4", "4"}},
+                                     {"picture", "-4", "4"}},
                       PcxRefusalCase{"HugeClaimedSize",
                                      [] {
                                          return patched(plain(), 8, {0xFE, 0xFF, 0xFE, 0xFF});
                                      },
                                      RefusalCode::picture_too_many_pixels,
-                                     {"65535", "65535", "4294836225", "268435456"}},
+                                     {"picture", "65535", "65535", "4294836225", "268435456"}},
                       PcxRefusalCase{"RowsTooShortForTheWidth",
                                      [] {
                                          return patched(plain(), 66, {7, 0});

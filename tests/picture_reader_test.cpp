@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/picture_words.h"
 #include "picture/png_writer.h"
 #include "support/bitmap_fixture.h"
 #include "support/gif_writer.h"
 #include "support/ilbm_writer.h"
 #include "support/pcx_writer.h"
+#include "support/picture_rows.h"
 
 namespace titleimport {
 namespace {
@@ -61,8 +63,8 @@ TEST(PictureReader, DispatchesToTheDecoderOfTheFormat) {
     testing::BitmapFixture bitmap = testing::random_bitmap(16, 4, 7);
     const Read<Picture> from_bmp = read_picture(as_bytes(testing::make_bitmap(bitmap)));
     ASSERT_TRUE(from_bmp) << describe(from_bmp.refusal());
-    EXPECT_TRUE(from_bmp->indexed);
-    EXPECT_EQ(from_bmp->description,
+    EXPECT_TRUE(from_bmp->indexed());
+    EXPECT_EQ(describe_picture(from_bmp->facts),
               "a BMP of 16 x 4, 4 bits per pixel (16 palette entries), uncompressed, 40-byte "
               "header, bottom "
               "row first");
@@ -70,9 +72,9 @@ TEST(PictureReader, DispatchesToTheDecoderOfTheFormat) {
     ASSERT_TRUE(png);
     const Read<Picture> from_png = read_picture(*png);
     ASSERT_TRUE(from_png) << describe(from_png.refusal());
-    EXPECT_EQ(from_png->description, "a PNG of 16 x 4, 4-bit palette of 16 colours");
-    EXPECT_EQ(testing::bytes_of(from_png->numbers), testing::bytes_of(from_bmp->numbers));
-    EXPECT_EQ(from_png->palette, from_bmp->palette);
+    EXPECT_EQ(describe_picture(from_png->facts), "a PNG of 16 x 4, 4-bit palette of 16 colours");
+    EXPECT_EQ(testing::numbers_of(*from_png), testing::numbers_of(*from_bmp));
+    EXPECT_EQ(from_png->palette(), from_bmp->palette());
 }
 
 TEST(PictureReader, EveryOwnDecodersFormatReachesItsDecoder) {
@@ -98,7 +100,8 @@ TEST(PictureReader, EveryOwnDecodersFormatReachesItsDecoder) {
     for (const auto& c : cases) {
         const Read<Picture> read = read_picture(as_bytes(c.file));
         ASSERT_TRUE(read) << c.name << ": " << describe(read.refusal());
-        EXPECT_EQ(read->description.rfind(c.description_start, 0), 0u) << read->description;
+        EXPECT_EQ(describe_picture(read->facts).rfind(c.description_start, 0), 0u)
+            << describe_picture(read->facts);
     }
 }
 

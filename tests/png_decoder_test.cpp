@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "kit/picture_words.h"
 #include "picture/picture_reader.h"
 #include "support/picture_oracle.h"
+#include "support/picture_rows.h"
 #include "support/png_fixture.h"
 #include "support/scratch.h"
 
@@ -75,8 +77,8 @@ TEST(PngDecoder, EveryColourTypeAndDepthReadsAsPngtopamReadsIt) {
         ASSERT_TRUE(read) << describe(read.refusal());
         const bool indexed =
             c.colour_type == PNG_COLOR_TYPE_GRAY || c.colour_type == PNG_COLOR_TYPE_PALETTE;
-        EXPECT_EQ(read->indexed, indexed);
-        EXPECT_EQ(read->warnings, std::vector<std::string>{});
+        EXPECT_EQ(read->indexed(), indexed);
+        EXPECT_EQ(testing::warnings_of(*read), std::vector<std::string>{});
         expect_as_oracle_reads(folder.file(std::string(c.name) + ".png"), *read);
     }
 }
@@ -95,7 +97,7 @@ TEST(PngDecoder, DescribesWhatItRead) {
     for (const auto& c : cases) {
         const Read<Picture> read = decode_png(as_bytes(write_fixture({c.variant})));
         ASSERT_TRUE(read);
-        EXPECT_EQ(read->description, c.description);
+        EXPECT_EQ(describe_picture(read->facts), c.description);
     }
 }
 
@@ -103,11 +105,11 @@ TEST(PngDecoder, PaletteKeepsItsNumbersAndTransparentEntriesTurnBlack) {
     const Read<Picture> read =
         decode_png(as_bytes(write_fixture({{"", PNG_COLOR_TYPE_PALETTE, 2, false, true}})));
     ASSERT_TRUE(read);
-    ASSERT_EQ(read->palette.size(), 4u);
-    EXPECT_EQ(read->palette[0], (Rgb{0, 0, 0}));      // alpha 0: black
-    EXPECT_EQ(read->palette[1], (Rgb{10, 254, 13}));  // alpha 255: as stored
-    EXPECT_EQ(read->palette[2], (Rgb{5, 73, 8}));  // (17, 253, 26), alpha 74: round(c * 74 / 255)
-    EXPECT_EQ(read->numbers.size(), 37u * 23u);
+    ASSERT_EQ(read->palette().size(), 4u);
+    EXPECT_EQ(read->palette()[0], (Rgb{0, 0, 0}));      // alpha 0: black
+    EXPECT_EQ(read->palette()[1], (Rgb{10, 254, 13}));  // alpha 255: as stored
+    EXPECT_EQ(read->palette()[2], (Rgb{5, 73, 8}));  // (17, 253, 26), alpha 74: round(c * 74 / 255)
+    EXPECT_EQ(testing::numbers_of(*read).size(), 37u * 23u);
 }
 
 // PngSuite and libpng's test pictures, from Debian's libpng1.6 source package.
@@ -236,7 +238,7 @@ TEST(PngDecoder, HostileFilesAreRefusedNamingTheFault) {
     }
     PictureLimits small;
     small.largest_pixel_count = 100;
-    const Read<Picture> limited = decode_png(as_bytes(good), small);
+    const Read<Picture> limited = decode_png(as_bytes(good), DecodeOptions{small});
     ASSERT_FALSE(limited);
     EXPECT_EQ(describe(limited.refusal()),
               "a picture of 37 x 23 = 851 pixels, more than titlekit takes (100)");
@@ -250,7 +252,7 @@ TEST(PngDecoder, EveryTruncationIsRefusedUnlessOnlyTheEndIsMissing) {
             decode_png(as_bytes(Bytes(good.begin(), good.begin() + static_cast<long>(size))));
         if (size >= iend) {
             ASSERT_TRUE(read) << size;
-            EXPECT_EQ(read->warnings,
+            EXPECT_EQ(testing::warnings_of(*read),
                       std::vector<std::string>{"the PNG ends without its IEND chunk"});
         } else {
             ASSERT_FALSE(read) << size;

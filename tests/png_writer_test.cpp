@@ -6,34 +6,29 @@
 
 #include "picture/png_decoder.h"
 #include "support/picture_oracle.h"
+#include "support/picture_rows.h"
 #include "support/scratch.h"
 
 namespace titleimport {
 namespace {
 
 Picture indexed_picture(int colours, int largest_number) {
-    Picture picture;
-    picture.width = 19;
-    picture.height = 7;
-    picture.indexed = true;
+    std::vector<Rgb> palette;
     for (int i = 0; i < colours; ++i) {
-        picture.palette.push_back({static_cast<std::uint8_t>(i * 3),
-                                   static_cast<std::uint8_t>(200 - i / 2),
-                                   static_cast<std::uint8_t>(i * 11)});
+        palette.push_back({static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(200 - i / 2),
+                           static_cast<std::uint8_t>(i * 11)});
     }
+    ByteString numbers;
     for (int i = 0; i < 19 * 7; ++i) {
-        picture.numbers.append_byte(static_cast<std::uint8_t>((i * 5) % (largest_number + 1)));
+        numbers.append_byte(static_cast<std::uint8_t>((i * 5) % (largest_number + 1)));
     }
-    return picture;
+    return Picture::of_numbers({19, 7, true, std::move(palette)}, std::move(numbers));
 }
 
 Picture rgb_picture() {
-    Picture picture;
-    picture.width = 23;
-    picture.height = 9;
-    for (std::uint32_t i = 0; i < 23 * 9; ++i)
-        picture.colours.push_back(i * 0x010203u * 97 & 0xffffff);
-    return picture;
+    std::vector<std::uint32_t> colours;
+    for (std::uint32_t i = 0; i < 23 * 9; ++i) colours.push_back(i * 0x010203u * 97 & 0xffffff);
+    return Picture::of_colours(23, 9, std::move(colours));
 }
 
 TEST(PngWriter, PicturesReadBackAsPngtopamReadsThemInTheFewestBits) {
@@ -56,7 +51,7 @@ TEST(PngWriter, PicturesReadBackAsPngtopamReadsThemInTheFewestBits) {
         ASSERT_TRUE(written) << c.name << ": " << describe(written.refusal());
         const ByteString& bytes = *written;
         EXPECT_EQ(bytes[24], c.depth) << c.name;  // IHDR's bit depth
-        EXPECT_EQ(bytes[25], c.picture.indexed ? 3 : 2) << c.name;
+        EXPECT_EQ(bytes[25], c.picture.indexed() ? 3 : 2) << c.name;
         const testing::Bytes file(bytes.data(), bytes.data() + bytes.size());
         EXPECT_EQ(
             testing::hex(testing::Bytes(file.end() - 12, file.end())),
@@ -69,9 +64,8 @@ TEST(PngWriter, PicturesReadBackAsPngtopamReadsThemInTheFewestBits) {
         // Our own decoder gives the numbers back too.
         const Read<Picture> back = decode_png(bytes);
         ASSERT_TRUE(back);
-        if (c.picture.indexed) {
-            EXPECT_EQ(testing::bytes_of(back->numbers), testing::bytes_of(c.picture.numbers))
-                << c.name;
+        if (c.picture.indexed()) {
+            EXPECT_EQ(testing::numbers_of(*back), testing::numbers_of(c.picture)) << c.name;
         }
         const Read<ByteString> again = write_png(c.picture);
         ASSERT_TRUE(again);

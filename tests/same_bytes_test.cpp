@@ -154,22 +154,13 @@ Bytes png(const Picture& picture) {
 }
 
 Bytes true_colour_png(std::vector<std::uint32_t> colours, std::int64_t width, std::int64_t height) {
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.colours = std::move(colours);
-    return png(picture);
+    return png(Picture::of_colours(width, height, std::move(colours)));
 }
 
 Bytes indexed_png(const std::vector<std::uint8_t>& numbers, const std::vector<Rgb>& table,
                   std::int64_t width, std::int64_t height) {
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.indexed = true;
-    picture.palette = table;
-    for (const std::uint8_t n : numbers) picture.numbers.append_byte(n);
-    return png(picture);
+    return png(Picture::of_numbers({width, height, true, table},
+                                   ByteString(std::span<const std::uint8_t>(numbers))));
 }
 
 Bytes true_colour_bmp(const std::vector<std::uint32_t>& colours, std::int32_t width,

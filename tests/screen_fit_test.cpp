@@ -20,16 +20,19 @@ namespace {
 
 using Kind = ScreenPlan::Kind;
 
+// What the fit must carry over from the picture it is given.
+const std::vector<PictureWarning> test_warnings = {
+    {PictureWarningCode::library_said, {"the test", "made by the test"}}};
+
 Picture true_colour(std::int64_t width, std::int64_t height,
                     const std::function<std::uint32_t(std::int64_t, std::int64_t)>& colour) {
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.colours.reserve(static_cast<std::size_t>(width * height));
+    std::vector<std::uint32_t> colours;
+    colours.reserve(static_cast<std::size_t>(width * height));
     for (std::int64_t y = 0; y < height; ++y) {
-        for (std::int64_t x = 0; x < width; ++x) picture.colours.push_back(colour(x, y));
+        for (std::int64_t x = 0; x < width; ++x) colours.push_back(colour(x, y));
     }
-    picture.description = "made by the test";
+    Picture picture = Picture::of_colours(width, height, std::move(colours));
+    picture.facts.warnings = test_warnings;
     return picture;
 }
 
@@ -39,15 +42,11 @@ Picture flat(std::int64_t width, std::int64_t height, std::uint32_t colour) {
 
 Picture indexed(std::int64_t width, std::int64_t height, const std::vector<Rgb>& palette,
                 const std::function<std::uint8_t(std::int64_t, std::int64_t)>& number) {
-    Picture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.indexed = true;
-    picture.palette = palette;
+    ByteString numbers;
     for (std::int64_t y = 0; y < height; ++y) {
-        for (std::int64_t x = 0; x < width; ++x) picture.numbers.append_byte(number(x, y));
+        for (std::int64_t x = 0; x < width; ++x) numbers.append_byte(number(x, y));
     }
-    return picture;
+    return Picture::of_numbers({width, height, true, palette}, std::move(numbers));
 }
 
 std::uint32_t packed(Rgb c) {
@@ -60,9 +59,18 @@ std::vector<Rgb> ega_palette() {
 
 // A picture's colours, whatever it holds.
 std::vector<std::uint32_t> colours_of(const Picture& picture) {
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(picture.width * picture.height));
-    for (std::int64_t y = 0; y < picture.height; ++y) {
-        picture.read_colours(y, &out[static_cast<std::size_t>(y * picture.width)]);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(picture.pixel_count()));
+    for (std::int64_t y = 0; y < picture.height(); ++y) {
+        picture.read_colours(y, &out[static_cast<std::size_t>(y * picture.width())]);
+    }
+    return out;
+}
+
+// An indexed picture's colour numbers.
+std::vector<std::uint8_t> numbers_of(const Picture& picture) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(picture.pixel_count()));
+    for (std::int64_t y = 0; y < picture.height(); ++y) {
+        picture.read_numbers(y, &out[static_cast<std::size_t>(y * picture.width())]);
     }
     return out;
 }
@@ -72,11 +80,11 @@ std::vector<std::uint32_t> colours_of(const Picture& picture) {
 std::string first_stray(const Picture& picture, std::int64_t left, std::int64_t top,
                         std::int64_t right, std::int64_t bottom, std::uint32_t inside) {
     const std::vector<std::uint32_t> colours = colours_of(picture);
-    for (std::int64_t y = 0; y < picture.height; ++y) {
-        for (std::int64_t x = 0; x < picture.width; ++x) {
+    for (std::int64_t y = 0; y < picture.height(); ++y) {
+        for (std::int64_t x = 0; x < picture.width(); ++x) {
             const bool in = x >= left && x < right && y >= top && y < bottom;
             const std::uint32_t want = in ? inside : 0;
-            const std::uint32_t got = colours[static_cast<std::size_t>(y * picture.width + x)];
+            const std::uint32_t got = colours[static_cast<std::size_t>(y * picture.width() + x)];
             if (got != want) {
                 std::ostringstream words;
                 words << "(" << x << ", " << y << ") is " << std::hex << got << ", not " << want;
@@ -187,16 +195,16 @@ TEST(ScreenFit, BarsBordersAndWordsForEveryShapeAndMode) {
         EXPECT_EQ(plan.report, c.report);
         const FittedPicture fitted = fit_to_screen(picture, plan);
         EXPECT_EQ(fitted.report, c.report);
-        EXPECT_EQ(fitted.picture.description, "made by the test");
+        EXPECT_EQ(fitted.picture.facts.warnings, test_warnings);
         if (c.kind == Kind::as_it_is) {
-            EXPECT_EQ(fitted.picture.width, c.width);
-            EXPECT_EQ(fitted.picture.height, c.height);
-            EXPECT_EQ(fitted.picture.colours, picture.colours);
+            EXPECT_EQ(fitted.picture.width(), c.width);
+            EXPECT_EQ(fitted.picture.height(), c.height);
+            EXPECT_EQ(colours_of(fitted.picture), colours_of(picture));
             continue;
         }
-        ASSERT_EQ(fitted.picture.width, 320);
-        ASSERT_EQ(fitted.picture.height, 200);
-        EXPECT_FALSE(fitted.picture.indexed);
+        ASSERT_EQ(fitted.picture.width(), 320);
+        ASSERT_EQ(fitted.picture.height(), 200);
+        EXPECT_FALSE(fitted.picture.indexed());
         if (c.kind == Kind::whole_blocks) {
             EXPECT_EQ(first_stray(fitted.picture, 0, 0, 320, 200, white), "");
             continue;
@@ -259,23 +267,23 @@ Picture random_title(std::uint32_t seed) {
 }
 
 Picture enlarged(const Picture& small, std::int64_t k) {
-    if (small.indexed) {
-        return indexed(
-            small.width * k, small.height * k, small.palette, [&](std::int64_t x, std::int64_t y) {
-                return small.numbers[static_cast<std::size_t>(y / k * small.width + x / k)];
-            });
+    const std::int64_t width = small.width();
+    if (small.indexed()) {
+        const std::vector<std::uint8_t> numbers = numbers_of(small);
+        return indexed(width * k, small.height() * k, small.palette(),
+                       [&](std::int64_t x, std::int64_t y) {
+                           return numbers[static_cast<std::size_t>(y / k * width + x / k)];
+                       });
     }
-    return true_colour(small.width * k, small.height * k, [&](std::int64_t x, std::int64_t y) {
-        return small.colours[static_cast<std::size_t>(y / k * small.width + x / k)];
+    const std::vector<std::uint32_t> colours = colours_of(small);
+    return true_colour(width * k, small.height() * k, [&](std::int64_t x, std::int64_t y) {
+        return colours[static_cast<std::size_t>(y / k * width + x / k)];
     });
 }
 
 TEST(ScreenFit, AnEnlargementOfATitleComesBackExactly) {
     const Picture title = random_title(7);
-    Picture true_title;
-    true_title.width = 320;
-    true_title.height = 200;
-    true_title.colours = colours_of(title);
+    const Picture true_title = Picture::of_colours(320, 200, colours_of(title));
     for (const std::int64_t k : {2, 3, 4}) {
         for (const ScreenFit mode : {ScreenFit::fit, ScreenFit::fill, ScreenFit::stretch}) {
             SCOPED_TRACE(::testing::Message() << k << "x, mode " << static_cast<int>(mode));
@@ -287,16 +295,14 @@ TEST(ScreenFit, AnEnlargementOfATitleComesBackExactly) {
             EXPECT_EQ(fitted.report, "Reduced " + size + " to 320 x 200 by whole " + block +
                                          " blocks: it is a 320 x 200 picture enlarged, each "
                                          "block one colour.");
-            ASSERT_TRUE(fitted.picture.indexed);
-            EXPECT_EQ(fitted.picture.width, 320);
-            EXPECT_EQ(fitted.picture.height, 200);
-            EXPECT_EQ(fitted.picture.palette, title.palette);
-            EXPECT_TRUE(fitted.picture.numbers.bytes().size() == title.numbers.size() &&
-                        std::equal(title.numbers.bytes().begin(), title.numbers.bytes().end(),
-                                   fitted.picture.numbers.bytes().begin()));
+            ASSERT_TRUE(fitted.picture.indexed());
+            EXPECT_EQ(fitted.picture.width(), 320);
+            EXPECT_EQ(fitted.picture.height(), 200);
+            EXPECT_EQ(fitted.picture.palette(), title.palette());
+            EXPECT_EQ(numbers_of(fitted.picture), numbers_of(title));
             const FittedPicture from_true = fit_to_screen(enlarged(true_title, k), mode);
-            EXPECT_FALSE(from_true.picture.indexed);
-            EXPECT_EQ(from_true.picture.colours, true_title.colours);
+            EXPECT_FALSE(from_true.picture.indexed());
+            EXPECT_EQ(colours_of(from_true.picture), colours_of(true_title));
         }
     }
 }
@@ -307,20 +313,19 @@ TEST(ScreenFit, ANearEnlargementIsScaledAsDrawn) {
     const std::int64_t odd_pixels[][2] = {{1, 0}, {0, 1}, {639, 399}, {320, 201}, {5, 0}};
     for (const auto& odd : odd_pixels) {
         SCOPED_TRACE(::testing::Message() << odd[0] << ", " << odd[1]);
-        Picture big = enlarged(title, 2);
+        std::vector<std::uint8_t> numbers = numbers_of(enlarged(title, 2));
         const std::size_t at = static_cast<std::size_t>(odd[1] * 640 + odd[0]);
-        const std::uint8_t other = static_cast<std::uint8_t>((big.numbers[at] + 1) % 20);
-        big.numbers.truncate(at);
-        big.numbers.append_byte(other);
-        const Picture rest = enlarged(title, 2);
-        big.numbers.append(rest.numbers.bytes().subspan(at + 1));
+        numbers[at] = static_cast<std::uint8_t>((numbers[at] + 1) % 20);
+        const Picture big = indexed(640, 400, title.palette(), [&](std::int64_t x, std::int64_t y) {
+            return numbers[static_cast<std::size_t>(y * 640 + x)];
+        });
         EXPECT_FALSE(is_block_enlargement(big, 2));
         const FittedPicture fitted = fit_to_screen(big, ScreenFit::fit);
         // Taken as drawn with square pixels: 640 x 400 is 16:10, so bars.
         EXPECT_EQ(fitted.report,
                   "Scaled 640 x 400 to 320 x 167 as the game's 4:3 screen shows it, with black "
                   "bars above and below.");
-        EXPECT_FALSE(fitted.picture.indexed);
+        EXPECT_FALSE(fitted.picture.indexed());
     }
     // A wallpaper of a size an enlargement could have.
     std::mt19937 random(3);
@@ -337,18 +342,14 @@ TEST(ScreenFit, FiltersInLinearLight) {
     const Picture board = true_colour(
         640, 480, [](std::int64_t x, std::int64_t y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; });
     const FittedPicture fitted = fit_to_screen(board, ScreenFit::fit);
-    ASSERT_EQ(fitted.picture.width, 320);
-    ASSERT_EQ(fitted.picture.height, 200);
+    ASSERT_EQ(fitted.picture.width(), 320);
+    ASSERT_EQ(fitted.picture.height(), 200);
     EXPECT_EQ(linear_to_srgb(0.5f), 188);
     // The rows and columns at the edges are weighted to one side: inside them, 188 everywhere.
-    Picture inside;
-    inside.width = 316;
-    inside.height = 196;
-    for (std::int64_t y = 2; y < 198; ++y) {
-        for (std::int64_t x = 2; x < 318; ++x) {
-            inside.colours.push_back(fitted.picture.colours[static_cast<std::size_t>(y * 320 + x)]);
-        }
-    }
+    const std::vector<std::uint32_t> fitted_colours = colours_of(fitted.picture);
+    const Picture inside = true_colour(316, 196, [&](std::int64_t x, std::int64_t y) {
+        return fitted_colours[static_cast<std::size_t>((y + 2) * 320 + x + 2)];
+    });
     EXPECT_EQ(first_stray(inside, 0, 0, 316, 196, 0xBCBCBC), "");
 }
 
@@ -357,13 +358,11 @@ TEST(ScreenFit, AnIndexedPictureScalesAsItsColoursDo) {
     const Picture numbers = indexed(700, 500, ega_palette(), [&](std::int64_t, std::int64_t) {
         return static_cast<std::uint8_t>(random() % 17);  // 16 is past the palette: black
     });
-    Picture colours;
-    colours.width = numbers.width;
-    colours.height = numbers.height;
-    colours.colours = colours_of(numbers);
+    const Picture colours =
+        Picture::of_colours(numbers.width(), numbers.height(), colours_of(numbers));
     for (const ScreenFit mode : {ScreenFit::fit, ScreenFit::fill, ScreenFit::stretch}) {
-        EXPECT_EQ(fit_to_screen(numbers, mode).picture.colours,
-                  fit_to_screen(colours, mode).picture.colours);
+        EXPECT_EQ(colours_of(fit_to_screen(numbers, mode).picture),
+                  colours_of(fit_to_screen(colours, mode).picture));
     }
 }
 
@@ -374,8 +373,8 @@ std::vector<std::uint32_t> imagemagick_resize(const Picture& picture, std::int64
                                               std::int64_t top, std::int64_t crop_width,
                                               std::int64_t crop_height) {
     testing::ScratchFolder folder;
-    const std::string header =
-        "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
+    const std::string header = "P6\n" + std::to_string(picture.width()) + " " +
+                               std::to_string(picture.height()) + "\n255\n";
     testing::Bytes file(header.begin(), header.end());
     for (std::uint32_t c : colours_of(picture)) {
         file.insert(file.end(), {static_cast<std::uint8_t>(c >> 16),
@@ -450,10 +449,11 @@ TEST(ScreenFit, ScalesAsImageMagickDoesInLinearLight) {
         ASSERT_EQ(oracle.size(), static_cast<std::size_t>(width * height));
         int largest = 0;
         double total = 0;
+        const std::vector<std::uint32_t> fitted_colours = colours_of(fitted.picture);
         for (std::int64_t y = 0; y < height; ++y) {
             for (std::int64_t x = 0; x < width; ++x) {
                 const std::uint32_t ours =
-                    fitted.picture.colours[static_cast<std::size_t>((y + top) * 320 + x + left)];
+                    fitted_colours[static_cast<std::size_t>((y + top) * 320 + x + left)];
                 const std::uint32_t theirs = oracle[static_cast<std::size_t>(y * width + x)];
                 for (int shift = 0; shift < 24; shift += 8) {
                     const int difference = std::abs(static_cast<int>(ours >> shift & 0xFF) -
@@ -490,10 +490,12 @@ TEST(ScreenFit, TheSameBitsOnEverySystem) {
         true_colour(3001, 9, [&](std::int64_t, std::int64_t) { return random() & 0xFFFFFF; });
     const Picture small =
         true_colour(71, 53, [&](std::int64_t, std::int64_t) { return random() & 0xFFFFFF; });
-    EXPECT_EQ(fnv(fit_to_screen(noise, ScreenFit::fit).picture.colours), 204256727887474375u);
-    EXPECT_EQ(fnv(fit_to_screen(noise, ScreenFit::fill).picture.colours), 10787437820198064714u);
-    EXPECT_EQ(fnv(fit_to_screen(thin, ScreenFit::stretch).picture.colours), 17180348867232683299u);
-    EXPECT_EQ(fnv(fit_to_screen(small, ScreenFit::fit).picture.colours), 9211626398585312908u);
+    EXPECT_EQ(fnv(colours_of(fit_to_screen(noise, ScreenFit::fit).picture)), 204256727887474375u);
+    EXPECT_EQ(fnv(colours_of(fit_to_screen(noise, ScreenFit::fill).picture)),
+              10787437820198064714u);
+    EXPECT_EQ(fnv(colours_of(fit_to_screen(thin, ScreenFit::stretch).picture)),
+              17180348867232683299u);
+    EXPECT_EQ(fnv(colours_of(fit_to_screen(small, ScreenFit::fit).picture)), 9211626398585312908u);
 }
 
 }  // namespace

@@ -70,13 +70,11 @@ std::vector<FormatCase> format_cases() {
     bitmap.pixels = numbers();
     const Bytes bmp = testing::make_bitmap(bitmap);
     const Picture indexed = picture_of(bmp);
-    Picture true_colour;
-    true_colour.width = width;
-    true_colour.height = height;
-    true_colour.colours.resize(static_cast<std::size_t>(width * height));
+    std::vector<std::uint32_t> colours(static_cast<std::size_t>(width * height));
     for (std::int64_t y = 0; y < height; ++y) {
-        indexed.read_colours(y, true_colour.colours.data() + y * width);
+        indexed.read_colours(y, colours.data() + y * width);
     }
+    const Picture true_colour = Picture::of_colours(width, height, std::move(colours));
     testing::GifPlan gif;
     gif.screen_width = gif.frame_width = width;
     gif.screen_height = gif.frame_height = height;
@@ -190,13 +188,9 @@ TEST(TitlekitFormats, CheckNamesTheFormatAndWhatItRead) {
         "titlekit fix makes a bitmap it takes: ";
     EXPECT_EQ(text(run.output).substr(0, start.size()), start);
     // A picture of the game's size is taken as it is.
-    Picture screen;
-    screen.width = 320;
-    screen.height = 200;
-    screen.indexed = true;
-    screen.palette = ega_table();
-    for (int i = 0; i < 320 * 200; ++i)
-        screen.numbers.append_byte(static_cast<std::uint8_t>(i % 16));
+    ByteString numbers;
+    for (int i = 0; i < 320 * 200; ++i) numbers.append_byte(static_cast<std::uint8_t>(i % 16));
+    const Picture screen = Picture::of_numbers({320, 200, true, ega_table()}, std::move(numbers));
     folder.put("SCREEN", png_of(screen));
     const testing::RunResult whole = kit(folder, {"check", "SCREEN"});
     EXPECT_EQ(whole.exit_status, 1);

@@ -75,12 +75,12 @@ void expect_blocks(const Bytes& png, std::int32_t width, std::int32_t height,
                    const std::vector<std::uint8_t>& numbers, int block_width, int block_height) {
     const Read<Picture> read = read_picture(ByteString(std::span(png.data(), png.size())));
     ASSERT_TRUE(read) << describe(read.refusal());
-    ASSERT_EQ(read->width, std::int64_t{width} * block_width);
-    ASSERT_EQ(read->height, std::int64_t{height} * block_height);
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width));
-    for (std::int64_t y = 0; y < read->height; ++y) {
+    ASSERT_EQ(read->width(), std::int64_t{width} * block_width);
+    ASSERT_EQ(read->height(), std::int64_t{height} * block_height);
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width()));
+    for (std::int64_t y = 0; y < read->height(); ++y) {
         read->read_colours(y, row.data());
-        for (std::int64_t x = 0; x < read->width; ++x) {
+        for (std::int64_t x = 0; x < read->width(); ++x) {
             const Rgb ega = ega_colours[numbers[static_cast<std::size_t>(y / block_height * width +
                                                                          x / block_width)]];
             const std::uint32_t expected =
@@ -198,12 +198,12 @@ TEST(TitlekitPreview, TheCanvasScreenHoldsThePngsPixels) {
             const std::vector<std::uint8_t> rgba =
                 title_screen_rgba(title.width, title.height, title.numbers.data(), block.first,
                                   block.second, std::uint64_t{1} << 25);
-            ASSERT_EQ(rgba.size(), std::size_t(4 * read->width * read->height));
-            std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width));
-            for (std::int64_t y = 0; y < read->height; ++y) {
+            ASSERT_EQ(rgba.size(), std::size_t(4 * read->width() * read->height()));
+            std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width()));
+            for (std::int64_t y = 0; y < read->height(); ++y) {
                 read->read_colours(y, row.data());
-                for (std::int64_t x = 0; x < read->width; ++x) {
-                    const std::uint8_t* p = &rgba[std::size_t(4 * (y * read->width + x))];
+                for (std::int64_t x = 0; x < read->width(); ++x) {
+                    const std::uint8_t* p = &rgba[std::size_t(4 * (y * read->width() + x))];
                     const std::uint32_t colour =
                         std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
                     ASSERT_EQ(colour, row[std::size_t(x)] & 0xFFFFFF) << x << ", " << y;
@@ -213,7 +213,7 @@ TEST(TitlekitPreview, TheCanvasScreenHoldsThePngsPixels) {
             // One pixel more than allowed: nothing, and the page draws the PNG instead.
             EXPECT_TRUE(title_screen_rgba(title.width, title.height, title.numbers.data(),
                                           block.first, block.second,
-                                          std::uint64_t(read->width * read->height) - 1)
+                                          std::uint64_t(read->width() * read->height()) - 1)
                             .empty());
         }
     }

@@ -12,6 +12,7 @@
 
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
+#include "picture/picture_dither.h"
 #include "picture/screen_fit.h"
 #include "support/bitmap_fixture.h"
 #include "support/bmp_writer.h"
@@ -319,9 +320,7 @@ TEST(TitlekitProcess, FixFitsAPictureOfAnotherSizeToTheScreen) {
         plan.bits = 24;
         plan.width = c.width;
         plan.height = c.height;
-        Picture picture;
-        picture.width = c.width;
-        picture.height = c.height;
+        std::vector<std::uint32_t> colours;
         std::mt19937 random(5);
         for (std::int32_t i = 0; i < c.width * c.height; ++i) {
             // Soft gradients with noise, so the scaler's every weight shows.
@@ -331,8 +330,9 @@ TEST(TitlekitProcess, FixFitsAPictureOfAnotherSizeToTheScreen) {
             const std::uint32_t green = (y * 255 / static_cast<std::uint32_t>(c.height)) ^ 0x55;
             const std::uint32_t blue = random() % 256;
             plan.pixels.push_back({red, green, blue});
-            picture.colours.push_back(red << 16 | green << 8 | blue);
+            colours.push_back(red << 16 | green << 8 | blue);
         }
+        const Picture picture = Picture::of_colours(c.width, c.height, std::move(colours));
         folder.put("photo.bmp", testing::make_bmp(plan));
         std::vector<std::string> arguments{"fix"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
@@ -352,11 +352,9 @@ TEST(TitlekitProcess, FixFitsAPictureOfAnotherSizeToTheScreen) {
         expected.width = 320;
         expected.height = 200;
         // The default dithering (noise: diffusion) over the fitted picture.
-        expected.pixels.resize(fitted.picture.colours.size());
-        const DitherOutcome outcome = dither_picture(
-            {fitted.picture.width, fitted.picture.height,
-             [&](std::int64_t y, std::uint32_t* out) { fitted.picture.read_colours(y, out); }},
-            DitherSettings{}, expected.pixels.data());
+        expected.pixels.resize(static_cast<std::size_t>(fitted.picture.pixel_count()));
+        const DitherOutcome outcome =
+            dither_picture(fitted.picture, DitherSettings{}, expected.pixels.data());
         EXPECT_EQ(outcome.choice.mode, DitherMode::diffusion);
         EXPECT_EQ(folder.get("TITLESCR.BMP"), testing::make_bitmap(expected));
     }

@@ -109,7 +109,7 @@ struct DitherSettings {
     // For `automatic`: choose_dither's verdict on the picture as drawn, when the picture
     // dithered is that picture fitted to the screen (whose blends are not the artist's colours);
     // without it, the picture dithered is taken as drawn.
-    std::optional<DitherChoice> as_drawn;
+    std::optional<DitherChoice> as_drawn = std::nullopt;
 };
 
 struct DitherOutcome {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
 #include <vector>
 
+#include "bitmap/picture_side.h"
 #include "util/big_endian.h"
+#include "util/byte_text.h"
 #include "util/little_endian.h"
 #include "util/number_text.h"
+#include "util/picture_size.h"
 
 namespace titleimport {
 
@@ -28,17 +30,7 @@ constexpr std::string_view camg_tag = "CAMG";
 constexpr std::uint64_t camg_length = 4;
 
 bool tag_is(const ByteString& file, std::uint64_t at, std::string_view tag) {
-    return std::memcmp(file.data() + at, tag.data(), tag.size()) == 0;
-}
-
-// A tag for messages: its four bytes where they are printable.
-std::string tag_text(const ByteString& file, std::uint64_t at) {
-    std::string text;
-    for (std::uint64_t i = 0; i < 4; ++i) {
-        const std::uint8_t byte = file[at + i];
-        text += byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '?';
-    }
-    return text;
+    return bytes_are(file, at, tag);
 }
 
 // ByteRun1: a count byte n, then n + 1 bytes as they are (n 0..127), or one byte repeated
@@ -96,9 +88,8 @@ constexpr auto spread_to_nibbles = [] {
 
 }  // namespace
 
-std::optional<Refusal> walk_ilbm_chunks(const ByteString& file, std::uint64_t at,
-                                        std::uint64_t size, bool chunky_too, IlbmPicture& picture,
-                                        IlbmChunks& chunks) {
+Read<Done> walk_ilbm_chunks(const ByteString& file, std::uint64_t at, std::uint64_t size,
+                            bool chunky_too, IlbmPicture& picture, IlbmChunks& chunks) {
     if (size < form_header_length || !tag_is(file, at, form_tag)) {
         return Refusal{RefusalCode::ilbm_not_form};
     }
@@ -163,18 +154,19 @@ std::optional<Refusal> walk_ilbm_chunks(const ByteString& file, std::uint64_t at
     }
     if (!have_header) return Refusal{RefusalCode::ilbm_no_bmhd};
     if (!have_body) return Refusal{RefusalCode::ilbm_no_body};
-    return std::nullopt;
+    return Done{};
 }
 
-std::optional<Refusal> read_ilbm_bmhd(const ByteString& file, std::uint64_t largest_pixel_count,
-                                      int most_planes, IlbmPicture& picture) {
+Read<Done> read_ilbm_bmhd(const ByteString& file, std::uint64_t largest_pixel_count,
+                          int most_planes, IlbmPicture& picture) {
     picture.width = read_u16be_or_zero(file, picture.bmhd_at + bmhd_width_at);
     picture.height = read_u16be_or_zero(file, picture.bmhd_at + bmhd_height_at);
     picture.planes = read_u8_or_zero(file, picture.bmhd_at + bmhd_planes_at);
     picture.masking = read_u8_or_zero(file, picture.bmhd_at + bmhd_masking_at);
     picture.compression = read_u8_or_zero(file, picture.bmhd_at + bmhd_compression_at);
     if (picture.width == 0 || picture.height == 0) {
-        return Refusal{RefusalCode::picture_empty, {number(picture.width), number(picture.height)}};
+        return Refusal{RefusalCode::picture_empty,
+                       {"picture", number(picture.width), number(picture.height)}};
     }
     if (picture.planes == 0) return Refusal{RefusalCode::ilbm_no_planes};
     if (picture.planes > most_planes) {
@@ -186,19 +178,11 @@ std::optional<Refusal> read_ilbm_bmhd(const ByteString& file, std::uint64_t larg
     if (picture.compression != ilbm_uncompressed && picture.compression != ilbm_byte_run_1) {
         return Refusal{RefusalCode::ilbm_compression, {number(picture.compression)}};
     }
-    // Both sides hold 16 bits, so the product fits.
-    const std::uint64_t pixels =
-        static_cast<std::uint64_t>(picture.width) * static_cast<std::uint64_t>(picture.height);
-    if (pixels > largest_pixel_count) {
-        return Refusal{RefusalCode::picture_too_many_pixels,
-                       {number(picture.width), number(picture.height), number(pixels),
-                        number(largest_pixel_count)}};
-    }
-    return std::nullopt;
+    return check_picture_size(picture.width, picture.height,
+                              {largest_picture_side, largest_pixel_count});
 }
 
-std::optional<Refusal> read_ilbm_body(const ByteString& file, const IlbmChunks& chunks,
-                                      IlbmPicture& picture) {
+Read<Done> read_ilbm_body(const ByteString& file, const IlbmChunks& chunks, IlbmPicture& picture) {
     const std::uint64_t width = static_cast<std::uint64_t>(picture.width);
     // A PBM's row is one "plane row" of a byte a pixel; its BMHD's mask flag means nothing here.
     const std::uint64_t stored_planes =
@@ -228,7 +212,7 @@ std::optional<Refusal> read_ilbm_body(const ByteString& file, const IlbmChunks& 
         }
         picture.even_rows = picture.row_bytes % 2 == 0;
         picture.stored_body = body;
-        return std::nullopt;
+        return Done{};
     }
 
     // Compressed rows are padded to even lengths, as IFF has them; a stream that ends where rows
@@ -252,20 +236,21 @@ std::optional<Refusal> read_ilbm_body(const ByteString& file, const IlbmChunks& 
                        {number(filled), number(rows * even_row)}};
     }
     picture.even_rows = picture.row_bytes % 2 == 0;
-    return std::nullopt;
+    return Done{};
 }
 
 Read<IlbmPicture> decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
                               std::uint64_t largest_pixel_count) {
     IlbmPicture picture;
     IlbmChunks chunks;
-    if (auto refusal = walk_ilbm_chunks(file, at, size, false, picture, chunks)) {
-        return std::move(*refusal);
+    if (Read<Done> walked = walk_ilbm_chunks(file, at, size, false, picture, chunks); !walked) {
+        return walked.refusal();
     }
-    if (auto refusal = read_ilbm_bmhd(file, largest_pixel_count, game_most_planes, picture)) {
-        return std::move(*refusal);
+    if (Read<Done> bmhd = read_ilbm_bmhd(file, largest_pixel_count, game_most_planes, picture);
+        !bmhd) {
+        return bmhd.refusal();
     }
-    if (auto refusal = read_ilbm_body(file, chunks, picture)) return std::move(*refusal);
+    if (Read<Done> body = read_ilbm_body(file, chunks, picture); !body) return body.refusal();
     return picture;
 }
 

@@ -59,18 +59,16 @@ struct IlbmChunks {
 // The phases of decode_ilbm, for readers that take more than the game's pictures.
 // The FORM's header and its chunks in order: one BMHD, then one BODY, anything else skipped. A
 // FORM PBM is taken too when `chunky_too`.
-std::optional<Refusal> walk_ilbm_chunks(const ByteString& file, std::uint64_t at,
-                                        std::uint64_t size, bool chunky_too, IlbmPicture& picture,
-                                        IlbmChunks& chunks);
+Read<Done> walk_ilbm_chunks(const ByteString& file, std::uint64_t at, std::uint64_t size,
+                            bool chunky_too, IlbmPicture& picture, IlbmChunks& chunks);
 // The BMHD's fields, each checked (up to `most_planes` planes), and the picture's size against
 // the limit.
-std::optional<Refusal> read_ilbm_bmhd(const ByteString& file, std::uint64_t largest_pixel_count,
-                                      int most_planes, IlbmPicture& picture);
+Read<Done> read_ilbm_bmhd(const ByteString& file, std::uint64_t largest_pixel_count,
+                          int most_planes, IlbmPicture& picture);
 // The BODY's rows in either layout (plane rows of width / 8 bytes, or padded to even; a PBM's
 // rows of width bytes, or padded to even), stored or ByteRun1-packed, for reading as colour
 // numbers.
-std::optional<Refusal> read_ilbm_body(const ByteString& file, const IlbmChunks& chunks,
-                                      IlbmPicture& picture);
+Read<Done> read_ilbm_body(const ByteString& file, const IlbmChunks& chunks, IlbmPicture& picture);
 
 // Decodes the FORM chunk of `size` bytes at `at` in `file`. Its length may be the game's (the
 // whole chunk) or IFF's (the chunk less its 8-byte header). Chunks other than BMHD and BODY are

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
+#include "util/byte_text.h"
 #include "util/little_endian.h"
 #include "util/number_text.h"
 
@@ -31,8 +31,8 @@ std::string entry_label(std::size_t index, const std::string& name) {
 }
 
 // Reads the 16-byte name field: printable ASCII up to the first 0 byte, and 0 bytes after it.
-std::optional<Refusal> read_name(const ByteString& file, std::uint64_t at, std::size_t index,
-                                 std::string& name) {
+Read<Done> read_name(const ByteString& file, std::uint64_t at, std::size_t index,
+                     std::string& name) {
     std::size_t length = 0;
     while (length < entry_name_length && file[at + length] != 0) ++length;
     for (std::size_t i = 0; i < length; ++i) {
@@ -48,14 +48,12 @@ std::optional<Refusal> read_name(const ByteString& file, std::uint64_t at, std::
             return Refusal{RefusalCode::archive_name_trailing, {entry_label(index, ""), name}};
         }
     }
-    return std::nullopt;
+    return Done{};
 }
 
 // The header: the tag, the version and the count of entries, with room for the directory.
-std::optional<Refusal> read_header(const ByteString& file, TitleArchive& archive,
-                                   std::uint16_t& count) {
-    if (file.size() < archive_tag.size() ||
-        std::memcmp(file.data(), archive_tag.data(), archive_tag.size()) != 0) {
+Read<Done> read_header(const ByteString& file, TitleArchive& archive, std::uint16_t& count) {
+    if (!bytes_are(file, 0, archive_tag)) {
         return Refusal{RefusalCode::archive_not_slib};
     }
     if (file.size() < archive_header_length) {
@@ -73,15 +71,15 @@ std::optional<Refusal> read_header(const ByteString& file, TitleArchive& archive
         if (count == 1) return Refusal{RefusalCode::archive_directory_cut_short_1};
         return Refusal{RefusalCode::archive_directory_cut_short, {number(count)}};
     }
-    return std::nullopt;
+    return Done{};
 }
 
 // Directory entry `index` and the CUNK chunk it points to, each field against the others and
 // the file.
-std::optional<Refusal> read_entry(const ByteString& file, const TitleArchive& archive,
-                                  std::size_t index, ArchiveEntry& entry) {
+Read<Done> read_entry(const ByteString& file, const TitleArchive& archive, std::size_t index,
+                      ArchiveEntry& entry) {
     const std::uint64_t at = archive_header_length + index * directory_entry_length;
-    if (auto refusal = read_name(file, at, index, entry.name)) return refusal;
+    if (Read<Done> name = read_name(file, at, index, entry.name); !name) return name;
     const std::string label = entry_label(index, entry.name);
     entry.offset = read_u32le_or_zero(file, at + entry_offset_at);
     entry.end = read_u32le_or_zero(file, at + entry_end_at);
@@ -99,7 +97,7 @@ std::optional<Refusal> read_entry(const ByteString& file, const TitleArchive& ar
     if (entry.chunk_at > file.size() || file.size() - entry.chunk_at < cunk_header_length) {
         return Refusal{RefusalCode::archive_entry_no_room, {label, number(entry.offset)}};
     }
-    if (std::memcmp(file.data() + entry.chunk_at, cunk_tag.data(), cunk_tag.size()) != 0) {
+    if (!bytes_are(file, entry.chunk_at, cunk_tag)) {
         return Refusal{RefusalCode::archive_entry_not_cunk, {label}};
     }
     entry.cunk_length = read_u32le_or_zero(file, entry.chunk_at + cunk_length_at);
@@ -136,7 +134,7 @@ std::optional<Refusal> read_entry(const ByteString& file, const TitleArchive& ar
                        {label, number(entry.chunk_size), number(entry.chunk_at),
                         number(file.size() - entry.chunk_at)}};
     }
-    return std::nullopt;
+    return Done{};
 }
 
 }  // namespace
@@ -144,11 +142,11 @@ std::optional<Refusal> read_entry(const ByteString& file, const TitleArchive& ar
 Read<TitleArchive> read_title_archive(const ByteString& file) {
     TitleArchive archive;
     std::uint16_t count = 0;
-    if (auto refusal = read_header(file, archive, count)) return std::move(*refusal);
+    if (Read<Done> header = read_header(file, archive, count); !header) return header.refusal();
     std::uint64_t chunks_end = archive.data_at;
     for (std::size_t index = 0; index < count; ++index) {
         ArchiveEntry entry;
-        if (auto refusal = read_entry(file, archive, index, entry)) return std::move(*refusal);
+        if (Read<Done> read = read_entry(file, archive, index, entry); !read) return read.refusal();
         chunks_end = std::max(chunks_end, entry.chunk_at + entry.chunk_size);
         archive.entries.push_back(std::move(entry));
     }

@@ -16,7 +16,10 @@
 #include "kit/colour_fixer.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
+#include "kit/picture_words.h"
 #include "picture/bmp_decoder.h"
+#include "picture/import_reading.h"
+#include "picture/picture_dither.h"
 #include "picture/picture_reader.h"
 #include "picture/screen_fit.h"
 #include "report/fatal_error.h"
@@ -73,10 +76,7 @@ void report_size_note(const Kit& kit, std::int64_t width, std::int64_t height) {
 // would use and why, and how many pixels keep their exact colour.
 void report_fix_outcome(const Kit& kit, const Picture& picture) {
     // Chosen by the picture as drawn, as fix chooses.
-    const DitherChoice choice =
-        choose_dither({picture.width, picture.height,
-                       [&](std::int64_t y, std::uint32_t* out) { picture.read_colours(y, out); }},
-                      DitherMode::automatic);
+    const DitherChoice choice = choose_dither(picture, DitherMode::automatic);
     std::optional<FittedPicture> fitted;
     const ScreenPlan plan = plan_screen_fit(picture, ScreenFit::fit);
     if (plan.kind != ScreenPlan::Kind::as_it_is) {
@@ -84,10 +84,9 @@ void report_fix_outcome(const Kit& kit, const Picture& picture) {
         report(kit, "titlekit fix fits it to the screen: " + plan.report);
     }
     const Picture& result = fitted ? fitted->picture : picture;
-    std::vector<std::uint8_t> numbers(static_cast<std::size_t>(result.width * result.height));
+    std::vector<std::uint8_t> numbers(static_cast<std::size_t>(result.pixel_count()));
     const DitherOutcome outcome =
-        dither_picture({result.width, result.height,
-                        [&](std::int64_t y, std::uint32_t* out) { result.read_colours(y, out); }},
+        dither_picture(result,
                        DitherSettings{DitherMode::automatic, default_diffusion_strength,
                                       best_kernel_path(), choice},
                        numbers.data());
@@ -105,7 +104,7 @@ void report_fix_outcome(const Kit& kit, const Picture& picture) {
 }
 
 int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
-    const ImportReading verdict = check_as_the_import_does(name, file);
+    const ImportVerdict verdict = check_as_the_import_does(name, file);
     const PaletteMatch& match = verdict.match;
     // A refusal gave the file up: it is read again for the report.
     if (!verdict.taken && !load_input(kit, name, file)) file.release();
@@ -114,21 +113,21 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
     std::array<std::uint64_t, 16> counts{};
     if (verdict.taken) {
         const std::uint64_t offset = read_u32le_or_zero(file, bmp_layout::pixel_data_offset_at);
-        const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(verdict.work.image_width) / 2 *
-                                          static_cast<std::uint64_t>(verdict.work.image_height);
+        const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(verdict.width) / 2 *
+                                          static_cast<std::uint64_t>(verdict.height);
         count_nibbles(file.data() + offset, static_cast<std::size_t>(pixel_bytes), counts);
     }
-    const Read<BmpPicture> decoded = decode_bmp(std::move(file));
+    const std::vector<std::string> odd_fields =
+        verdict.taken ? import_odd_fields(file) : std::vector<std::string>{};
+    const Read<Picture> decoded = decode_bmp(std::move(file));
     if (decoded) {
-        const BmpFormat& format = decoded->format();
-        report(kit, name + ": a bitmap of " + size_text(format.width, format.height) + ", " +
-                        describe_bmp_format(format) + ".");
+        report(kit, name + ": a bitmap of " + size_text(decoded->width(), decoded->height()) +
+                        ", " + describe_bmp_layout(decoded->facts.as<BmpFacts>()) + ".");
     } else if (verdict.taken) {
         // One story: a bitmap the import takes is described the way the import reads it.
-        report(kit, name + ": a bitmap of " +
-                        size_text(verdict.work.image_width, verdict.work.image_height) +
+        report(kit, name + ": a bitmap of " + size_text(verdict.width, verdict.height) +
                         ", 4 bits per pixel, as titleimport reads it.");
-        for (const std::string& note : verdict.odd_fields) report(kit, "Note: " + note + ".");
+        for (const std::string& note : odd_fields) report(kit, "Note: " + note + ".");
     } else {
         report(kit, name + ": " + describe(decoded.refusal()) + ".");
     }
@@ -142,7 +141,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
                 report(kit, "titlekit fix cannot make one it takes either: it is " + why + ".");
                 return kit_failure;
             }
-            report_fix_outcome(kit, picture_of(*decoded));
+            report_fix_outcome(kit, *decoded);
             report_size_note(kit, decoded->width(), decoded->height());
         }
         return kit_failure;
@@ -160,7 +159,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
     } else {
         report(kit, "titleimport takes it.");
     }
-    report_size_note(kit, verdict.work.image_width, verdict.work.image_height);
+    report_size_note(kit, verdict.width, verdict.height);
     if (!decoded) {
         // The import's palette match is all there is to go by, and its lines say the rest.
         if (match.matched) {
@@ -174,8 +173,8 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
 
     // The colour painted for a number against the EGA colour of the number the game gets: the
     // answer is the same for every pixel of that number.
-    const BmpPicture& picture = *decoded;
-    const std::vector<Rgb>& palette = picture.format().palette;
+    const Picture& picture = *decoded;
+    const std::vector<Rgb>& palette = picture.palette();
     std::uint64_t differing = 0;
     for (std::size_t n = 0; n < 16; ++n) {
         // A number past the end of the palette is black, as the decoder reads it.
@@ -187,13 +186,12 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
         report(kit, "The game shows it as painted.");
         return kit_success;
     }
-    const std::uint64_t pixels =
-        static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height());
+    const std::uint64_t pixels = picture.pixel_count();
     report(kit, "The game does not show it as painted: " + std::to_string(differing) + " of its " +
                     std::to_string(pixels) + " pixels show in another colour.");
     // The import's own lines, ending with the fix: both programs tell the same story.
     report_advice(kit, verdict.advice);
-    report_fix_outcome(kit, picture_of(picture));
+    report_fix_outcome(kit, picture);
     return kit_failure;
 }
 
@@ -207,9 +205,9 @@ int check_picture(const Kit& kit, const std::string& name, ByteString file) {
         return kit_failure;
     }
     Picture& picture = *read;
-    report(kit, name + ": " + picture.description + ".");
-    for (const std::string& warning : picture.warnings) {
-        report(kit, "It was read despite a fault: " + warning + ".");
+    report(kit, name + ": " + describe_picture(picture.facts) + ".");
+    for (const PictureWarning& warning : picture.facts.warnings) {
+        report(kit, "It was read despite a fault: " + describe_warning(warning) + ".");
     }
     report(kit, "titleimport does not take it: it reads BMP bitmaps, and this is a " +
                     std::string(picture_format_name(format)) + ".");
@@ -223,7 +221,7 @@ int check_picture(const Kit& kit, const std::string& name, ByteString file) {
     }
     const Picture& result = fitted ? fitted->picture : picture;
     std::string why;
-    if (!TitleBitmap::fits(result.width, result.height, why)) {
+    if (!TitleBitmap::fits(result.width(), result.height(), why)) {
         report(kit, "titlekit fix cannot make one it takes either: it is " + why + ".");
         return kit_failure;
     }
@@ -301,7 +299,7 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
     }
     const ArchiveEntry& entry = archive.entries[*index];
     const Read<IlbmPicture> picture = decode_ilbm(file, entry.content_at(), entry.content_size(),
-                                                  BmpLimits{}.largest_pixel_count);
+                                                  PictureLimits{}.largest_pixel_count);
     if (!picture) {
         report(kit, "The title " + entry.name + " is " + describe(picture.refusal()) + ".");
         return kit_failure;

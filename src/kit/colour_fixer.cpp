@@ -15,47 +15,29 @@ Rgb colour_of(const std::vector<Rgb>& palette, std::size_t number) {
 
 }  // namespace
 
-ColourFixer::ColourFixer(const BmpPicture& picture, bool keep_numbers)
-    : ColourFixer(&picture, nullptr, keep_numbers) {}
-
-ColourFixer::ColourFixer(const Picture& picture, bool keep_numbers)
-    : ColourFixer(nullptr, &picture, keep_numbers) {}
-
-ColourFixer::ColourFixer(const BmpPicture* bitmap, const Picture* picture, bool keep_numbers)
-    : bitmap_(bitmap), picture_(picture) {
-    const std::int64_t width = bitmap ? bitmap->width() : picture->width;
-    const std::int64_t height = bitmap ? bitmap->height() : picture->height;
-    if (indexed()) {
+ColourFixer::ColourFixer(const Picture& picture, bool keep_numbers) : picture_(picture) {
+    if (picture.indexed()) {
         // Indexed pictures need the rule once per palette entry, not once per pixel.
-        const std::vector<Rgb>& palette = this->palette();
+        const std::vector<Rgb>& palette = picture.palette();
         for (std::size_t n = 0; n < game_numbers_.size(); ++n) {
             game_numbers_[n] = static_cast<std::uint8_t>(
                 keep_numbers ? n
                              : static_cast<std::size_t>(nearest_ega_colour(colour_of(palette, n))));
         }
     } else {
-        cache_.emplace(static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height));
-        colours_.resize(static_cast<std::size_t>(width));
+        cache_.emplace(picture.pixel_count());
+        colours_.resize(static_cast<std::size_t>(picture.width()));
     }
 }
 
 void ColourFixer::fix_row(std::int64_t y, std::uint8_t* numbers) {
-    const std::size_t width =
-        static_cast<std::size_t>(bitmap_ ? bitmap_->width() : picture_->width);
+    const std::size_t width = static_cast<std::size_t>(picture_.width());
     if (cache_) {
-        if (bitmap_) {
-            bitmap_->read_colours(y, colours_.data());
-        } else {
-            picture_->read_colours(y, colours_.data());
-        }
+        picture_.read_colours(y, colours_.data());
         cache_->match(colours_.data(), width, numbers, true_colour_counts_);
         return;
     }
-    if (bitmap_) {
-        bitmap_->read_numbers(y, numbers);
-    } else {
-        picture_->read_numbers(y, numbers);
-    }
+    picture_.read_numbers(y, numbers);
     for (std::size_t x = 0; x < width; ++x) {
         ++uses_[numbers[x]];
         numbers[x] = game_numbers_[numbers[x]];
@@ -65,7 +47,7 @@ void ColourFixer::fix_row(std::int64_t y, std::uint8_t* numbers) {
 ColourMatchCounts ColourFixer::counts() const {
     if (cache_) return true_colour_counts_;
     ColourMatchCounts counts;
-    const std::vector<Rgb>& palette = this->palette();
+    const std::vector<Rgb>& palette = picture_.palette();
     for (std::size_t n = 0; n < uses_.size(); ++n) {
         if (uses_[n] == 0) continue;
         const Rgb colour = colour_of(palette, n);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "colour/ega_colour_cache.h"
-#include "picture/bmp_decoder.h"
 #include "picture/picture.h"
 
 namespace titleimport {
@@ -16,8 +15,6 @@ namespace titleimport {
 // and counts how the colours fared. With `keep_numbers`, an indexed picture's numbers stay.
 class ColourFixer {
   public:
-    ColourFixer(const BmpPicture& picture, bool keep_numbers);
-    // The same for a picture fitted to the screen.
     ColourFixer(const Picture& picture, bool keep_numbers);
 
     // The numbers of picture row `y` (0 is the top), width() of them.
@@ -29,15 +26,7 @@ class ColourFixer {
     const std::array<std::uint64_t, 256>& uses() const { return uses_; }
 
   private:
-    ColourFixer(const BmpPicture* bitmap, const Picture* picture, bool keep_numbers);
-    bool indexed() const { return bitmap_ ? bitmap_->format().indexed() : picture_->indexed; }
-    const std::vector<Rgb>& palette() const {
-        return bitmap_ ? bitmap_->format().palette : picture_->palette;
-    }
-
-    // One of the two.
-    const BmpPicture* bitmap_;
-    const Picture* picture_;
+    const Picture& picture_;
     std::array<std::uint8_t, 256> game_numbers_{};
     std::array<std::uint64_t, 256> uses_{};
     std::optional<EgaColourCache> cache_;  // true colour only

@@ -8,7 +8,6 @@
 #include "colour/dither.h"
 #include "kit/kit.h"
 #include "kit/kit_files.h"
-#include "picture/bmp_decoder.h"
 #include "picture/screen_fit.h"
 
 namespace titleimport {
@@ -46,10 +45,6 @@ struct FixedTitle {
     std::vector<std::string> lines;
 };
 bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& title);
-
-// A bitmap as a picture for fitting to the screen, its rows read from the bitmap's file as they
-// are needed (a copy of a large picture would cost more than the file); `bitmap` must outlive it.
-Picture picture_of(const BmpPicture& bitmap);
 
 struct PreviewRequest {
     FixRequest fix;  // its input is the preview's FILE; the options are fix's for other pictures

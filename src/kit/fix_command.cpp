@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -5,10 +7,14 @@
 #include "colour/colour_rule.h"
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
+#include "colour/pixel_packing.h"
 #include "kit/colour_fixer.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
+#include "kit/picture_words.h"
 #include "picture/bmp_decoder.h"
+#include "picture/import_reading.h"
+#include "picture/picture_dither.h"
 #include "picture/picture_reader.h"
 #include "picture/screen_fit.h"
 
@@ -20,29 +26,7 @@ constexpr std::size_t largest_game_number = 15;
 
 }  // namespace
 
-Picture picture_of(const BmpPicture& bitmap) {
-    Picture picture;
-    picture.width = bitmap.width();
-    picture.height = bitmap.height();
-    picture.indexed = bitmap.format().indexed();
-    picture.palette = bitmap.format().palette;
-    if (picture.indexed) {
-        picture.number_rows = [&bitmap](std::int64_t y, std::uint8_t* out) {
-            bitmap.read_numbers(y, out);
-        };
-    } else {
-        picture.colour_rows = [&bitmap](std::int64_t y, std::uint32_t* out) {
-            bitmap.read_colours(y, out);
-        };
-    }
-    return picture;
-}
-
 namespace {
-
-std::uint32_t packed_colour(Rgb colour) {
-    return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
-}
 
 std::string joined(const std::vector<std::string>& parts) {
     std::string text;
@@ -55,31 +39,42 @@ std::string joined(const std::vector<std::string>& parts) {
 // importing the result gives the same archive, with colours the game does not have made EGA
 // colours (by the `none` rule: a palette entry is one colour, so there is nothing to dither)
 // unless the numbers are to be kept.
-void title_as_the_import_reads(const FixRequest& request, const ImportReading& reading,
-                               FixedTitle& title) {
-    const WorkArea& work = reading.work;
-    const std::int64_t width = work.image_width, height = work.image_height;
-    const PaletteMatch& match = reading.match;
+void title_as_the_import_reads(const FixRequest& request, const ByteString& file,
+                               const ImportReading& reading, FixedTitle& title) {
+    const Picture& picture = reading.picture;
+    const PaletteMatch& match = reading.verdict.match;
+    const std::int64_t width = picture.width(), height = picture.height();
+    const bool keep = match.matched || request.keep_numbers;
+    std::array<std::uint8_t, 16> number_for{};
+    for (std::size_t n = 0; n < number_for.size(); ++n) {
+        number_for[n] =
+            keep ? static_cast<std::uint8_t>(n)
+                 : static_cast<std::uint8_t>(none_rule_colour(packed_rgb(picture.palette()[n])));
+    }
     title.width = width;
     title.height = height;
-    title.numbers.resize(static_cast<std::size_t>(width * height));
-    std::uint8_t* numbers = title.numbers.data();
+    const std::size_t row_width = static_cast<std::size_t>(width);
+    std::vector<std::uint8_t> row(row_width);
+    if (title.into_bitmap) {
+        title.bitmap.emplace(width, height);
+    } else {
+        title.numbers.resize(row_width * static_cast<std::size_t>(height));
+    }
     for (std::int64_t y = 0; y < height; ++y) {
-        const std::uint8_t* row =
-            work.pixel_rows.data() + static_cast<std::uint64_t>(y * width / 2);
-        for (std::int64_t x = 0; x < width; ++x) {
-            const std::uint8_t byte = row[x / 2];
-            const std::uint8_t number = x % 2 == 0 ? byte >> 4 : byte & 15;
-            const bool listed = (match.listed >> number & 1) != 0;
-            *numbers++ = match.matched || request.keep_numbers || !listed
-                             ? number
-                             : static_cast<std::uint8_t>(
-                                   none_rule_colour(packed_colour(match.colours[number])));
+        picture.read_numbers(y, row.data());
+        for (std::uint8_t& number : row) number = number_for[number & 15];
+        if (title.into_bitmap) {
+            title.bitmap->set_row(y, row.data());
+        } else {
+            std::copy(row.begin(), row.end(),
+                      title.numbers.begin() +
+                          static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(row_width));
         }
     }
+    const std::vector<std::string> odd_fields = import_odd_fields(file);
     std::string read_line = "Read " + request.input + " as titleimport reads it: a bitmap of " +
                             size_text(width, height) + ", 4 bits per pixel";
-    if (!reading.odd_fields.empty()) read_line += "; " + joined(reading.odd_fields);
+    if (!odd_fields.empty()) read_line += "; " + joined(odd_fields);
     title.lines.push_back(read_line + ".");
     title.lines.push_back(
         match.matched          ? "Colours: the palette's EGA colours, as titleimport matches them."
@@ -119,110 +114,63 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     const PictureFormat kind = sniff_picture_format(file);
     const bool through_bmp = kind == PictureFormat::bmp || kind == PictureFormat::other ||
                              kind == PictureFormat::archive;
-    Read<BmpPicture> decoded = Refusal{};
-    std::optional<Picture> read;
-    std::int64_t own_width = 0;
-    std::int64_t own_height = 0;
-    bool own_indexed = false;
-    std::vector<Rgb> own_palette;
-    std::string read_line;
-    std::string without_palette;  // what the picture is, when --keep-numbers cannot apply
-    std::vector<std::string> warnings;
-    if (through_bmp) {
-        decoded = decode_bmp(std::move(file));
-        if (!decoded) {
-            // For every bitmap titleimport takes, fix takes it too, read the import's way.
-            if (load_input(kit, request.input, file)) {
-                ImportReading reading = read_as_the_import_does(request.input, file);
-                file.release();
-                if (reading.taken) {
-                    title_as_the_import_reads(request, reading, title);
-                    if (title.into_bitmap) {
-                        title.bitmap.emplace(title.width, title.height);
-                        for (std::int64_t y = 0; y < title.height; ++y) {
-                            title.bitmap->set_row(y, title.numbers.data() +
-                                                         static_cast<std::size_t>(y * title.width));
-                        }
-                        title.numbers = {};
-                    }
-                    return true;
-                }
+    Read<Picture> read = through_bmp ? decode_bmp(std::move(file)) : read_picture(std::move(file));
+    if (!read) {
+        // For every bitmap titleimport takes, fix takes it too, read the import's way.
+        if (through_bmp && load_input(kit, request.input, file)) {
+            const ImportReading reading = read_as_the_import_does(request.input, file);
+            if (reading.verdict.taken) {
+                title_as_the_import_reads(request, file, reading, title);
+                return true;
             }
-            complain(kit,
-                     request.input + ": " + describe(decoded.refusal()) + "; nothing was written");
-            return false;
         }
-        const BmpFormat& format = decoded->format();
-        own_width = format.width;
-        own_height = format.height;
-        own_indexed = format.indexed();
-        own_palette = format.palette;
-        read_line = "Read " + request.input + ": a bitmap of " +
-                    size_text(format.width, format.height) + ", " + describe_bmp_format(format) +
-                    ".";
-        without_palette = "has " + std::to_string(format.bits_per_pixel) + " bits per pixel";
-    } else {
-        Read<Picture> picture = read_picture(std::move(file));
-        if (!picture) {
-            complain(kit,
-                     request.input + ": " + describe(picture.refusal()) + "; nothing was written");
-            return false;
-        }
-        read.emplace(std::move(*picture));
-        own_width = read->width;
-        own_height = read->height;
-        own_indexed = read->indexed;
-        own_palette = read->palette;
-        read_line = "Read " + request.input + ": " + read->description + ".";
-        without_palette = "is " + read->description;
-        warnings = read->warnings;
-    }
-    if (request.keep_numbers && !own_indexed) {
-        complain(kit, request.input +
-                          ": --keep-numbers needs a picture with a palette, and this one " +
-                          without_palette + "; nothing was written");
+        complain(kit, request.input + ": " + describe(read.refusal()) + "; nothing was written");
         return false;
     }
-    // A picture of the game's size, or one kept at its own, is fixed as it is read; any other is
-    // held whole and fitted to the screen first.
+    Picture picture = std::move(*read);
+    const PictureFacts facts = picture.facts;
+    const std::int64_t own_width = picture.width(), own_height = picture.height();
+    const bool is_bitmap = facts.format == PictureFormat::bmp;
+    const std::string read_line =
+        is_bitmap ? "Read " + request.input + ": a bitmap of " + size_text(own_width, own_height) +
+                        ", " + describe_bmp_layout(facts.as<BmpFacts>()) + "."
+                  : "Read " + request.input + ": " + describe_picture(facts) + ".";
+    if (request.keep_numbers && !picture.indexed()) {
+        const std::string what =
+            is_bitmap
+                ? "has " + std::to_string(facts.as<BmpFacts>().bits_per_pixel) + " bits per pixel"
+                : "is " + describe_picture(facts);
+        complain(kit, request.input +
+                          ": --keep-numbers needs a picture with a palette, and this one " + what +
+                          "; nothing was written");
+        return false;
+    }
     // auto chooses by the picture as it was drawn: a scaler's blends at the edges of flat areas
     // are not the artist's colours, and would make drawn art look like a photo.
     DitherChoice choice;
-    if (!request.keep_numbers) {
-        const ColourRows own_rows{own_width, own_height, [&](std::int64_t y, std::uint32_t* out) {
-                                      if (read) {
-                                          read->read_colours(y, out);
-                                      } else {
-                                          decoded->read_colours(y, out);
-                                      }
-                                  }};
-        choice = choose_dither(own_rows, request.dither);
-    }
-    std::optional<FittedPicture> fitted;
+    if (!request.keep_numbers) choice = choose_dither(picture, request.dither);
+    // A picture of the game's size, or one kept at its own, is fixed as it is read; any other is
+    // fitted to the screen first.
+    std::string fit_line;
     if (request.screen_fit != ScreenFit::keep_size &&
         (own_width != screen_width || own_height != screen_height)) {
-        fitted = fit_to_screen(read ? std::move(*read) : picture_of(*decoded), request.screen_fit);
-        // The file's memory goes before dithering, unless the result still reads from it (a
-        // picture the fit takes as it is).
-        if (!fitted->picture.colour_rows && !fitted->picture.number_rows) decoded = Refusal{};
-        read.reset();
+        FittedPicture fitted = fit_to_screen(std::move(picture), request.screen_fit);
+        picture = std::move(fitted.picture);
+        fit_line = std::move(fitted.report);
     }
-    const std::int64_t width = fitted ? fitted->picture.width : own_width;
-    const std::int64_t height = fitted ? fitted->picture.height : own_height;
-    const bool indexed = fitted ? fitted->picture.indexed : own_indexed;
+    const std::int64_t width = picture.width(), height = picture.height();
     std::string why;
     if (!TitleBitmap::fits(width, height, why)) {
         complain(kit, request.input + ": " + why + "; nothing was written");
         return false;
     }
-    if (request.keep_numbers && !indexed) {
+    if (request.keep_numbers && !picture.indexed()) {
         complain(kit, request.input + ": --keep-numbers keeps colour numbers, and scaling " +
                           size_text(own_width, own_height) +
                           " to the screen mixes colours; --keep-size keeps its size; nothing "
                           "was written");
         return false;
     }
-    const std::vector<Rgb> palette = fitted ? fitted->picture.palette : own_palette;
 
     title.width = width;
     title.height = height;
@@ -231,35 +179,24 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     } else {
         title.numbers.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     }
-    // Each row of numbers as it is made.
     const std::size_t row_width = static_cast<std::size_t>(width);
     auto numbers_row = [&](std::int64_t y) {
         return title.numbers.data() + static_cast<std::size_t>(y) * row_width;
     };
     title.lines.push_back(read_line);
-    for (const std::string& warning : warnings) {
-        title.lines.push_back("It was read despite a fault: " + warning + ".");
+    for (const PictureWarning& warning : facts.warnings) {
+        title.lines.push_back("It was read despite a fault: " + describe_warning(warning) + ".");
     }
-    if (fitted) title.lines.push_back(fitted->report);
+    if (!fit_line.empty()) title.lines.push_back(fit_line);
     if (!request.keep_numbers) {
-        ColourRows rows{width, height, {}};
-        if (fitted) {
-            rows.read = [&](std::int64_t y, std::uint32_t* out) {
-                fitted->picture.read_colours(y, out);
-            };
-        } else if (read) {
-            rows.read = [&](std::int64_t y, std::uint32_t* out) { read->read_colours(y, out); };
-        } else {
-            rows.read = [&](std::int64_t y, std::uint32_t* out) { decoded->read_colours(y, out); };
-        }
         // auto looks at the picture fitted to the screen, knowing what it was as drawn.
         const DitherSettings settings{request.dither, request.strength, request.path, choice};
         const DitherOutcome outcome =
-            title.into_bitmap ? dither_picture(rows, settings,
+            title.into_bitmap ? dither_picture(picture, settings,
                                                [&](std::int64_t y, const std::uint8_t* numbers) {
                                                    title.bitmap->set_row(y, numbers);
                                                })
-                              : dither_picture(rows, settings, title.numbers.data());
+                              : dither_picture(picture, settings, title.numbers.data());
         title.lines.push_back("Dithering: " + describe_dither_choice(outcome.choice) + ".");
         title.lines.push_back("Colours: " +
                               describe_outcome(outcome, static_cast<std::uint64_t>(width) *
@@ -268,26 +205,20 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
         return true;
     }
 
-    std::optional<ColourFixer> fixer;
-    if (fitted) {
-        fixer.emplace(fitted->picture, true);
-    } else if (read) {
-        fixer.emplace(*read, true);
-    } else {
-        fixer.emplace(*decoded, true);
-    }
+    ColourFixer fixer(picture, true);
     std::vector<std::uint8_t> row(title.into_bitmap ? row_width : 0);
     for (std::int64_t y = 0; y < height; ++y) {
         if (title.into_bitmap) {
-            fixer->fix_row(y, row.data());
+            fixer.fix_row(y, row.data());
             title.bitmap->set_row(y, row.data());
         } else {
-            fixer->fix_row(y, numbers_row(y));
+            fixer.fix_row(y, numbers_row(y));
         }
     }
+    const std::vector<Rgb>& palette = picture.palette();
     std::uint64_t shown_differently = 0;
-    for (std::size_t n = 0; n < fixer->uses().size(); ++n) {
-        if (fixer->uses()[n] == 0) continue;
+    for (std::size_t n = 0; n < fixer.uses().size(); ++n) {
+        if (fixer.uses()[n] == 0) continue;
         if (n > largest_game_number) {
             complain(kit, request.input + ": colour number " + std::to_string(n) +
                               " is used, and the game's numbers go up to 15; without "
@@ -296,7 +227,7 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
             return false;
         }
         const Rgb colour = n < palette.size() ? palette[n] : Rgb{};
-        if (ega_colour_of(colour) != static_cast<int>(n)) shown_differently += fixer->uses()[n];
+        if (ega_colour_of(colour) != static_cast<int>(n)) shown_differently += fixer.uses()[n];
     }
     title.lines.push_back(
         "Colours: kept the colour numbers as they are; " +

@@ -10,10 +10,10 @@
 #include "formats/ilbm_builder.h"
 #include "formats/title_archive.h"
 #include "formats/title_archive_reader.h"
-#include "picture/bmp_decoder.h"
 #include "picture/title_bitmap_writer.h"
 #include "util/file_system.h"
 #include "util/little_endian.h"
+#include "util/picture_size.h"
 #include "util/run_end.h"
 
 namespace titleimport {
@@ -167,7 +167,7 @@ bool read_archive_title(const Kit& kit, const std::string& name, const ByteStrin
     }
     const ArchiveEntry& entry = read->entries[*index];
     Read<IlbmPicture> picture = decode_ilbm(file, entry.content_at(), entry.content_size(),
-                                            BmpLimits{}.largest_pixel_count);
+                                            PictureLimits{}.largest_pixel_count);
     if (!picture) {
         complain(kit, name + ": " + entry.name + " is " + describe(picture.refusal()) +
                           "; nothing was written");
@@ -243,11 +243,7 @@ bool is_archive_titleimport_writes(const ByteString& file, std::int64_t width, s
     return at == body_at && file.size() - at == body_length;
 }
 
-namespace {
-
-// Header fields the import reads its own way, or not at all, said in a player's words. Only for
-// a bitmap it takes: there the kit's stricter decoder may refuse what the import reads.
-std::vector<std::string> odd_fields_of(const ByteString& file) {
+std::vector<std::string> import_odd_fields(const ByteString& file) {
     using namespace bmp_layout;
     std::vector<std::string> notes;
     if (file.size() < 2 || file[0] != 'B' || file[1] != 'M') {
@@ -283,49 +279,6 @@ std::vector<std::string> odd_fields_of(const ByteString& file) {
             "takes the colour numbers as they are");
     }
     return notes;
-}
-
-}  // namespace
-
-ImportReading read_as_the_import_does(const std::string& name, const ByteString& file) {
-    ImportReading reading;
-    // Its console goes nowhere: the import's checks show no screen and wait for no one.
-    reading.work.console = Console{-1, -1, -1};
-    reading.work.input_name = ByteString(name);
-    reading.work.file_buffer = file;
-    try {
-        decode_title_bitmap(reading.work, 0, 0, 16);
-        reading.taken = true;
-    } catch (const RunEnded& end) {
-        reading.code = end.fatal_error_code;
-    }
-    reading.advice = reading.work.notices;
-    if (!reading.taken) return reading;
-    reading.odd_fields = odd_fields_of(file);
-    // The import took it, so its pixels are where it looked for them.
-    const std::uint64_t offset = read_u32le_or_zero(file, bmp_layout::pixel_data_offset_at);
-    const std::uint64_t pixel_bytes = static_cast<std::uint64_t>(reading.work.image_width) / 2 *
-                                      static_cast<std::uint64_t>(reading.work.image_height);
-    reading.match = match_palette(file.bytes(), offset,
-                                  {file.data() + offset, static_cast<std::size_t>(pixel_bytes)});
-    return reading;
-}
-
-ImportReading check_as_the_import_does(const std::string& name, ByteString& file) {
-    ImportReading reading;
-    reading.work.console = Console{-1, -1, -1};
-    reading.work.input_name = ByteString(name);
-    reading.work.file_buffer = std::move(file);
-    try {
-        reading.match = check_title_bitmap(reading.work, 0, 0, 16);
-        reading.taken = true;
-    } catch (const RunEnded& end) {
-        reading.code = end.fatal_error_code;
-    }
-    file = std::move(reading.work.file_buffer);
-    reading.advice = reading.work.notices;
-    if (reading.taken) reading.odd_fields = odd_fields_of(file);
-    return reading;
 }
 
 void report_written(const Kit& kit, const std::string& output, const TitleBitmap& bitmap) {

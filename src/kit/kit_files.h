@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "bitmap/palette_match.h"
-#include "driver/work_area.h"
 #include "formats/ilbm_decoder.h"
 #include "kit/kit.h"
 #include "util/byte_string.h"
@@ -92,24 +90,9 @@ ByteString archive_titleimport_writes(std::int64_t width, std::int64_t height,
 bool is_archive_titleimport_writes(const ByteString& file, std::int64_t width, std::int64_t height,
                                    std::uint64_t body_at, std::uint64_t body_length);
 
-// What titleimport makes of a bitmap, run muted in memory: whether it takes it, the code of the
-// screen it would show, the lines it would write to standard error (its advice), how it reads
-// the header's odd fields, and for a bitmap it takes its picture (image_width, image_height and
-// pixel_rows of the work area: the game's colour numbers, top row first) and palette match.
-struct ImportReading {
-    bool taken = false;
-    std::int16_t code = 0;
-    std::string advice;
-    std::vector<std::string> odd_fields;
-    WorkArea work;
-    PaletteMatch match;
-};
-ImportReading read_as_the_import_does(const std::string& name, const ByteString& file);
-// The same without taking the rows (pixel_rows stays empty), for check, which counts the pixels
-// where the file holds them: the import's checks run on `file` itself, which is handed back, as a
-// copy would cost as much as reading the file. A bitmap the import refuses gives it up: `file`
-// is then left empty.
-ImportReading check_as_the_import_does(const std::string& name, ByteString& file);
+// Header fields of a bitmap titleimport takes that it reads its own way, or not at all, in a
+// player's words: there the kit's stricter decoder may refuse what the import reads.
+std::vector<std::string> import_odd_fields(const ByteString& file);
 
 // The report's lines about the picture's size and the file written.
 void report_written(const Kit& kit, const std::string& output, const TitleBitmap& bitmap);

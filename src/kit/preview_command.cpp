@@ -6,6 +6,7 @@
 #include "kit/commands.h"
 #include "kit/kit_files.h"
 #include "kit/title_png.h"
+#include "picture/import_reading.h"
 
 namespace titleimport {
 
@@ -35,22 +36,24 @@ bool read_preview_title(const Kit& kit, const FixRequest& request, PreviewTitle&
         const ByteString all = archive_title.all_numbers();
         title.numbers.assign(all.data(), all.data() + all.size());
         title.lines.push_back(read_line);
-    } else if (ImportReading reading = read_as_the_import_does(input, file); reading.taken) {
+    } else if (const ImportReading reading = read_as_the_import_does(input, file);
+               reading.verdict.taken) {
         // What the import puts into the archive: its numbers after its palette match.
         file.release();
-        title.width = reading.work.image_width;
-        title.height = reading.work.image_height;
-        title.numbers.resize(static_cast<std::size_t>(title.width * title.height));
-        const std::uint8_t* rows = reading.work.pixel_rows.data();
-        for (std::size_t i = 0; i < title.numbers.size(); ++i) {
-            title.numbers[i] = i % 2 == 0 ? rows[i / 2] >> 4 : rows[i / 2] & 15;
+        const Picture& picture = reading.picture;
+        title.width = picture.width();
+        title.height = picture.height();
+        title.numbers.resize(static_cast<std::size_t>(picture.pixel_count()));
+        const std::size_t width = static_cast<std::size_t>(title.width);
+        for (std::int64_t y = 0; y < title.height; ++y) {
+            picture.read_numbers(y, title.numbers.data() + static_cast<std::size_t>(y) * width);
         }
-        title.lines.push_back("Read " + input + ": a bitmap titleimport takes, " +
-                              size_text(title.width, title.height) +
-                              "; shown as it puts it into the archive" +
-                              (reading.match.matched && reading.match.renumbers()
-                                   ? ", its palette matched to the EGA colours."
-                                   : "."));
+        const PaletteMatch& match = reading.verdict.match;
+        title.lines.push_back(
+            "Read " + input + ": a bitmap titleimport takes, " +
+            size_text(title.width, title.height) + "; shown as it puts it into the archive" +
+            (match.matched && match.renumbers() ? ", its palette matched to the EGA colours."
+                                                : "."));
     } else {
         // Any other picture: what fix makes of it.
         file.release();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "colour/ega_colours.h"
 #include "kit/kit_files.h"
@@ -20,14 +21,9 @@ bool write_title_png(const Kit& kit, const std::string& input, const std::string
                           ", more pixels than titlekit writes; nothing was written");
         return false;
     }
-    Picture picture;
-    picture.width = out_width;
-    picture.height = out_height;
-    picture.indexed = true;
-    picture.palette.assign(ega_colours.begin(), ega_colours.end());
     const std::size_t row_width = static_cast<std::size_t>(out_width);
-    std::uint8_t* out =
-        picture.numbers.append_uninitialised(row_width * static_cast<std::size_t>(out_height));
+    ByteString screen;
+    std::uint8_t* out = screen.append_to_fill(row_width * static_cast<std::size_t>(out_height));
     for (std::int64_t y = 0; y < height; ++y) {
         const std::uint8_t* row = numbers + static_cast<std::size_t>(y * width);
         std::uint8_t* first = out;
@@ -40,6 +36,8 @@ bool write_title_png(const Kit& kit, const std::string& input, const std::string
             std::memcpy(out, first, row_width);
         }
     }
+    const Picture picture = Picture::of_numbers(
+        {out_width, out_height, true, {ega_colours.begin(), ega_colours.end()}}, std::move(screen));
     const Read<ByteString> png = write_png(picture);
     if (!png) {
         complain(kit, "cannot make " + output + ": " + describe(png.refusal()) +

@@ -1,13 +1,20 @@
 #include "picture/bmp_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "bitmap/bmp_layout.h"
+#include "colour/pixel_packing.h"
+#include "util/byte_text.h"
 #include "util/little_endian.h"
 #include "util/number_text.h"
+#include "util/picture_size.h"
 
 namespace titleimport {
 
@@ -33,9 +40,8 @@ constexpr std::uint32_t bi_rle8 = 1;
 constexpr std::uint32_t bi_rle4 = 2;
 constexpr std::uint32_t bi_bitfields = 3;
 
-bool starts_with(const ByteString& file, std::string_view text, std::size_t at = 0) {
-    return file.size() >= at + text.size() &&
-           std::memcmp(file.data() + at, text.data(), text.size()) == 0;
+bool starts_with(const ByteString& file, std::string_view text, std::uint64_t at = 0) {
+    return bytes_are(file, at, text);
 }
 
 // What a file that is not a bitmap is, by the signatures common picture files start with.
@@ -126,26 +132,81 @@ bool contiguous(std::uint32_t mask) {
 
 }  // namespace
 
-std::uint8_t BmpPicture::Channel::scale(std::uint32_t pixel) const {
-    const std::uint32_t value = (pixel & mask) >> shift;
-    if (!scaled.empty()) return scaled[value];
-    if (bits == 0) return 0;
-    const std::uint64_t largest = (std::uint64_t{1} << bits) - 1;
-    return static_cast<std::uint8_t>((value * std::uint64_t{255} + largest / 2) / largest);
-}
+namespace {
 
-// The steps of decoding, with the picture being built; each returns false with a refusal, and
-// decode_bmp runs them in order.
+// A channel of a 16- or 32-bit pixel: where its bits are, and its values scaled to 8 bits.
+struct Channel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+    std::vector<std::uint8_t> scaled;  // the 8-bit value of each field value, up to 16 bits
+
+    std::uint8_t scale(std::uint32_t pixel) const {
+        const std::uint32_t value = (pixel & mask) >> shift;
+        if (!scaled.empty()) return scaled[value];
+        if (bits == 0) return 0;
+        const std::uint64_t largest = (std::uint64_t{1} << bits) - 1;
+        return static_cast<std::uint8_t>((value * std::uint64_t{255} + largest / 2) / largest);
+    }
+};
+
+// A bitmap's rows, read where the file holds them (or, run-length encoded, where they were
+// decoded to), in any order.
+class BmpRows final : public PictureRows {
+  public:
+    BmpRows(const ByteString& file, const BmpFacts& facts, std::int64_t width, std::int64_t height)
+        : file_(&file), facts_(facts), width_(width), height_(height) {}
+
+    // The rows keep the file themselves: for a picture that outlives its caller's bytes.
+    void keep(ByteString file) {
+        owned_ = std::move(file);
+        file_ = &owned_;
+    }
+    // The file is not needed once the runs are decoded.
+    void let_go_of_file() {
+        owned_.release();
+        file_ = nullptr;
+    }
+
+    void read_numbers(std::int64_t y, std::uint8_t* out) const override;
+    void read_colours(std::int64_t y, std::uint32_t* out) const override;
+
+    const ByteString* file_;
+    ByteString owned_;
+    BmpFacts facts_;
+    std::int64_t width_;
+    std::int64_t height_;
+    std::uint64_t stored_row_bytes_ = 0;
+    ByteString run_length_numbers_;            // run-length pictures, top row first
+    std::array<std::uint32_t, 256> lookup_{};  // indexed: the colour of every number
+    std::array<Channel, 3> channels_;
+
+  private:
+    const std::uint8_t* stored_row(std::int64_t y) const {
+        const std::int64_t stored = facts_.top_down ? y : height_ - 1 - y;
+        return file_->data() + facts_.pixel_data_offset +
+               static_cast<std::uint64_t>(stored) * stored_row_bytes_;
+    }
+};
+
+// The steps of decoding, with the rows being made; each returns false with a refusal, and they
+// run in the order the file is read.
 struct BmpDecoding {
-    const BmpLimits& limits;
-    BmpPicture& picture;
-    BmpFormat& format;
+    BmpDecoding(const PictureLimits& decode_limits, const ByteString& bytes)
+        : limits(decode_limits), file(bytes) {}
+
+    const PictureLimits& limits;
     const ByteString& file;
+    PictureFacts facts;
+    BmpFacts layout;
     Refusal refusal{};
     // What the headers say that only the later steps need.
     std::uint32_t compression = bi_rgb;
     std::uint32_t colours_used = 0;
     std::uint64_t headers_end = 0;
+    std::array<std::uint32_t, 256> lookup{};
+    std::array<Channel, 3> channels;
+    std::uint64_t stored_row_bytes = 0;
 
     bool fail(Refusal why) {
         refusal = std::move(why);
@@ -156,7 +217,13 @@ struct BmpDecoding {
     bool read_palette();
     bool read_masks();
     bool check_pixel_data_size();
-    void decode_run_lengths();
+    // Every step up to the pixels.
+    bool read_all_but_pixels();
+    void decode_run_lengths(ByteString& numbers) const;
+    // The rows reader the steps describe.
+    std::shared_ptr<BmpRows> rows() const;
+    PictureShape shape() const;
+    PictureFacts done_facts() const;
 };
 
 // The file header and the info header: what the pixels are, the picture's size, and where its
@@ -181,7 +248,7 @@ bool BmpDecoding::read_headers() {
             }
             return fail({RefusalCode::bmp_unknown_header, {number(header_size)}});
     }
-    format.info_header_size = header_size;
+    layout.info_header_size = header_size;
     const std::uint64_t header_end = file_header_size + header_size;
     if (file.size() < header_end) {
         return fail({RefusalCode::bmp_header_cut_short, {number(header_size)}});
@@ -191,12 +258,12 @@ bool BmpDecoding::read_headers() {
     std::uint32_t planes = 0, bits = 0;
     std::int64_t height_field = 0;
     if (os2) {
-        format.width = read_u16le_or_zero(file, core_width_at);
+        facts.width = read_u16le_or_zero(file, core_width_at);
         height_field = read_u16le_or_zero(file, core_height_at);
         planes = read_u16le_or_zero(file, core_planes_at);
         bits = read_u16le_or_zero(file, core_bits_at);
     } else {
-        format.width = read_i32le_or_zero(file, width_at);
+        facts.width = read_i32le_or_zero(file, width_at);
         height_field = read_i32le_or_zero(file, height_at);
         planes = read_u16le_or_zero(file, planes_at);
         bits = read_u16le_or_zero(file, bits_per_pixel_at);
@@ -210,74 +277,65 @@ bool BmpDecoding::read_headers() {
         os2 ? bits == 1 || bits == 4 || bits == 8 || bits == 24
             : bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
     if (!known_bits) return fail(bits_refusal(bits, os2));
-    format.bits_per_pixel = static_cast<int>(bits);
+    layout.bits_per_pixel = static_cast<int>(bits);
     static constexpr std::string_view compression_names[] = {"", "RLE8", "RLE4", "bit field"};
     if ((compression == bi_rle8 && bits != 8) || (compression == bi_rle4 && bits != 4) ||
         (compression == bi_bitfields && bits != 16 && bits != 32)) {
         return fail({RefusalCode::bmp_compression_and_bits,
                      {std::string(compression_names[compression]), number(bits)}});
     }
-    format.compression = compression == bi_rle8        ? BmpCompression::rle8
+    layout.compression = compression == bi_rle8        ? BmpCompression::rle8
                          : compression == bi_rle4      ? BmpCompression::rle4
                          : compression == bi_bitfields ? BmpCompression::bit_fields
                                                        : BmpCompression::none;
 
     // A negative height marks rows stored top row first; 64 bits hold the magnitude of any.
-    format.top_down = height_field < 0;
-    format.height = height_field < 0 ? -height_field : height_field;
-    if (format.width <= 0 || format.height == 0) {
-        return fail(
-            {RefusalCode::bmp_empty, {std::to_string(format.width), std::to_string(height_field)}});
+    layout.top_down = height_field < 0;
+    facts.height = height_field < 0 ? -height_field : height_field;
+    if (facts.width <= 0 || facts.height == 0) {
+        // The header's own height field, whose sign says the row order.
+        return fail({RefusalCode::picture_empty,
+                     {"bitmap", std::to_string(facts.width), std::to_string(height_field)}});
     }
-    if (format.width > limits.largest_side || format.height > limits.largest_side) {
-        return fail({RefusalCode::bmp_side_too_large,
-                     {number(format.width), number(format.height), number(limits.largest_side)}});
-    }
-    // Both sides are bounded, so the product fits.
-    const std::uint64_t pixels =
-        static_cast<std::uint64_t>(format.width) * static_cast<std::uint64_t>(format.height);
-    if (pixels > limits.largest_pixel_count) {
-        return fail({RefusalCode::bmp_too_many_pixels,
-                     {number(format.width), number(format.height), number(pixels),
-                      number(limits.largest_pixel_count)}});
+    if (Read<Done> size = check_picture_size(facts.width, facts.height, limits, "bitmap"); !size) {
+        return fail(size.refusal());
     }
 
     headers_end = header_end;
     // A 40-byte header is followed by the three masks; the larger headers hold them.
     if (compression == bi_bitfields && header_size == info_header) headers_end += mask_bytes;
     if (file.size() < headers_end) return fail({RefusalCode::bmp_masks_cut_short});
-    format.pixel_data_offset = read_u32le_or_zero(file, pixel_data_offset_at);
-    if (format.pixel_data_offset < headers_end) {
+    layout.pixel_data_offset = read_u32le_or_zero(file, pixel_data_offset_at);
+    if (layout.pixel_data_offset < headers_end) {
         return fail({RefusalCode::bmp_pixels_inside_headers,
-                     {number(format.pixel_data_offset), number(headers_end)}});
+                     {number(layout.pixel_data_offset), number(headers_end)}});
     }
-    if (format.pixel_data_offset > file.size()) {
+    if (layout.pixel_data_offset > file.size()) {
         return fail({RefusalCode::bmp_pixels_past_end,
-                     {number(format.pixel_data_offset), number(file.size())}});
+                     {number(layout.pixel_data_offset), number(file.size())}});
     }
     return true;
 }
 
 // Pictures of 1, 4 and 8 bits: the palette, between the headers and the pixel data.
 bool BmpDecoding::read_palette() {
-    const std::uint64_t entry_bytes = format.info_header_size == core_header ? 3 : 4;
-    const std::uint64_t most = std::uint64_t{1} << format.bits_per_pixel;
+    const std::uint64_t entry_bytes = layout.info_header_size == core_header ? 3 : 4;
+    const std::uint64_t most = std::uint64_t{1} << layout.bits_per_pixel;
     // A count of 0 means all of them; a count above what the bits can number is cut to it.
     const std::uint64_t wanted =
         colours_used == 0 ? most : std::min<std::uint64_t>(colours_used, most);
     // Only entries wholly before the pixel data are the palette's.
-    const std::uint64_t room = (format.pixel_data_offset - headers_end) / entry_bytes;
+    const std::uint64_t room = (layout.pixel_data_offset - headers_end) / entry_bytes;
     const std::uint64_t entries = std::min(wanted, room);
-    if (entries == 0) return fail({RefusalCode::bmp_no_palette, {number(format.bits_per_pixel)}});
-    format.palette.reserve(entries);
-    picture.lookup_.fill(0);
+    if (entries == 0) return fail({RefusalCode::bmp_no_palette, {number(layout.bits_per_pixel)}});
+    layout.palette.reserve(entries);
+    lookup.fill(0);
     for (std::uint64_t i = 0; i < entries; ++i) {
         const std::uint64_t at = headers_end + i * entry_bytes;
         const Rgb colour{read_u8_or_zero(file, at + 2), read_u8_or_zero(file, at + 1),
                          read_u8_or_zero(file, at)};
-        format.palette.push_back(colour);
-        picture.lookup_[i] =
-            std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
+        layout.palette.push_back(colour);
+        lookup[i] = packed_rgb(colour);
     }
     return true;
 }
@@ -287,27 +345,27 @@ bool BmpDecoding::read_palette() {
 bool BmpDecoding::read_masks() {
     if (compression == bi_bitfields) {
         for (std::size_t i = 0; i < 3; ++i)
-            format.masks[i] = read_u32le_or_zero(file, masks_at + 4 * i);
-    } else if (format.bits_per_pixel == 16) {
-        format.masks = {0x7C00, 0x03E0, 0x001F};  // 5-5-5
+            layout.masks[i] = read_u32le_or_zero(file, masks_at + 4 * i);
+    } else if (layout.bits_per_pixel == 16) {
+        layout.masks = {0x7C00, 0x03E0, 0x001F};  // 5-5-5
     } else {
-        format.masks = {0xFF0000, 0x00FF00, 0x0000FF};
+        layout.masks = {0xFF0000, 0x00FF00, 0x0000FF};
     }
-    const std::uint64_t pixel_bits_mask = (std::uint64_t{1} << format.bits_per_pixel) - 1;
-    const auto [red, green, blue] = format.masks;
+    const std::uint64_t pixel_bits_mask = (std::uint64_t{1} << layout.bits_per_pixel) - 1;
+    const auto [red, green, blue] = layout.masks;
     if ((red | green | blue) == 0) return fail({RefusalCode::bmp_masks_empty});
     if ((red & green) != 0 || (red & blue) != 0 || (green & blue) != 0) {
         return fail({RefusalCode::bmp_masks_overlap});
     }
-    for (std::uint32_t mask : format.masks) {
+    for (std::uint32_t mask : layout.masks) {
         if (!contiguous(mask)) return fail({RefusalCode::bmp_masks_not_contiguous});
         if ((mask & ~pixel_bits_mask) != 0) {
-            return fail({RefusalCode::bmp_masks_outside_pixel, {number(format.bits_per_pixel)}});
+            return fail({RefusalCode::bmp_masks_outside_pixel, {number(layout.bits_per_pixel)}});
         }
     }
     for (std::size_t i = 0; i < 3; ++i) {
-        BmpPicture::Channel& channel = picture.channels_[i];
-        channel.mask = format.masks[i];
+        Channel& channel = channels[i];
+        channel.mask = layout.masks[i];
         channel.shift = channel.mask == 0 ? 0 : std::countr_zero(channel.mask);
         channel.bits = std::popcount(channel.mask);
         if (channel.bits > 0 && channel.bits <= 16) {
@@ -325,18 +383,17 @@ bool BmpDecoding::read_masks() {
 // Uncompressed pictures: the rows' size, and the file holding them all. Their pixels are read
 // from the file as they are asked for.
 bool BmpDecoding::check_pixel_data_size() {
-    const std::uint64_t available = file.size() - format.pixel_data_offset;
+    const std::uint64_t available = file.size() - layout.pixel_data_offset;
     // Rows are padded to whole 32-bit words. Sides are bounded, so nothing here overflows.
-    const std::uint64_t row_bits = static_cast<std::uint64_t>(format.width) *
-                                   static_cast<std::uint64_t>(format.bits_per_pixel);
-    picture.stored_row_bytes_ = (row_bits + 31) / 32 * 4;
+    const std::uint64_t row_bits =
+        static_cast<std::uint64_t>(facts.width) * static_cast<std::uint64_t>(layout.bits_per_pixel);
+    stored_row_bytes = (row_bits + 31) / 32 * 4;
     // The last row's padding is not needed: some writers leave it out.
     const std::uint64_t needed =
-        (static_cast<std::uint64_t>(format.height) - 1) * picture.stored_row_bytes_ +
-        (row_bits + 7) / 8;
+        (static_cast<std::uint64_t>(facts.height) - 1) * stored_row_bytes + (row_bits + 7) / 8;
     if (available < needed) {
         return fail({RefusalCode::bmp_pixels_cut_short,
-                     {number(needed), number(format.pixel_data_offset), number(available)}});
+                     {number(needed), number(layout.pixel_data_offset), number(available)}});
     }
     return true;
 }
@@ -350,22 +407,21 @@ bool BmpDecoding::check_pixel_data_size() {
 //   0, 1       end of picture
 //   0, 2       delta: the next two bytes move x right and the row on
 //   0, n >= 3  an absolute run: n pixels' bytes as they are, padded to a 16-bit boundary
-void BmpDecoding::decode_run_lengths() {
-    const std::uint64_t width = static_cast<std::uint64_t>(format.width);
-    const std::uint64_t height = static_cast<std::uint64_t>(format.height);
-    const bool four_bits = format.compression == BmpCompression::rle4;
-    ByteString& numbers = picture.rle_numbers_;
+void BmpDecoding::decode_run_lengths(ByteString& numbers) const {
+    const std::uint64_t width = static_cast<std::uint64_t>(facts.width);
+    const std::uint64_t height = static_cast<std::uint64_t>(facts.height);
+    const bool four_bits = layout.compression == BmpCompression::rle4;
     numbers.release();
     numbers.append_zeros(width * height);
 
-    const std::uint8_t* data = file.data() + format.pixel_data_offset;
-    const std::uint64_t size = file.size() - format.pixel_data_offset;
+    const std::uint8_t* data = file.data() + layout.pixel_data_offset;
+    const std::uint64_t size = file.size() - layout.pixel_data_offset;
     std::uint64_t at = 0;
     // The position in stored order: x from the left, row counted from the first one stored.
     // Each code moves them by at most 255, so they stay far from overflowing.
     std::uint64_t x = 0, stored = 0;
     auto row = [&] {
-        const std::uint64_t y = format.top_down ? stored : height - 1 - stored;
+        const std::uint64_t y = layout.top_down ? stored : height - 1 - stored;
         return numbers.data() + y * width;
     };
     while (stored < height && size - at >= 2) {
@@ -414,33 +470,6 @@ void BmpDecoding::decode_run_lengths() {
     }
 }
 
-Read<BmpPicture> decode_bmp(ByteString file, const BmpLimits& limits) {
-    BmpPicture picture;
-    picture.file_ = std::move(file);
-    BmpDecoding decoding{limits, picture, picture.format_, picture.file_};
-    if (!decoding.read_headers()) return decoding.refusal;
-    if (!(picture.format_.indexed() ? decoding.read_palette() : decoding.read_masks()))
-        return decoding.refusal;
-    const bool run_lengths = picture.format_.compression == BmpCompression::rle8 ||
-                             picture.format_.compression == BmpCompression::rle4;
-    if (run_lengths) {
-        // Run-length data can end anywhere: it is decoded whole, and the file is not needed after.
-        decoding.decode_run_lengths();
-        picture.file_.release();
-    } else if (!decoding.check_pixel_data_size()) {
-        return decoding.refusal;
-    }
-    return picture;
-}
-
-const std::uint8_t* BmpPicture::stored_row(std::int64_t y) const {
-    const std::int64_t stored = format_.top_down ? y : format_.height - 1 - y;
-    return file_.data() + format_.pixel_data_offset +
-           static_cast<std::uint64_t>(stored) * stored_row_bytes_;
-}
-
-namespace {
-
 // Colour numbers of `count` pixels packed `bits` to a byte, leftmost pixel in the high bits.
 void unpack_numbers(const std::uint8_t* row, int bits, std::size_t count, std::uint8_t* numbers) {
     switch (bits) {
@@ -461,52 +490,52 @@ void unpack_numbers(const std::uint8_t* row, int bits, std::size_t count, std::u
     }
 }
 
-}  // namespace
-
-void BmpPicture::read_numbers(std::int64_t y, std::uint8_t* numbers) const {
-    const std::size_t width = static_cast<std::size_t>(format_.width);
-    if (!rle_numbers_.empty()) {
-        std::memcpy(numbers, rle_numbers_.data() + static_cast<std::size_t>(y) * width, width);
+void BmpRows::read_numbers(std::int64_t y, std::uint8_t* numbers) const {
+    const std::size_t width = static_cast<std::size_t>(width_);
+    if (!run_length_numbers_.empty()) {
+        std::memcpy(numbers, run_length_numbers_.data() + static_cast<std::size_t>(y) * width,
+                    width);
         return;
     }
-    unpack_numbers(stored_row(y), format_.bits_per_pixel, width, numbers);
+    unpack_numbers(stored_row(y), facts_.bits_per_pixel, width, numbers);
 }
 
-void BmpPicture::read_colours(std::int64_t y, std::uint32_t* colours) const {
-    const std::size_t width = static_cast<std::size_t>(format_.width);
-    if (format_.indexed()) {
+void BmpRows::read_colours(std::int64_t y, std::uint32_t* colours) const {
+    const std::size_t width = static_cast<std::size_t>(width_);
+    if (facts_.indexed()) {
         // A piece at a time, so the numbers stay in a small buffer; pieces start on whole bytes.
         constexpr std::size_t piece = 1024;
         std::uint8_t numbers[piece];
         for (std::size_t start = 0; start < width; start += piece) {
             const std::size_t count = std::min(piece, width - start);
-            if (!rle_numbers_.empty()) {
-                std::memcpy(numbers,
-                            rle_numbers_.data() + static_cast<std::size_t>(y) * width + start,
-                            count);
+            if (!run_length_numbers_.empty()) {
+                std::memcpy(
+                    numbers,
+                    run_length_numbers_.data() + static_cast<std::size_t>(y) * width + start,
+                    count);
             } else {
                 unpack_numbers(
-                    stored_row(y) + start * static_cast<std::size_t>(format_.bits_per_pixel) / 8,
-                    format_.bits_per_pixel, count, numbers);
+                    stored_row(y) + start * static_cast<std::size_t>(facts_.bits_per_pixel) / 8,
+                    facts_.bits_per_pixel, count, numbers);
             }
             for (std::size_t x = 0; x < count; ++x) colours[start + x] = lookup_[numbers[x]];
         }
         return;
     }
     const std::uint8_t* row = stored_row(y);
-    if (format_.bits_per_pixel == 24) {
+    if (facts_.bits_per_pixel == 24) {
         for (std::size_t x = 0; x < width; ++x) {
             const std::uint8_t* p = row + 3 * x;
-            colours[x] = std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+            colours[x] = packed_rgb(p[2], p[1], p[0]);
         }
         return;
     }
     const auto& [red, green, blue] = channels_;
-    if (format_.bits_per_pixel == 32) {
+    if (facts_.bits_per_pixel == 32) {
         if (red.mask == 0xFF0000 && green.mask == 0xFF00 && blue.mask == 0xFF) {
             for (std::size_t x = 0; x < width; ++x) {
                 const std::uint8_t* p = row + 4 * x;
-                colours[x] = std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+                colours[x] = packed_rgb(p[2], p[1], p[0]);
             }
             return;
         }
@@ -514,47 +543,79 @@ void BmpPicture::read_colours(std::int64_t y, std::uint32_t* colours) const {
             const std::uint8_t* p = row + 4 * x;
             const std::uint32_t pixel = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
                                         std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-            colours[x] = std::uint32_t{red.scale(pixel)} << 16 |
-                         std::uint32_t{green.scale(pixel)} << 8 | blue.scale(pixel);
+            colours[x] = packed_rgb(red.scale(pixel), green.scale(pixel), blue.scale(pixel));
         }
         return;
     }
     for (std::size_t x = 0; x < width; ++x) {
         const std::uint32_t pixel = std::uint32_t{row[2 * x]} | std::uint32_t{row[2 * x + 1]} << 8;
-        colours[x] = std::uint32_t{red.scale(pixel)} << 16 |
-                     std::uint32_t{green.scale(pixel)} << 8 | blue.scale(pixel);
+        colours[x] = packed_rgb(red.scale(pixel), green.scale(pixel), blue.scale(pixel));
     }
 }
 
-std::string describe_bmp_format(const BmpFormat& format) {
-    // Appended piece by piece: GCC 12 warns falsely on "text" + std::string temporaries.
-    std::string text = number(format.bits_per_pixel);
-    text += format.bits_per_pixel == 1 ? " bit per pixel" : " bits per pixel";
-    if (format.indexed()) {
-        text += " (";
-        text += number(format.palette.size());
-        text += format.palette.size() == 1 ? " palette entry)" : " palette entries)";
+bool BmpDecoding::read_all_but_pixels() {
+    if (!read_headers()) return false;
+    if (!(layout.indexed() ? read_palette() : read_masks())) return false;
+    const bool run_lengths =
+        layout.compression == BmpCompression::rle8 || layout.compression == BmpCompression::rle4;
+    // Run-length data can end anywhere: there is no size to check.
+    return run_lengths || check_pixel_data_size();
+}
+
+PictureShape BmpDecoding::shape() const {
+    return {facts.width, facts.height, layout.indexed(), layout.palette};
+}
+
+PictureFacts BmpDecoding::done_facts() const {
+    PictureFacts done = facts;
+    done.format = PictureFormat::bmp;
+    done.layout = layout;
+    return done;
+}
+
+std::shared_ptr<BmpRows> BmpDecoding::rows() const {
+    auto rows = std::make_shared<BmpRows>(file, layout, facts.width, facts.height);
+    rows->stored_row_bytes_ = stored_row_bytes;
+    rows->lookup_ = lookup;
+    rows->channels_ = channels;
+    if (layout.compression == BmpCompression::rle8 || layout.compression == BmpCompression::rle4) {
+        decode_run_lengths(rows->run_length_numbers_);
     }
-    static constexpr std::string_view compressions[] = {", uncompressed", ", RLE8 compressed",
-                                                        ", RLE4 compressed", ", bit fields"};
-    text += compressions[static_cast<int>(format.compression)];
-    if (!format.indexed() && format.bits_per_pixel != 24) {
-        text += ' ';
-        text += number(std::popcount(format.masks[0]));
-        text += '-';
-        text += number(std::popcount(format.masks[1]));
-        text += '-';
-        text += number(std::popcount(format.masks[2]));
-    }
-    if (format.info_header_size == core_header) {
-        text += ", OS/2 header (12 bytes)";
+    return rows;
+}
+
+}  // namespace
+
+bool sniff_bmp(const ByteString& file) {
+    return starts_with(file, "BM");
+}
+
+Read<PictureFacts> describe_bmp(const ByteString& file, const DecodeOptions& options) {
+    BmpDecoding decoding(options.limits, file);
+    if (!decoding.read_all_but_pixels()) return decoding.refusal;
+    return decoding.done_facts();
+}
+
+Read<Picture> decode_bmp(ByteString file, const DecodeOptions& options) {
+    BmpDecoding decoding(options.limits, file);
+    if (!decoding.read_all_but_pixels()) return decoding.refusal;
+    std::shared_ptr<BmpRows> rows = decoding.rows();
+    if (rows->run_length_numbers_.empty()) {
+        rows->keep(std::move(file));
     } else {
-        text += ", ";
-        text += number(format.info_header_size);
-        text += "-byte header";
+        rows->let_go_of_file();
     }
-    text += format.top_down ? ", top row first" : ", bottom row first";
-    return text;
+    Picture picture = Picture::where_they_lie(decoding.shape(), std::move(rows));
+    picture.facts = decoding.done_facts();
+    return picture;
+}
+
+Read<PictureFacts> decode_bmp(const ByteString& file, const DecodeOptions& options, RowSink& sink) {
+    BmpDecoding decoding(options.limits, file);
+    if (!decoding.read_all_but_pixels()) return decoding.refusal;
+    const Picture picture = Picture::where_they_lie(decoding.shape(), decoding.rows());
+    if (Read<Done> sent = send_rows(picture, sink); !sent) return sent.refusal();
+    return decoding.done_facts();
 }
 
 }  // namespace titleimport

@@ -5,9 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "picture/own_decoder_support.h"
-#include "util/byte_string.h"
-#include "util/little_endian.h"
+#include "picture/decoder_support.h"
 
 namespace titleimport {
 
@@ -102,7 +100,7 @@ class LzwDecoder {
     }
 
     // Decodes `data` into `frame` until the end code, the data's end, or `wanted` pixels.
-    std::optional<Refusal> decode(const ByteString& data, std::uint64_t wanted, ByteString& frame) {
+    Read<Done> decode(const ByteString& data, std::uint64_t wanted, ByteString& frame) {
         const std::uint8_t* in = data.data();
         const std::uint64_t size = data.size();
         const std::uint64_t total_bits = size * 8;
@@ -136,7 +134,7 @@ class LzwDecoder {
             emit(code, wanted, frame);
             previous_ = static_cast<int>(code);
         }
-        return std::nullopt;
+        return Done{};
     }
 
     std::uint64_t produced() const { return produced_; }
@@ -206,10 +204,6 @@ int find_or_add(std::vector<Rgb>& palette, Rgb colour) {
     return static_cast<int>(palette.size() - 1);
 }
 
-std::uint32_t packed(Rgb colour) {
-    return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
-}
-
 // The frame row that is `n`-th in the file: interlaced frames store every 8th row from 0, then
 // every 8th from 4, every 4th from 2 and every 2nd from 1.
 std::vector<std::uint32_t> stored_row_order(std::uint32_t height, bool interlaced) {
@@ -227,35 +221,76 @@ std::vector<std::uint32_t> stored_row_order(std::uint32_t height, bool interlace
     return rows;
 }
 
-}  // namespace
+// Everything before the first frame's pixel data, read and checked.
+struct GifHeader {
+    std::string version;
+    std::uint32_t screen_width = 0;
+    std::uint32_t screen_height = 0;
+    std::uint8_t background_index = 0;
+    std::vector<Rgb> global_table;
+    bool transparency = false;  // the frame's Graphic Control Extension has a transparent colour
+    std::uint8_t transparent_index = 0;
+    std::uint32_t left = 0;
+    std::uint32_t top = 0;
+    std::uint32_t frame_width = 0;
+    std::uint32_t frame_height = 0;
+    bool interlaced = false;
+    bool local = false;
+    std::vector<Rgb> local_table;
+    std::uint64_t width = 0;  // the screen, widened to hold the frame
+    std::uint64_t height = 0;
+    std::uint64_t data_at = 0;  // the LZW minimum code size, then the data's sub-blocks
 
-Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
+    PictureFacts facts() const {
+        PictureFacts facts;
+        facts.format = PictureFormat::gif;
+        facts.width = static_cast<std::int64_t>(width);
+        facts.height = static_cast<std::int64_t>(height);
+        GifFacts gif;
+        gif.version = version;
+        const std::vector<Rgb>& table = local ? local_table : global_table;
+        gif.table_entries = static_cast<std::uint32_t>(table.size());
+        gif.local_table = local;
+        gif.no_table = table.empty();
+        gif.interlaced = interlaced;
+        gif.transparency = transparency;
+        gif.frame_covers_screen = width * height == std::uint64_t{frame_width} * frame_height;
+        gif.frame_width = frame_width;
+        gif.frame_height = frame_height;
+        gif.frame_left = left;
+        gif.frame_top = top;
+        facts.layout = std::move(gif);
+        return facts;
+    }
+};
+
+Read<GifHeader> read_gif_header(const ByteString& file, const PictureLimits& limits) {
+    GifHeader header;
     // Header and logical screen.
-    if (file.size() < 3 || std::memcmp(file.data(), "GIF", 3) != 0) {
+    if (!bytes_are(file, 0, "GIF")) {
         return Refusal(RefusalCode::not_a_picture, {first_bytes(file)});
     }
     if (file.size() < signature_bytes) return cut_short("inside its header");
     const std::string version(reinterpret_cast<const char*>(file.data()) + 3, 3);
+    header.version = version;
     if (version != "87a" && version != "89a") {
         return Refusal(RefusalCode::gif_version, {version});
     }
     if (file.size() < screen_end) return cut_short("inside its screen descriptor");
-    const std::uint32_t screen_width = read_u16le_or_zero(file, screen_width_at);
-    const std::uint32_t screen_height = read_u16le_or_zero(file, screen_height_at);
+    header.screen_width = read_u16le_or_zero(file, screen_width_at);
+    header.screen_height = read_u16le_or_zero(file, screen_height_at);
     const std::uint8_t screen_flags = file[screen_flags_at];
-    const std::uint8_t background_index = file[background_at];
+    header.background_index = file[background_at];
 
     // Global colour table.
     std::uint64_t at = screen_end;
-    std::vector<Rgb> global_table;
+    std::vector<Rgb>& global_table = header.global_table;
     if ((screen_flags & table_present) &&
         !read_colour_table(file, at, screen_flags & 7, global_table)) {
         return cut_short("inside its global colour table");
     }
 
     // Blocks up to the first image.
-    bool transparency = false;
-    std::uint8_t transparent_index = 0;
     while (true) {
         if (at >= file.size()) return cut_short("before its first picture");
         const std::uint8_t introducer = file[at];
@@ -271,39 +306,78 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
         // The last one before the image is the image's.
         if (label == graphic_control_label && at < file.size() && file[at] >= 4 &&
             file.size() - at > 4) {
-            transparency = (file[at + 1] & transparent_flag) != 0;
-            transparent_index = file[at + 4];
+            header.transparency = (file[at + 1] & transparent_flag) != 0;
+            header.transparent_index = file[at + 4];
         }
         if (!skip_sub_blocks(file, at)) return cut_short("inside an extension");
     }
 
     // Image descriptor and local colour table.
     if (file.size() - at < image_descriptor_bytes) return cut_short("inside its image descriptor");
-    const std::uint32_t left = read_u16le_or_zero(file, at + 1);
-    const std::uint32_t top = read_u16le_or_zero(file, at + 3);
-    const std::uint32_t frame_width = read_u16le_or_zero(file, at + 5);
-    const std::uint32_t frame_height = read_u16le_or_zero(file, at + 7);
+    header.left = read_u16le_or_zero(file, at + 1);
+    header.top = read_u16le_or_zero(file, at + 3);
+    header.frame_width = read_u16le_or_zero(file, at + 5);
+    header.frame_height = read_u16le_or_zero(file, at + 7);
     const std::uint8_t image_flags = file[at + 9];
-    const bool interlaced = (image_flags & interlaced_flag) != 0;
+    header.interlaced = (image_flags & interlaced_flag) != 0;
     at += image_descriptor_bytes;
-    std::vector<Rgb> local_table;
-    const bool local = (image_flags & table_present) != 0;
-    if (local && !read_colour_table(file, at, image_flags & 7, local_table)) {
+    header.local = (image_flags & table_present) != 0;
+    if (header.local && !read_colour_table(file, at, image_flags & 7, header.local_table)) {
         return cut_short("inside its local colour table");
     }
 
     // Sizes, against the limits before anything is allocated.
-    if (auto refusal = check_picture_size(frame_width, frame_height, limits)) return *refusal;
-    const std::uint64_t width = std::max<std::uint64_t>(screen_width, left + frame_width);
-    const std::uint64_t height = std::max<std::uint64_t>(screen_height, top + frame_height);
-    const auto signed_width = static_cast<std::int64_t>(width);
-    const auto signed_height = static_cast<std::int64_t>(height);
-    if (auto refusal = check_picture_size(signed_width, signed_height, limits)) return *refusal;
+    const std::uint32_t frame_width = header.frame_width, frame_height = header.frame_height;
+    if (Read<Done> size = check_picture_size(frame_width, frame_height, limits); !size) {
+        return size.refusal();
+    }
+    const std::uint64_t width =
+        std::max<std::uint64_t>(header.screen_width, header.left + frame_width);
+    const std::uint64_t height =
+        std::max<std::uint64_t>(header.screen_height, header.top + frame_height);
+    if (Read<Done> size = check_picture_size(static_cast<std::int64_t>(width),
+                                             static_cast<std::int64_t>(height), limits);
+        !size) {
+        return size.refusal();
+    }
     const std::uint64_t frame_pixels = std::uint64_t{frame_width} * frame_height;
     if (width * height > frame_pixels + largest_screen_beyond_frame) {
         return Refusal(RefusalCode::gif_screen_beyond_frame,
                        {number(width), number(height), number(frame_width), number(frame_height)});
     }
+    header.width = width;
+    header.height = height;
+    header.data_at = at;
+    return header;
+}
+
+}  // namespace
+
+bool sniff_gif(const ByteString& file) {
+    return bytes_are(file, 0, "GIF87a") || bytes_are(file, 0, "GIF89a");
+}
+
+Read<PictureFacts> describe_gif(const ByteString& file, const DecodeOptions& options) {
+    const Read<GifHeader> header = read_gif_header(file, options.limits);
+    if (!header) return header.refusal();
+    return header->facts();
+}
+
+Read<PictureFacts> decode_gif(const ByteString& file, const DecodeOptions& options, RowSink& sink) {
+    const Read<GifHeader> read = read_gif_header(file, options.limits);
+    if (!read) return read.refusal();
+    const GifHeader& header = *read;
+    PictureFacts facts = header.facts();
+    std::uint64_t at = header.data_at;
+    const std::uint32_t frame_width = header.frame_width, frame_height = header.frame_height;
+    const std::uint32_t left = header.left, top = header.top;
+    const std::uint64_t width = header.width, height = header.height;
+    const std::uint64_t frame_pixels = std::uint64_t{frame_width} * frame_height;
+    const bool interlaced = header.interlaced, local = header.local;
+    const bool transparency = header.transparency;
+    const std::uint8_t transparent_index = header.transparent_index;
+    const std::vector<Rgb>& global_table = header.global_table;
+    const std::vector<Rgb>& local_table = header.local_table;
 
     // LZW data.
     if (at >= file.size()) return cut_short("before its picture data");
@@ -315,19 +389,18 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
     const ByteString data = join_sub_blocks(file, at, data_whole);
     ByteString frame;
     LzwDecoder lzw(min_code_size);
-    if (auto refusal = lzw.decode(data, frame_pixels, frame)) return *refusal;
+    if (Read<Done> decoded = lzw.decode(data, frame_pixels, frame); !decoded) {
+        return decoded.refusal();
+    }
     if (lzw.produced() < frame_pixels) {
         return Refusal(RefusalCode::gif_pixels_missing,
                        {number(lzw.produced()), number(frame_pixels)});
     }
 
     // Colours.
-    Picture picture;
-    picture.width = signed_width;
-    picture.height = signed_height;
     std::vector<Rgb> palette = local ? local_table : global_table;
     const bool greys = palette.empty();
-    if (greys) palette = grey_palette(256);
+    if (greys) palette = grey_ramp(256);
     std::array<bool, 256> used{};
     for (std::uint64_t i = 0; i < frame_pixels; ++i) used[frame[i]] = true;
     int largest_used = 255;
@@ -335,15 +408,14 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
     if (static_cast<std::size_t>(largest_used) >= palette.size()) {
         // Numbers past the table show black; the padding makes them black for every reader.
         palette.resize(static_cast<std::size_t>(largest_used) + 1);
-        picture.warnings.push_back("colour numbers past the GIF's colour table show black");
+        facts.warnings.push_back({PictureWarningCode::gif_numbers_past_table, {}});
     }
     const bool transparent_used = transparency && used[transparent_index];
     const bool uncovered = width * height > frame_pixels;
     Rgb outside{};
-    if (uncovered && !transparency && background_index < global_table.size()) {
-        outside = global_table[background_index];
+    if (uncovered && !transparency && header.background_index < global_table.size()) {
+        outside = global_table[header.background_index];
     }
-    const std::size_t table_entries = local ? local_table.size() : global_table.size();
     int black_number = 0, outside_number = 0;
     bool indexed = true;
     if (transparent_used) {
@@ -357,17 +429,18 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
 
     // The frame on the screen.
     const std::vector<std::uint32_t> rows = stored_row_order(frame_height, interlaced);
+    Picture picture;
     if (indexed) {
         std::array<std::uint8_t, 256> map{};
         for (unsigned n = 0; n < 256; ++n) map[n] = static_cast<std::uint8_t>(n);
         if (transparent_used) map[transparent_index] = static_cast<std::uint8_t>(black_number);
-        picture.indexed = true;
+        ByteString numbers;
         if (!uncovered && !interlaced &&
             (!transparent_used || black_number == static_cast<int>(transparent_index))) {
             // The frame is the screen, numbers as they are: held once.
-            picture.numbers = std::move(frame);
+            numbers = std::move(frame);
         } else {
-            std::uint8_t* screen = picture.numbers.append_uninitialised(width * height);
+            std::uint8_t* screen = numbers.append_uninitialised(width * height);
             std::memset(screen, outside_number, width * height);
             for (std::uint32_t n = 0; n < frame_height; ++n) {
                 const std::uint8_t* in = frame.data() + std::uint64_t{n} * frame_width;
@@ -375,38 +448,36 @@ Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits) {
                 for (std::uint32_t x = 0; x < frame_width; ++x) out[x] = map[in[x]];
             }
         }
-        picture.palette = std::move(palette);
+        picture = Picture::of_numbers({facts.width, facts.height, true, std::move(palette)},
+                                      std::move(numbers));
     } else {
         std::array<std::uint32_t, 256> lookup{};
-        for (std::size_t n = 0; n < palette.size(); ++n) lookup[n] = packed(palette[n]);
+        for (std::size_t n = 0; n < palette.size(); ++n) lookup[n] = packed_rgb(palette[n]);
         if (transparent_used) lookup[transparent_index] = 0;
-        picture.colours.assign(width * height, packed(outside));
+        std::vector<std::uint32_t> colours(width * height, packed_rgb(outside));
         for (std::uint32_t n = 0; n < frame_height; ++n) {
             const std::uint8_t* in = frame.data() + std::uint64_t{n} * frame_width;
-            std::uint32_t* out =
-                picture.colours.data() + (std::uint64_t{top} + rows[n]) * width + left;
+            std::uint32_t* out = colours.data() + (std::uint64_t{top} + rows[n]) * width + left;
             for (std::uint32_t x = 0; x < frame_width; ++x) out[x] = lookup[in[x]];
         }
+        picture = Picture::of_colours(facts.width, facts.height, std::move(colours));
     }
 
     // What was read.
-    if (left + frame_width > screen_width || top + frame_height > screen_height) {
-        picture.warnings.push_back("the GIF's picture reaches past its screen of " +
-                                   number(screen_width) + " x " + number(screen_height) +
-                                   ", which is widened to hold it");
+    if (left + frame_width > header.screen_width || top + frame_height > header.screen_height) {
+        facts.warnings.push_back({PictureWarningCode::gif_frame_past_screen,
+                                  {number(header.screen_width), number(header.screen_height)}});
     }
-    if (!data_whole) picture.warnings.push_back("the GIF ends inside its picture's data");
-    std::string text = "a GIF of " + number(width) + " x " + number(height) + ", " + version;
-    text += greys ? ", no colour table (read as greys)"
-                  : ", " + number(table_entries) + (local ? " local colours" : " colours");
-    if (interlaced) text += ", interlaced";
-    if (transparency) text += ", with a transparent colour";
-    if (uncovered) {
-        text += ", its picture " + number(frame_width) + " x " + number(frame_height) + " at " +
-                number(left) + ", " + number(top);
-    }
-    picture.description = std::move(text);
-    return picture;
+    if (!data_whole) facts.warnings.push_back({PictureWarningCode::gif_data_cut_short, {}});
+    if (Read<Done> sent = send_rows(picture, sink); !sent) return sent.refusal();
+    return facts;
+}
+
+Read<Picture> decode_gif(const ByteString& file, const DecodeOptions& options) {
+    return hold_picture(file, options,
+                        [](const ByteString& f, const DecodeOptions& o, RowSink& sink) {
+                            return decode_gif(f, o, sink);
+                        });
 }
 
 }  // namespace titleimport

@@ -21,6 +21,14 @@ namespace titleimport {
 // - Memory: the frame is held as its data decodes, so a small file claiming a large frame
 //   holds no more than it really decodes; the screen may be larger than its frame by at most
 //   2^24 pixels.
-Read<Picture> decode_gif(const ByteString& file, const PictureLimits& limits = {});
+
+// Whether the file starts with a GIF signature ("GIF87a" or "GIF89a").
+bool sniff_gif(const ByteString& file);
+// The header, the colour tables and the first frame's descriptor: the facts, no pixel.
+Read<PictureFacts> describe_gif(const ByteString& file, const DecodeOptions& options = {});
+// Every row of the first frame on its screen to `sink`.
+Read<PictureFacts> decode_gif(const ByteString& file, const DecodeOptions& options, RowSink& sink);
+// The picture, held.
+Read<Picture> decode_gif(const ByteString& file, const DecodeOptions& options = {});
 
 }  // namespace titleimport

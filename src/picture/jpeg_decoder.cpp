@@ -17,6 +17,8 @@
 // After jpeglib.h, whose jconfig.h says which decoders (and so which message codes) exist.
 #include <jerror.h>
 
+#include "picture/decoder_support.h"
+
 namespace titleimport {
 
 namespace {
@@ -24,8 +26,6 @@ namespace {
 constexpr long libjpeg_memory_floor = 64L << 20;
 constexpr long libjpeg_memory_per_file_byte = 64;
 constexpr int largest_scan_count = 1000;
-// The fewest bits a Huffman-coded 8 x 8 block takes: a 1-bit DC code and a 1-bit end of block.
-constexpr std::uint64_t huffman_pixels_per_byte = 64 * 8 / 2;
 
 // What libjpeg may allocate for a file of this size.
 // libjpeg takes it as a long, which holds only 32 bits on Windows and in WebAssembly.
@@ -49,7 +49,7 @@ struct JpegFrame {
     Failure failure = Failure::none;
     char message[JMSG_LENGTH_MAX] = {};
     bool ended_early = false;  // libjpeg met the end of the file and made up an end marker
-    std::vector<std::string>* warnings = nullptr;
+    std::vector<PictureWarning>* warnings = nullptr;
 };
 
 JpegFrame& frame_of(j_common_ptr info) {
@@ -84,11 +84,11 @@ extern "C" void jpeg_decoder_message(j_common_ptr info, int level) {
         std::longjmp(frame.jump, 1);
     }
     try {
-        std::string words = std::string("libjpeg: ") + message;
-        std::vector<std::string>& warnings = *frame.warnings;
+        PictureWarning warning{PictureWarningCode::library_said, {"libjpeg", message}};
+        std::vector<PictureWarning>& warnings = *frame.warnings;
         if (warnings.size() < 8 &&
-            std::find(warnings.begin(), warnings.end(), words) == warnings.end()) {
-            warnings.push_back(std::move(words));
+            std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
+            warnings.push_back(std::move(warning));
         }
     } catch (...) {
         // A warning lost for want of memory changes no pixel.
@@ -110,104 +110,86 @@ std::uint32_t product_255(std::uint32_t a, std::uint32_t b) {
     return (a * b + 127) / 255;
 }
 
-const char* colour_space_name(J_COLOR_SPACE space) {
+JpegColourSpace colour_space_of(J_COLOR_SPACE space) {
     switch (space) {
         case JCS_GRAYSCALE:
-            return "greyscale";
-        case JCS_YCbCr:
-            return "YCbCr colour";
+            return JpegColourSpace::grey;
         case JCS_RGB:
-            return "RGB colour";
+            return JpegColourSpace::rgb;
         case JCS_CMYK:
-            return "CMYK";
+            return JpegColourSpace::cmyk;
         case JCS_YCCK:
-            return "YCCK";
+            return JpegColourSpace::ycck;
         default:
-            return "unknown";
+            return JpegColourSpace::ycbcr;
     }
 }
 
-struct Plan {
+// What a decode needs between the header and the pixels, and makes as it goes.
+struct JpegWork {
+    JpegWork(const PictureLimits& decode_limits, RowSink* rows)
+        : limits(decode_limits), sink(rows) {}
+
+    const PictureLimits& limits;
+    RowSink* sink;  // none: the header only
     bool grey = false;
     bool cmyk = false;
     bool inverted = false;  // Adobe's CMYK: 255 - ink
     std::size_t width = 0;
-    std::size_t height = 0;
-    std::size_t allocated_rows = 0;
     std::size_t row_count_at_once = 1;
-    std::vector<std::uint8_t> cmyk_rows;
+    // Up to four rows at once, as libjpeg hands them: colour numbers (greys), CMYK, or colours.
+    std::vector<std::uint8_t> sample_rows;
+    std::vector<std::uint32_t> colour_rows;
+    PictureShape shape;
+    PictureFacts facts;
     Refusal refusal;
 };
 
+constexpr std::size_t most_rows_at_once = 4;
+
 // The C++ work between the header and the pixels, called inside the frame but never across a
 // libjpeg call.
-void plan(JpegFrame& frame, const ByteString& file, const PictureLimits& limits, Plan& out,
-          Picture& picture) {
+void plan(JpegFrame& frame, JpegWork& work) {
     jpeg_decompress_struct& info = frame.info;
-    const std::string width_text = std::to_string(info.image_width);
-    const std::string height_text = std::to_string(info.image_height);
-    if (info.image_width > limits.largest_side || info.image_height > limits.largest_side) {
-        out.refusal = {RefusalCode::picture_side_too_large,
-                       {width_text, height_text, std::to_string(limits.largest_side)}};
-        return;
-    }
-    const std::uint64_t pixels = std::uint64_t{info.image_width} * info.image_height;
-    if (pixels > limits.largest_pixel_count) {
-        out.refusal = {RefusalCode::picture_too_many_pixels,
-                       {width_text, height_text, std::to_string(pixels),
-                        std::to_string(limits.largest_pixel_count)}};
+    const std::int64_t width = info.image_width, height = info.image_height;
+    if (Read<Done> size = check_picture_size(width, height, work.limits); !size) {
+        work.refusal = size.refusal();
         return;
     }
     switch (info.jpeg_color_space) {
         case JCS_GRAYSCALE:
-            out.grey = true;
+            work.grey = true;
             info.out_color_space = JCS_GRAYSCALE;
             break;
         case JCS_YCbCr:
         case JCS_RGB:
-            // Four bytes a pixel straight into the picture's 0xRRGGBB words.
+            // Four bytes a pixel straight into 0xRRGGBB words.
             info.out_color_space =
                 std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
             break;
         case JCS_CMYK:
         case JCS_YCCK:
-            out.cmyk = true;
-            out.inverted = info.saw_Adobe_marker != 0;
+            work.cmyk = true;
+            work.inverted = info.saw_Adobe_marker != 0;
             info.out_color_space = JCS_CMYK;
             break;
         default:
-            out.refusal = {RefusalCode::jpeg_colour_space,
-                           {"unknown (" + std::to_string(info.num_components) + "-component)"}};
+            work.refusal = {RefusalCode::jpeg_colour_space,
+                            {"unknown (" + std::to_string(info.num_components) + "-component)"}};
             return;
     }
-    out.width = info.image_width;
-    out.height = info.image_height;
-    picture.width = info.image_width;
-    picture.height = info.image_height;
-    picture.indexed = out.grey;
-    if (out.grey) {
-        for (int i = 0; i < 256; ++i) {
-            const auto v = static_cast<std::uint8_t>(i);
-            picture.palette.push_back({v, v, v});
-        }
-    }
-    // Rows are allocated whole when the file could describe them; otherwise they grow as rows
-    // arrive, so a small file that claims a vast picture costs only what it really decodes.
-    const bool describable = pixels <= file.size() * huffman_pixels_per_byte + 65536;
-    out.allocated_rows = describable ? out.height : std::min<std::size_t>(out.height, 16);
-    if (out.grey) {
-        picture.numbers.append_zeros(out.allocated_rows * out.width);
-    } else {
-        picture.colours.assign(out.allocated_rows * out.width, 0);
-    }
-    if (out.cmyk) out.cmyk_rows.resize(4 * out.width * 4);
-
-    std::string description = "a JPEG of " + width_text + " x " + height_text + ", " +
-                              colour_space_name(info.jpeg_color_space);
-    if (out.cmyk && out.inverted) description += " (Adobe, inverted)";
-    description += info.progressive_mode ? ", progressive" : ", sequential";
-    if (info.arith_code) description += ", arithmetic-coded";
-    picture.description = std::move(description);
+    work.width = info.image_width;
+    work.shape = {width, height, work.grey, work.grey ? grey_ramp(256) : std::vector<Rgb>{}};
+    PictureFacts& facts = work.facts;
+    facts.format = PictureFormat::jpeg;
+    facts.width = width;
+    facts.height = height;
+    facts.layout = JpegFacts{colour_space_of(info.jpeg_color_space), work.cmyk && work.inverted,
+                             info.progressive_mode != 0, info.arith_code != 0};
+    if (work.sink == nullptr) return;
+    work.sample_rows.resize(most_rows_at_once * work.width * (work.cmyk ? 4 : 1));
+    if (!work.grey) work.colour_rows.resize(most_rows_at_once * work.width);
+    if (Read<Done> begun = work.sink->begin(work.shape); !begun) work.refusal = begun.refusal();
 }
 
 // Whether every coefficient of every component was sent to its last bit.
@@ -221,53 +203,48 @@ bool fully_refined(const jpeg_decompress_struct& info) {
     return true;
 }
 
-// Room for rows [y, y + count): doubling, so growth costs a constant factor.
-void grow_to(Plan& plan, Picture& picture, std::size_t rows_needed) {
-    if (rows_needed <= plan.allocated_rows) return;
-    const std::size_t rows = std::min(plan.height, std::max(rows_needed, 2 * plan.allocated_rows));
-    if (plan.grey) {
-        picture.numbers.append_zeros((rows - plan.allocated_rows) * plan.width);
-    } else {
-        picture.colours.resize(rows * plan.width, 0);
-    }
-    plan.allocated_rows = rows;
-}
-
-// CMYK rows to the picture's colours, ink over white.
-void convert_cmyk(const Plan& plan, const std::uint8_t* row, std::uint32_t* out) {
-    const std::uint32_t flip = plan.inverted ? 0 : 255;
-    for (std::size_t x = 0; x < plan.width; ++x) {
+// CMYK rows to colours, ink over white.
+void convert_cmyk(const JpegWork& work, const std::uint8_t* row, std::uint32_t* out) {
+    const std::uint32_t flip = work.inverted ? 0 : 255;
+    for (std::size_t x = 0; x < work.width; ++x) {
         const std::uint8_t* p = row + 4 * x;
         const std::uint32_t k = p[3] ^ flip;
-        out[x] = product_255(p[0] ^ flip, k) << 16 | product_255(p[1] ^ flip, k) << 8 |
-                 product_255(p[2] ^ flip, k);
+        out[x] = packed_rgb(product_255(p[0] ^ flip, k), product_255(p[1] ^ flip, k),
+                            product_255(p[2] ^ flip, k));
     }
 }
 
 // Work done inside the frame that must not leave an exception behind a libjpeg call.
-bool safely(void (*work)(JpegFrame&, const ByteString&, const PictureLimits&, Plan&, Picture&),
-            JpegFrame& frame, const ByteString& file, const PictureLimits& limits, Plan& out,
-            Picture& picture) {
+template <typename Work>
+bool safely(Work work) {
     try {
-        work(frame, file, limits, out, picture);
+        work();
         return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
-bool safely_grow(Plan& out, Picture& picture, std::size_t rows) {
-    try {
-        grow_to(out, picture, rows);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
+// The rows libjpeg just made, from y on, to the sink.
+void hand_over_rows(JpegWork& work, std::size_t y, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto row = static_cast<std::int64_t>(y + i);
+        if (work.grey) {
+            work.sink->take_numbers(row, work.sample_rows.data() + i * work.width);
+            continue;
+        }
+        std::uint32_t* colours = work.colour_rows.data() + i * work.width;
+        if (work.cmyk) {
+            convert_cmyk(work, work.sample_rows.data() + 4 * i * work.width, colours);
+        } else {
+            for (std::size_t x = 0; x < work.width; ++x) colours[x] &= 0xffffff;
+        }
+        work.sink->take_colours(row, colours);
     }
 }
 
 // The one frame that libjpeg may longjmp to: it holds no object with a destructor.
-void decode_in_frame(JpegFrame& frame, const ByteString& file, const PictureLimits& limits,
-                     Plan& out, Picture& picture) {
+void decode_in_frame(JpegFrame& frame, const ByteString& file, JpegWork& work) {
     if (setjmp(frame.jump) != 0) return;
     jpeg_decompress_struct& info = frame.info;
     info.err = jpeg_std_error(&frame.errors);
@@ -281,11 +258,11 @@ void decode_in_frame(JpegFrame& frame, const ByteString& file, const PictureLimi
     info.progress = &frame.progress;
     jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&info, TRUE);
-    if (!safely(plan, frame, file, limits, out, picture)) {
+    if (!safely([&] { plan(frame, work); })) {
         frame.failure = Failure::memory;
         return;
     }
-    if (out.refusal.code != RefusalCode::none) return;
+    if (work.refusal.code != RefusalCode::none || work.sink == nullptr) return;
     jpeg_start_decompress(&info);
     // A progressive picture is read whole by now. Coefficients short of their last refinement
     // are what its writer chose, unless the file ended early: then scans are missing.
@@ -294,52 +271,40 @@ void decode_in_frame(JpegFrame& frame, const ByteString& file, const PictureLimi
         frame.failure = Failure::damaged;
         return;
     }
-    out.row_count_at_once =
-        std::min<std::size_t>(static_cast<std::size_t>(info.rec_outbuf_height), 4);
-    JSAMPROW rows[4];
+    work.row_count_at_once =
+        std::min<std::size_t>(static_cast<std::size_t>(info.rec_outbuf_height), most_rows_at_once);
+    JSAMPROW rows[most_rows_at_once];
+    const std::size_t samples = work.cmyk ? 4 : 1;
+    const std::size_t height = info.output_height;
     while (info.output_scanline < info.output_height) {
         const std::size_t y = info.output_scanline;
-        const std::size_t count = std::min(out.row_count_at_once, out.height - y);
-        if (!safely_grow(out, picture, y + count)) {
-            frame.failure = Failure::memory;
-            return;
-        }
+        const std::size_t count = std::min(work.row_count_at_once, height - y);
         for (std::size_t i = 0; i < count; ++i) {
-            if (out.cmyk) {
-                rows[i] = out.cmyk_rows.data() + 4 * out.width * i;
-            } else if (out.grey) {
-                rows[i] = picture.numbers.data() + (y + i) * out.width;
-            } else {
-                rows[i] = reinterpret_cast<JSAMPROW>(picture.colours.data() + (y + i) * out.width);
-            }
+            rows[i] = work.grey || work.cmyk
+                          ? work.sample_rows.data() + samples * work.width * i
+                          : reinterpret_cast<JSAMPROW>(work.colour_rows.data() + work.width * i);
         }
         const JDIMENSION read = jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(count));
-        for (std::size_t i = 0; i < read && !out.grey; ++i) {
-            std::uint32_t* colours = picture.colours.data() + (y + i) * out.width;
-            if (out.cmyk) {
-                convert_cmyk(out, rows[i], colours);
-            } else {
-                for (std::size_t x = 0; x < out.width; ++x) colours[x] &= 0xffffff;
-            }
+        if (!safely([&] { hand_over_rows(work, y, read); })) {
+            frame.failure = Failure::memory;
+            return;
         }
     }
     jpeg_finish_decompress(&info);
 }
 
-}  // namespace
-
-Read<Picture> decode_jpeg(const ByteString& file, const PictureLimits& limits) {
-    Picture picture;
+// The header, or (with a sink) the whole picture.
+Read<PictureFacts> read_jpeg(const ByteString& file, const DecodeOptions& options, RowSink* sink) {
+    JpegWork work(options.limits, sink);
     JpegFrame frame;
-    frame.warnings = &picture.warnings;
-    Plan out;
-    decode_in_frame(frame, file, limits, out, picture);
+    frame.warnings = &work.facts.warnings;
+    decode_in_frame(frame, file, work);
     // Safe on a structure that jpeg_create_decompress left half made: it checks its memory
     // manager first.
     const std::string width_text = std::to_string(frame.info.image_width);
     const std::string height_text = std::to_string(frame.info.image_height);
     jpeg_destroy_decompress(&frame.info);
-    if (out.refusal.code != RefusalCode::none) return out.refusal;
+    if (work.refusal.code != RefusalCode::none) return work.refusal;
     switch (frame.failure) {
         case Failure::none:
             break;
@@ -353,7 +318,29 @@ Read<Picture> decode_jpeg(const ByteString& file, const PictureLimits& limits) {
             return Refusal{RefusalCode::jpeg_too_much_memory,
                            {width_text, height_text, std::to_string(memory_cap(file))}};
     }
-    return picture;
+    return std::move(work.facts);
+}
+
+}  // namespace
+
+bool sniff_jpeg(const ByteString& file) {
+    return bytes_are(file, 0, "\xff\xd8\xff");
+}
+
+Read<PictureFacts> describe_jpeg(const ByteString& file, const DecodeOptions& options) {
+    return read_jpeg(file, options, nullptr);
+}
+
+Read<PictureFacts> decode_jpeg(const ByteString& file, const DecodeOptions& options,
+                               RowSink& sink) {
+    return read_jpeg(file, options, &sink);
+}
+
+Read<Picture> decode_jpeg(const ByteString& file, const DecodeOptions& options) {
+    return hold_picture(file, options,
+                        [](const ByteString& f, const DecodeOptions& o, RowSink& sink) {
+                            return decode_jpeg(f, o, sink);
+                        });
 }
 
 }  // namespace titleimport

@@ -18,8 +18,16 @@ namespace titleimport {
 //   error. libjpeg prints nothing.
 // - The size is checked against the limits before anything is allocated, libjpeg's own
 //   memory is capped at 64 MiB + 64 bytes for each byte of the file (a progressive picture
-//   keeps all its coefficients), at most 1000 scans are read, and the picture's rows grow as
-//   they arrive once the picture is larger than its data could describe in Huffman codes.
-Read<Picture> decode_jpeg(const ByteString& file, const PictureLimits& limits = {});
+//   keeps all its coefficients) and at most 1000 scans are read. Rows go to the sink as libjpeg
+//   makes them.
+
+// Whether the file starts with a JPEG's start-of-image marker.
+bool sniff_jpeg(const ByteString& file);
+// The markers up to the first scan: the facts, no pixel.
+Read<PictureFacts> describe_jpeg(const ByteString& file, const DecodeOptions& options = {});
+// Every row to `sink`, as libjpeg makes it.
+Read<PictureFacts> decode_jpeg(const ByteString& file, const DecodeOptions& options, RowSink& sink);
+// The picture, held.
+Read<Picture> decode_jpeg(const ByteString& file, const DecodeOptions& options = {});
 
 }  // namespace titleimport

@@ -6,9 +6,8 @@
 
 #include "formats/ilbm_decoder.h"
 #include "formats/title_format.h"
-#include "picture/own_decoder_support.h"
+#include "picture/decoder_support.h"
 #include "util/big_endian.h"
-#include "util/little_endian.h"
 
 namespace titleimport {
 
@@ -29,21 +28,22 @@ constexpr std::uint32_t extra_half_brite_mode = 0x80;
 constexpr int ham_or_ehb_planes = 6;
 
 bool tag_is(const ByteString& file, std::uint64_t at, std::string_view tag) {
-    return file.size() >= at + 4 && std::memcmp(file.data() + at, tag.data(), 4) == 0;
+    return bytes_are(file, at, tag);
 }
 
-std::string tag_text(const ByteString& file, std::uint64_t at) {
-    std::string text;
-    for (std::uint64_t i = 0; i < 4; ++i) {
-        const std::uint8_t byte = at + i < file.size() ? file[at + i] : 0;
-        text += byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '?';
-    }
-    return text;
-}
+// The chunks walked and the BMHD read and checked, before the BODY.
+struct LbmHeader {
+    PictureFacts facts;
+    LbmFacts lbm;
+    IlbmPicture ilbm;
+    IlbmChunks chunks;
+    std::uint64_t cmap_entries = 0;
+};
 
-}  // namespace
-
-Read<Picture> decode_lbm(const ByteString& file, const PictureLimits& limits) {
+Read<LbmHeader> read_lbm_header(const ByteString& file, const PictureLimits& limits) {
+    LbmHeader header;
+    IlbmPicture& ilbm = header.ilbm;
+    IlbmChunks& chunks = header.chunks;
     // The FORM and its type.
     if (!tag_is(file, 0, form_tag)) return Refusal(RefusalCode::not_a_picture, {first_bytes(file)});
     if (file.size() < form_header_length) {
@@ -66,9 +66,9 @@ Read<Picture> decode_lbm(const ByteString& file, const PictureLimits& limits) {
     if (size % 2 == 1 && size < file.size()) ++size;  // the pad byte of an odd FORM
 
     // The chunks.
-    IlbmPicture ilbm;
-    IlbmChunks chunks;
-    if (auto refusal = walk_ilbm_chunks(file, 0, size, true, ilbm, chunks)) return *refusal;
+    if (Read<Done> walked = walk_ilbm_chunks(file, 0, size, true, ilbm, chunks); !walked) {
+        return walked.refusal();
+    }
 
     // The plane count and display mode, in words of their own before the ILBM reader's checks.
     const int planes = read_u8_or_zero(file, ilbm.bmhd_at + bmhd_planes_at);
@@ -80,6 +80,7 @@ Read<Picture> decode_lbm(const ByteString& file, const PictureLimits& limits) {
         return Refusal(RefusalCode::lbm_planes, {number(static_cast<std::uint64_t>(planes))});
     }
     const std::uint64_t cmap_entries = std::min<std::uint64_t>(chunks.cmap_length / 3, 256);
+    header.cmap_entries = cmap_entries;
     if (!chunky) {
         const bool six_planes_over = planes == ham_or_ehb_planes && chunks.cmap_at;
         if (chunks.camg ? (*chunks.camg & ham_mode) != 0 : six_planes_over && cmap_entries == 16) {
@@ -91,44 +92,75 @@ Read<Picture> decode_lbm(const ByteString& file, const PictureLimits& limits) {
         }
     }
 
-    // The BMHD and the BODY.
-    if (auto refusal = read_ilbm_bmhd(file, limits.largest_pixel_count, most_planes, ilbm)) {
-        return *refusal;
+    // The BMHD.
+    if (Read<Done> bmhd = read_ilbm_bmhd(file, limits.largest_pixel_count, most_planes, ilbm);
+        !bmhd) {
+        return bmhd.refusal();
     }
-    if (auto refusal = check_picture_size(ilbm.width, ilbm.height, limits)) return *refusal;
-    if (auto refusal = read_ilbm_body(file, chunks, ilbm)) return *refusal;
+    if (Read<Done> size = check_picture_size(ilbm.width, ilbm.height, limits); !size) {
+        return size.refusal();
+    }
+    header.lbm = {chunky, planes, ilbm.masking == has_mask, ilbm.compression == ilbm_byte_run_1,
+                  chunks.cmap_at.has_value()};
+    PictureFacts& facts = header.facts;
+    facts.format = chunky ? PictureFormat::pbm : PictureFormat::ilbm;
+    facts.width = ilbm.width;
+    facts.height = ilbm.height;
+    facts.layout = header.lbm;
+    return header;
+}
+
+}  // namespace
+
+bool sniff_lbm(const ByteString& file) {
+    return tag_is(file, 0, form_tag) && (tag_is(file, 8, ilbm_tag) || tag_is(file, 8, pbm_tag));
+}
+
+Read<PictureFacts> describe_lbm(const ByteString& file, const DecodeOptions& options) {
+    Read<LbmHeader> header = read_lbm_header(file, options.limits);
+    if (!header) return header.refusal();
+    return std::move(header->facts);
+}
+
+Read<PictureFacts> decode_lbm(const ByteString& file, const DecodeOptions& options, RowSink& sink) {
+    Read<LbmHeader> read = read_lbm_header(file, options.limits);
+    if (!read) return read.refusal();
+    LbmHeader& header = *read;
+    IlbmPicture& ilbm = header.ilbm;
+    const IlbmChunks& chunks = header.chunks;
+
+    // The BODY.
+    if (Read<Done> body = read_ilbm_body(file, chunks, ilbm); !body) return body.refusal();
 
     // The palette.
-    Picture picture;
-    picture.width = ilbm.width;
-    picture.height = ilbm.height;
-    picture.indexed = true;
-    picture.numbers = ilbm.all_numbers();
-    const unsigned colours = 1u << planes;
+    std::vector<Rgb> palette;
     if (chunks.cmap_at) {
-        for (std::uint64_t i = 0; i < cmap_entries; ++i) {
+        for (std::uint64_t i = 0; i < header.cmap_entries; ++i) {
             const std::uint64_t at = *chunks.cmap_at + 3 * i;
-            picture.palette.push_back({file[at], file[at + 1], file[at + 2]});
+            palette.push_back({file[at], file[at + 1], file[at + 2]});
         }
     } else {
-        picture.palette = grey_palette(colours);
+        palette = grey_ramp(1u << header.lbm.planes);
     }
 
-    // What was read.
-    std::string text = chunky ? "a PBM of " : "an ILBM of ";
-    text += number(static_cast<std::uint64_t>(ilbm.width)) + " x " +
-            number(static_cast<std::uint64_t>(ilbm.height)) + ", ";
-    if (chunky) {
-        text += "8 bits a pixel";
-    } else {
-        text += number(static_cast<std::uint64_t>(planes)) +
-                (planes == 1 ? " plane (" : " planes (") + number(colours) + " colours)";
-        if (ilbm.masking == has_mask) text += " and a mask";
+    // The rows, each as the BODY holds it.
+    if (Read<Done> begun = sink.begin({ilbm.width, ilbm.height, true, std::move(palette)});
+        !begun) {
+        return begun.refusal();
     }
-    text += ilbm.compression == ilbm_byte_run_1 ? ", ByteRun1" : ", uncompressed";
-    if (!chunks.cmap_at) text += ", no colour map (read as greys)";
-    picture.description = std::move(text);
-    return picture;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(ilbm.width));
+    for (std::int64_t y = 0; y < ilbm.height; ++y) {
+        ilbm.read_numbers(y, row.data());
+        sink.take_numbers(y, row.data());
+    }
+    return std::move(header.facts);
+}
+
+Read<Picture> decode_lbm(const ByteString& file, const DecodeOptions& options) {
+    return hold_picture(file, options,
+                        [](const ByteString& f, const DecodeOptions& o, RowSink& sink) {
+                            return decode_lbm(f, o, sink);
+                        });
 }
 
 }  // namespace titleimport

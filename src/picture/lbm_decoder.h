@@ -16,6 +16,14 @@ namespace titleimport {
 //   by six planes over a CMAP of 16 (HAM) or 32 (EHB) colours.
 // - Bytes after the FORM chunk are ignored; a FORM cut short is refused.
 // - The chunk walk, the BMHD and the BODY are the ILBM reader's, which export uses too.
-Read<Picture> decode_lbm(const ByteString& file, const PictureLimits& limits = {});
+
+// Whether the file starts with a FORM of type ILBM or PBM.
+bool sniff_lbm(const ByteString& file);
+// The chunk walk and the BMHD: the facts, no pixel.
+Read<PictureFacts> describe_lbm(const ByteString& file, const DecodeOptions& options = {});
+// Every row to `sink`, as the BODY holds it.
+Read<PictureFacts> decode_lbm(const ByteString& file, const DecodeOptions& options, RowSink& sink);
+// The picture, held.
+Read<Picture> decode_lbm(const ByteString& file, const DecodeOptions& options = {});
 
 }  // namespace titleimport

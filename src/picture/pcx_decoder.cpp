@@ -4,8 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "picture/own_decoder_support.h"
-#include "util/little_endian.h"
+#include "picture/decoder_support.h"
 
 namespace titleimport {
 
@@ -80,11 +79,16 @@ class RunReader {
     std::uint8_t value_ = 0;
 };
 
-enum class Layout { packed, planar, chunky, rgb };
+// Everything before the pixel data, read and checked.
+struct PcxHeader {
+    PictureFacts facts;
+    PcxFacts pcx;
+    std::uint64_t plane_row_bytes = 0;
+    std::uint64_t data_end = 0;  // where the pixel data ends: the end palette, or the file's end
+    std::vector<Rgb> palette;
+};
 
-}  // namespace
-
-Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits) {
+Read<PcxHeader> read_pcx_header(const ByteString& file, const PictureLimits& limits) {
     // Header.
     if (file.empty() || file[0] != manufacturer) {
         return Refusal(RefusalCode::not_a_picture, {first_bytes(file)});
@@ -92,23 +96,27 @@ Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits) {
     if (file.size() < header_bytes) {
         return Refusal(RefusalCode::cut_short, {"PCX", "inside its 128-byte header"});
     }
-    const int version = file[version_at];
+    PcxHeader header;
+    PcxFacts& pcx = header.pcx;
+    pcx.version = file[version_at];
     const int encoding = file[encoding_at];
     if (encoding > 1) return Refusal(RefusalCode::pcx_encoding, {number(encoding)});
+    pcx.run_length_encoded = encoding == 1;
     const unsigned bits = file[bits_at];
     const unsigned planes = file[planes_at];
-    const std::uint64_t plane_row_bytes = read_u16le_or_zero(file, bytes_per_line_at);
+    pcx.bits = static_cast<int>(bits);
+    pcx.planes = static_cast<int>(planes);
+    header.plane_row_bytes = read_u16le_or_zero(file, bytes_per_line_at);
 
     // Layout and sizes.
-    Layout layout;
     if (planes == 1 && (bits == 1 || bits == 2 || bits == 4)) {
-        layout = Layout::packed;
+        pcx.layout = PcxLayout::packed;
     } else if (bits == 1 && planes >= 2 && planes <= 4) {
-        layout = Layout::planar;
+        pcx.layout = PcxLayout::planar;
     } else if (bits == 8 && planes == 1) {
-        layout = Layout::chunky;
+        pcx.layout = PcxLayout::chunky;
     } else if (bits == 8 && (planes == 3 || planes == 4)) {
-        layout = Layout::rgb;
+        pcx.layout = PcxLayout::rgb;
     } else {
         return Refusal(RefusalCode::pcx_layout, {number(planes), number(bits)});
     }
@@ -116,56 +124,96 @@ Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits) {
         std::int64_t{read_u16le_or_zero(file, x_max_at)} - read_u16le_or_zero(file, x_min_at) + 1;
     const std::int64_t height =
         std::int64_t{read_u16le_or_zero(file, y_max_at)} - read_u16le_or_zero(file, y_min_at) + 1;
-    if (auto refusal = check_picture_size(width, height, limits)) return *refusal;
+    if (Read<Done> size = check_picture_size(width, height, limits); !size) return size.refusal();
     const auto columns = static_cast<std::uint64_t>(width);
-    const auto rows = static_cast<std::uint64_t>(height);
-    if (plane_row_bytes * 8 < columns * bits) {
+    if (header.plane_row_bytes * 8 < columns * bits) {
         return Refusal(RefusalCode::pcx_rows_too_short,
-                       {number(plane_row_bytes), number(columns), number(bits)});
+                       {number(header.plane_row_bytes), number(columns), number(bits)});
     }
 
     // Palette.
-    Picture picture;
-    std::uint64_t data_end = file.size();
-    const bool indexed = layout != Layout::rgb;
-    std::string palette_words;
-    if (layout == Layout::chunky) {
+    PictureFacts& facts = header.facts;
+    facts.format = PictureFormat::pcx;
+    facts.width = width;
+    facts.height = height;
+    header.data_end = file.size();
+    std::vector<Rgb>& palette = header.palette;
+    if (pcx.layout == PcxLayout::chunky) {
         if (file.size() >= header_bytes + extended_palette_bytes &&
             file[file.size() - extended_palette_bytes] == extended_palette_marker) {
-            data_end = file.size() - extended_palette_bytes;
-            const std::uint8_t* entries = file.data() + data_end + 1;
+            header.data_end = file.size() - extended_palette_bytes;
+            const std::uint8_t* entries = file.data() + header.data_end + 1;
             for (int i = 0; i < 256; ++i) {
-                picture.palette.push_back({entries[3 * i], entries[3 * i + 1], entries[3 * i + 2]});
+                palette.push_back({entries[3 * i], entries[3 * i + 1], entries[3 * i + 2]});
             }
-            palette_words = ", a 256-colour palette";
+            pcx.palette = PcxPalette::extended;
         } else {
-            picture.palette = grey_palette(256);
-            palette_words = ", no palette (read as greys)";
-            picture.warnings.push_back("the PCX has no 256-colour palette: read as greys");
+            palette = grey_ramp(256);
+            pcx.palette = PcxPalette::greys;
+            facts.warnings.push_back({PictureWarningCode::pcx_no_palette, {}});
         }
-    } else if (indexed) {
+    } else if (pcx.layout != PcxLayout::rgb) {
         const unsigned entries = 1u << (bits * planes);
-        if (version == version_without_palette && entries == 16) {
-            picture.palette.assign(ega_colours.begin(), ega_colours.end());
-            palette_words = ", the standard EGA palette";
+        if (pcx.version == version_without_palette && entries == 16) {
+            palette.assign(ega_colours.begin(), ega_colours.end());
+            pcx.palette = PcxPalette::standard_ega;
         } else {
             for (unsigned i = 0; i < entries; ++i) {
                 const std::uint64_t at = header_palette_at + 3 * i;
-                picture.palette.push_back({file[at], file[at + 1], file[at + 2]});
+                palette.push_back({file[at], file[at + 1], file[at + 2]});
             }
-            if (entries == 2 && picture.palette[0] == picture.palette[1]) {
-                picture.palette = {{0, 0, 0}, {255, 255, 255}};
-                palette_words = ", black and white";
+            if (entries == 2 && palette[0] == palette[1]) {
+                palette = {{0, 0, 0}, {255, 255, 255}};
+                pcx.palette = PcxPalette::black_and_white;
             }
         }
+    } else {
+        pcx.palette = PcxPalette::none;
     }
+    facts.layout = pcx;
+    return header;
+}
+
+}  // namespace
+
+bool sniff_pcx(const ByteString& file) {
+    // ZSoft's header: manufacturer 10, a version they used, run-length encoding 1, and a bit
+    // count of a pixel in one plane their programs wrote.
+    if (file.size() < header_bytes || file[0] != manufacturer || file[encoding_at] != 1) {
+        return false;
+    }
+    const std::uint8_t version = file[version_at];
+    const std::uint8_t bits = file[bits_at];
+    const bool known_version =
+        version == 0 || version == 2 || version == 3 || version == 4 || version == 5;
+    return known_version && (bits == 1 || bits == 2 || bits == 4 || bits == 8);
+}
+
+Read<PictureFacts> describe_pcx(const ByteString& file, const DecodeOptions& options) {
+    Read<PcxHeader> header = read_pcx_header(file, options.limits);
+    if (!header) return header.refusal();
+    return std::move(header->facts);
+}
+
+Read<PictureFacts> decode_pcx(const ByteString& file, const DecodeOptions& options, RowSink& sink) {
+    Read<PcxHeader> read = read_pcx_header(file, options.limits);
+    if (!read) return read.refusal();
+    PcxHeader& header = *read;
+    const PcxFacts& pcx = header.pcx;
+    const unsigned bits = static_cast<unsigned>(pcx.bits);
+    const unsigned planes = static_cast<unsigned>(pcx.planes);
+    const std::uint64_t plane_row_bytes = header.plane_row_bytes;
+    const auto columns = static_cast<std::uint64_t>(header.facts.width);
+    const auto rows = static_cast<std::uint64_t>(header.facts.height);
+    const bool encoded = pcx.run_length_encoded;
+    const bool indexed = pcx.layout != PcxLayout::rgb;
 
     // The data, counted before anything is allocated for it.
     const std::uint64_t scanline_bytes = plane_row_bytes * planes;
     const std::uint8_t* data = file.data() + header_bytes;
-    const std::uint64_t data_bytes = data_end - header_bytes;
+    const std::uint64_t data_bytes = header.data_end - header_bytes;
     {
-        RunReader counter(data, data_bytes, encoding == 1);
+        RunReader counter(data, data_bytes, encoded);
         // A scanline is at most 65535 x 4 bytes: counted a row at a time, it cannot overflow.
         std::uint64_t whole_rows = 0;
         while (whole_rows < rows && counter.read(nullptr, scanline_bytes) == scanline_bytes) {
@@ -176,24 +224,22 @@ Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits) {
         }
     }
 
-    // Rows.
-    picture.width = width;
-    picture.height = height;
-    picture.indexed = indexed;
-    std::vector<std::uint8_t> scanline(scanline_bytes);
-    RunReader reader(data, data_bytes, encoding == 1);
-    std::uint8_t* numbers = nullptr;
-    if (indexed) {
-        numbers = picture.numbers.append_uninitialised(columns * rows);
-    } else {
-        picture.colours.resize(columns * rows);
+    // Rows, each handed over as it is decoded.
+    if (Read<Done> begun = sink.begin(
+            {header.facts.width, header.facts.height, indexed, std::move(header.palette)});
+        !begun) {
+        return begun.refusal();
     }
+    std::vector<std::uint8_t> scanline(scanline_bytes);
+    RunReader reader(data, data_bytes, encoded);
+    std::vector<std::uint8_t> numbers(indexed ? columns : 0);
+    std::vector<std::uint32_t> colours(indexed ? 0 : columns);
     for (std::uint64_t y = 0; y < rows; ++y) {
         reader.read(scanline.data(), scanline_bytes);
         const std::uint8_t* in = scanline.data();
-        std::uint8_t* out = indexed ? numbers + y * columns : nullptr;
-        switch (layout) {
-            case Layout::packed: {
+        std::uint8_t* out = numbers.data();
+        switch (pcx.layout) {
+            case PcxLayout::packed: {
                 const unsigned per_byte = 8 / bits;
                 const unsigned mask = (1u << bits) - 1;
                 for (std::uint64_t x = 0; x < columns; ++x) {
@@ -202,7 +248,7 @@ Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits) {
                 }
                 break;
             }
-            case Layout::planar: {
+            case PcxLayout::planar: {
                 std::memset(out, 0, columns);
                 for (unsigned plane = 0; plane < planes; ++plane) {
                     const std::uint8_t* bits_row = in + plane * plane_row_bytes;
@@ -213,59 +259,43 @@ Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits) {
                 }
                 break;
             }
-            case Layout::chunky:
+            case PcxLayout::chunky:
                 std::memcpy(out, in, columns);
                 break;
-            case Layout::rgb: {
-                std::uint32_t* colour = picture.colours.data() + y * columns;
+            case PcxLayout::rgb: {
+                std::uint32_t* colour = colours.data();
                 const std::uint8_t* red = in;
                 const std::uint8_t* green = in + plane_row_bytes;
                 const std::uint8_t* blue = in + 2 * plane_row_bytes;
                 if (planes == 3) {
                     for (std::uint64_t x = 0; x < columns; ++x) {
-                        colour[x] =
-                            std::uint32_t{red[x]} << 16 | std::uint32_t{green[x]} << 8 | blue[x];
+                        colour[x] = packed_rgb(red[x], green[x], blue[x]);
                     }
                 } else {
-                    // Alpha over black, rounded to nearest.
                     const std::uint8_t* alpha = in + 3 * plane_row_bytes;
-                    auto over_black = [](unsigned value, unsigned a) {
-                        return (value * a + 127) / 255;
-                    };
                     for (std::uint64_t x = 0; x < columns; ++x) {
-                        colour[x] = over_black(red[x], alpha[x]) << 16 |
-                                    over_black(green[x], alpha[x]) << 8 |
-                                    over_black(blue[x], alpha[x]);
+                        colour[x] =
+                            packed_rgb(over_black(red[x], alpha[x]), over_black(green[x], alpha[x]),
+                                       over_black(blue[x], alpha[x]));
                     }
                 }
                 break;
             }
         }
+        if (indexed) {
+            sink.take_numbers(static_cast<std::int64_t>(y), numbers.data());
+        } else {
+            sink.take_colours(static_cast<std::int64_t>(y), colours.data());
+        }
     }
+    return std::move(header.facts);
+}
 
-    // What was read.
-    std::string text = "a PCX of " + number(columns) + " x " + number(rows) + ", version " +
-                       number(static_cast<std::uint64_t>(version)) + ", ";
-    switch (layout) {
-        case Layout::packed:
-            text += number(bits) + (bits == 1 ? " bit (" : " bits (") + number(1u << bits) +
-                    " colours)";
-            break;
-        case Layout::planar:
-            text += number(planes) + " planes of 1 bit (" + number(1u << planes) + " colours)";
-            break;
-        case Layout::chunky:
-            text += "8 bits";
-            break;
-        case Layout::rgb:
-            text += planes == 3 ? "24-bit colour in three planes"
-                                : "32-bit colour in four planes (alpha over black)";
-            break;
-    }
-    text += palette_words;
-    text += encoding == 1 ? ", run-length encoded" : ", uncompressed";
-    picture.description = std::move(text);
-    return picture;
+Read<Picture> decode_pcx(const ByteString& file, const DecodeOptions& options) {
+    return hold_picture(file, options,
+                        [](const ByteString& f, const DecodeOptions& o, RowSink& sink) {
+                            return decode_pcx(f, o, sink);
+                        });
 }
 
 }  // namespace titleimport

@@ -19,6 +19,14 @@ namespace titleimport {
 //   bytes past the picture's width are ignored.
 // - The data must fill every row: a file cut short is refused. The data is counted before the
 //   picture is allocated, so memory is bounded by what the file holds.
-Read<Picture> decode_pcx(const ByteString& file, const PictureLimits& limits = {});
+
+// Whether the file starts as the ZSoft programs' PCX files do.
+bool sniff_pcx(const ByteString& file);
+// The header and the palette: the facts, no pixel.
+Read<PictureFacts> describe_pcx(const ByteString& file, const DecodeOptions& options = {});
+// Every row to `sink`, as it is decoded.
+Read<PictureFacts> decode_pcx(const ByteString& file, const DecodeOptions& options, RowSink& sink);
+// The picture, held.
+Read<Picture> decode_pcx(const ByteString& file, const DecodeOptions& options = {});
 
 }  // namespace titleimport

@@ -1,52 +1,122 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <functional>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "colour/ega_colours.h"
+#include "picture/picture_facts.h"
 #include "util/byte_string.h"
+#include "util/picture_size.h"
+#include "util/refusal.h"
 
 namespace titleimport {
 
-// Bounds every decoder checks a header against before it allocates anything.
-struct PictureLimits {
-    // The game's picture holds each side in 16 bits.
-    std::int64_t largest_side = 65535;
-    // Pictures are held whole, at up to four bytes a pixel.
-    std::uint64_t largest_pixel_count = std::uint64_t{1} << 28;
+// How a file is to be decoded.
+struct DecodeOptions {
+    PictureLimits limits;
 };
 
-// A decoded picture of any format: colour numbers with a palette, or true colour. Rows run top
-// row first.
-struct Picture {
+// What a picture is made of, known before its first row: its size, and whether it is colour
+// numbers with a palette (a number past the palette's end shows black) or colours.
+struct PictureShape {
     std::int64_t width = 0;
     std::int64_t height = 0;
-    // Pictures with a palette: one colour number a pixel, width x height of them, and the
-    // palette's entries (a number past its end shows black).
     bool indexed = false;
     std::vector<Rgb> palette;
-    ByteString numbers;
-    // True-colour pictures: one 0xRRGGBB a pixel, width x height of them, transparent pixels
-    // already over black.
-    std::vector<std::uint32_t> colours;
+};
 
-    // A picture read where it lies (a bitmap's rows in its file) instead of held here: when set,
-    // the rows come from these (number_rows for an indexed picture, colour_rows otherwise), and
-    // `numbers` and `colours` stay empty. What they read must outlive the picture.
-    std::function<void(std::int64_t y, std::uint8_t* out)> number_rows;
-    std::function<void(std::int64_t y, std::uint32_t* out)> colour_rows;
+// A picture's rows where they lie (a bitmap's rows in its file), read on demand, in any order.
+class PictureRows {
+  public:
+    virtual ~PictureRows() = default;
+    // Row `y`'s colour numbers, width of them (indexed pictures).
+    virtual void read_numbers(std::int64_t y, std::uint8_t* out) const = 0;
+    // Row `y`'s colours as 0xRRGGBB, width of them.
+    virtual void read_colours(std::int64_t y, std::uint32_t* out) const = 0;
+};
 
-    // What was read, for check: "a PNG of 3840 x 2160, 8-bit RGB with alpha, interlaced".
-    std::string description;
-    // What the decoder put up with, in words: "libjpeg: premature end of data segment".
-    std::vector<std::string> warnings;
+// A decoded picture of any format, rows top row first: held in memory, or read where they lie.
+// Made only through its constructors, so its size always matches what it holds.
+class Picture {
+  public:
+    // 0 x 0.
+    Picture() = default;
+    // Colour numbers, width x height of them.
+    static Picture of_numbers(PictureShape shape, ByteString numbers);
+    // Colours as 0xRRGGBB (higher bits 0), width x height of them.
+    static Picture of_colours(std::int64_t width, std::int64_t height,
+                              std::vector<std::uint32_t> colours);
+    // Rows read through `rows` as they are asked for; the picture keeps `rows` alive.
+    static Picture where_they_lie(PictureShape shape, std::shared_ptr<const PictureRows> rows);
+
+    std::int64_t width() const { return shape_.width; }
+    std::int64_t height() const { return shape_.height; }
+    std::uint64_t pixel_count() const {
+        return static_cast<std::uint64_t>(shape_.width) * static_cast<std::uint64_t>(shape_.height);
+    }
+    bool indexed() const { return shape_.indexed; }
+    const std::vector<Rgb>& palette() const { return shape_.palette; }
+    const PictureShape& shape() const { return shape_; }
+    // Whether the rows are read where they lie, from memory the picture does not own alone.
+    bool reads_where_they_lie() const { return rows_ != nullptr; }
+    // Whether a held picture holds exactly its pixels (always, for rows read where they lie).
+    bool holds_every_pixel() const;
 
     // Row `y`'s colours (0xRRGGBB), width of them.
     void read_colours(std::int64_t y, std::uint32_t* out) const;
     // Row `y`'s colour numbers, width of them; indexed pictures only.
     void read_numbers(std::int64_t y, std::uint8_t* out) const;
+    // Row `y` where a held picture holds it, or null (rows read where they lie, or the other
+    // kind of picture): no copy for readers that can use it in place.
+    const std::uint32_t* held_colours(std::int64_t y) const;
+    const std::uint8_t* held_numbers(std::int64_t y) const;
+
+    // What was read, for the report.
+    PictureFacts facts;
+
+  private:
+    PictureShape shape_;
+    ByteString numbers_;
+    std::vector<std::uint32_t> colours_;
+    std::shared_ptr<const PictureRows> rows_;
+    // Indexed pictures: the colour of every number.
+    std::array<std::uint32_t, 256> lookup_{};
 };
+
+// Where a decoder hands its rows as it makes them: each row once, top row first. A sink throws
+// nothing but std::bad_alloc, which a decoder around a C library catches before it could unwind
+// through the library's frames.
+class RowSink {
+  public:
+    virtual ~RowSink() = default;
+    // Once, before the first row. A refusal (a sink that cannot take such a picture) stops the
+    // decoder, which returns it.
+    virtual Read<Done> begin(const PictureShape& shape) = 0;
+    // Indexed pictures: row `y`'s colour numbers, width of them.
+    virtual void take_numbers(std::int64_t y, const std::uint8_t* numbers) = 0;
+    // Other pictures: row `y`'s colours (0xRRGGBB, higher bits 0), width of them.
+    virtual void take_colours(std::int64_t y, const std::uint32_t* colours) = 0;
+};
+
+// Holds the rows it is handed: a decoder's picture in memory.
+class PictureHolder final : public RowSink {
+  public:
+    Read<Done> begin(const PictureShape& shape) override;
+    void take_numbers(std::int64_t y, const std::uint8_t* numbers) override;
+    void take_colours(std::int64_t y, const std::uint32_t* colours) override;
+
+    // The picture, with `facts`; the holder is empty after. Rows never handed over are 0.
+    Picture take(PictureFacts facts);
+
+  private:
+    PictureShape shape_;
+    ByteString numbers_;
+    std::vector<std::uint32_t> colours_;
+};
+
+// Hands every row of `picture` to `sink`, top row first.
+Read<Done> send_rows(const Picture& picture, RowSink& sink);
 
 }  // namespace titleimport

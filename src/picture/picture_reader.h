@@ -8,15 +8,22 @@
 
 namespace titleimport {
 
-enum class PictureFormat { bmp, png, jpeg, gif, pcx, ilbm, pbm, archive, other };
+// Any picture titlekit reads, by what its first bytes say it is; the name is never asked.
 
-// What the file's first bytes say it is; the name is never asked.
 PictureFormat sniff_picture_format(const ByteString& file);
 
 // "PNG", "JPEG", "IFF PBM", "the game's archive", ...
 std::string_view picture_format_name(PictureFormat format);
 
-// The file decoded by the decoder of the format its content shows.
-Read<Picture> read_picture(ByteString file, const PictureLimits& limits = {});
+// The header only, by the decoder of the format its content shows: the facts, no pixel.
+Read<PictureFacts> describe_picture(const ByteString& file, const DecodeOptions& options = {});
+
+// Every row to `sink`, by the decoder of the format its content shows.
+Read<PictureFacts> decode_picture(const ByteString& file, const DecodeOptions& options,
+                                  RowSink& sink);
+
+// The file decoded: a bitmap's rows read where they lie in the file, which the picture keeps;
+// any other picture held.
+Read<Picture> read_picture(ByteString file, const DecodeOptions& options = {});
 
 }  // namespace titleimport

@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "colour/pixel_packing.h"
+#include "picture/decoder_support.h"
+#include "util/byte_text.h"
+#include "util/picture_size.h"
+
 namespace titleimport {
 
 namespace {
@@ -63,7 +68,7 @@ struct PngFrame {
     Stage stage = Stage::header;
     bool cut_short = false;
     char message[256] = {};
-    std::vector<std::string>* warnings = nullptr;
+    std::vector<PictureWarning>* warnings = nullptr;
 
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -89,7 +94,8 @@ extern "C" void png_decoder_error(png_structp png, png_const_charp message) {
 extern "C" void png_decoder_warning(png_structp png, png_const_charp message) {
     PngFrame& frame = *static_cast<PngFrame*>(png_get_error_ptr(png));
     try {
-        frame.warnings->push_back(std::string("libpng: ") + (message ? message : "a warning"));
+        frame.warnings->push_back(
+            {PictureWarningCode::library_said, {"libpng", message ? message : "a warning"}});
     } catch (...) {
         // A warning lost for want of memory changes no pixel.
     }
@@ -97,21 +103,6 @@ extern "C" void png_decoder_warning(png_structp png, png_const_charp message) {
 
 std::uint8_t round_16(std::uint32_t value) {
     return static_cast<std::uint8_t>((value * 255 + 32767) / 65535);
-}
-
-// round(colour * alpha / 255), exact for every pair of 8-bit values.
-std::uint8_t over_black_8(std::uint32_t colour, std::uint32_t alpha) {
-    return static_cast<std::uint8_t>((colour * alpha + 127) / 255);
-}
-
-// round(colour * alpha * 255 / 65535²): one rounding from the stored values to 8 bits.
-std::uint8_t over_black_16(std::uint64_t colour, std::uint64_t alpha) {
-    constexpr std::uint64_t divisor = std::uint64_t{65535} * 65535;
-    return static_cast<std::uint8_t>((colour * alpha * 255 + divisor / 2) / divisor);
-}
-
-std::uint32_t packed(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
-    return red << 16 | green << 8 | blue;
 }
 
 // What the header says, once libpng has checked it.
@@ -129,17 +120,16 @@ struct PngLayout {
     std::uint32_t transparent_rgb[3] = {};
 };
 
-// One stored row (as libpng gives it: unpacked by nothing, 16-bit samples big-endian) to
-// picture row `y`.
-void convert_row(const PngLayout& layout, const std::uint8_t* row, std::int64_t y,
-                 Picture& picture) {
+// One stored row (as libpng gives it: unpacked by nothing, 16-bit samples big-endian) to a row
+// of colour numbers (grey and palette pictures) or of colours.
+void convert_row(const PngLayout& layout, const std::uint8_t* row, std::uint8_t* numbers,
+                 std::uint32_t* colours) {
     const std::size_t width = layout.width;
-    const std::size_t start = static_cast<std::size_t>(y) * width;
     const int depth = layout.depth;
     switch (layout.colour_type) {
         case PNG_COLOR_TYPE_GRAY:
         case PNG_COLOR_TYPE_PALETTE: {
-            std::uint8_t* out = picture.numbers.data() + start;
+            std::uint8_t* out = numbers;
             const bool grey = layout.colour_type == PNG_COLOR_TYPE_GRAY;
             const bool keyed = grey && layout.has_transparency;
             for (std::size_t x = 0; x < width; ++x) {
@@ -162,14 +152,14 @@ void convert_row(const PngLayout& layout, const std::uint8_t* row, std::int64_t 
             return;
         }
         case PNG_COLOR_TYPE_RGB: {
-            std::uint32_t* out = picture.colours.data() + start;
+            std::uint32_t* out = colours;
             const std::uint32_t* key = layout.transparent_rgb;
             const bool keyed = layout.has_transparency;
             if (depth == 8) {
                 for (std::size_t x = 0; x < width; ++x) {
                     const std::uint8_t* p = row + 3 * x;
                     const bool clear = keyed && p[0] == key[0] && p[1] == key[1] && p[2] == key[2];
-                    out[x] = clear ? 0 : packed(p[0], p[1], p[2]);
+                    out[x] = clear ? 0 : packed_rgb(p[0], p[1], p[2]);
                 }
             } else {
                 for (std::size_t x = 0; x < width; ++x) {
@@ -177,39 +167,39 @@ void convert_row(const PngLayout& layout, const std::uint8_t* row, std::int64_t 
                     const std::uint32_t g = read_u16be(row + 6 * x + 2);
                     const std::uint32_t b = read_u16be(row + 6 * x + 4);
                     const bool clear = keyed && r == key[0] && g == key[1] && b == key[2];
-                    out[x] = clear ? 0 : packed(round_16(r), round_16(g), round_16(b));
+                    out[x] = clear ? 0 : packed_rgb(round_16(r), round_16(g), round_16(b));
                 }
             }
             return;
         }
         case PNG_COLOR_TYPE_GRAY_ALPHA: {
-            std::uint32_t* out = picture.colours.data() + start;
+            std::uint32_t* out = colours;
             for (std::size_t x = 0; x < width; ++x) {
                 std::uint32_t v;
                 if (depth == 8) {
-                    v = over_black_8(row[2 * x], row[2 * x + 1]);
+                    v = over_black(row[2 * x], row[2 * x + 1]);
                 } else {
                     v = over_black_16(read_u16be(row + 4 * x), read_u16be(row + 4 * x + 2));
                 }
-                out[x] = packed(v, v, v);
+                out[x] = packed_rgb(v, v, v);
             }
             return;
         }
         case PNG_COLOR_TYPE_RGB_ALPHA: {
-            std::uint32_t* out = picture.colours.data() + start;
+            std::uint32_t* out = colours;
             if (depth == 8) {
                 for (std::size_t x = 0; x < width; ++x) {
                     const std::uint8_t* p = row + 4 * x;
-                    out[x] = packed(over_black_8(p[0], p[3]), over_black_8(p[1], p[3]),
-                                    over_black_8(p[2], p[3]));
+                    out[x] = packed_rgb(over_black(p[0], p[3]), over_black(p[1], p[3]),
+                                        over_black(p[2], p[3]));
                 }
             } else {
                 for (std::size_t x = 0; x < width; ++x) {
                     const std::uint8_t* p = row + 8 * x;
                     const std::uint64_t a = read_u16be(p + 6);
-                    out[x] =
-                        packed(over_black_16(read_u16be(p), a), over_black_16(read_u16be(p + 2), a),
-                               over_black_16(read_u16be(p + 4), a));
+                    out[x] = packed_rgb(over_black_16(read_u16be(p), a),
+                                        over_black_16(read_u16be(p + 2), a),
+                                        over_black_16(read_u16be(p + 4), a));
                 }
             }
             return;
@@ -219,73 +209,74 @@ void convert_row(const PngLayout& layout, const std::uint8_t* row, std::int64_t 
     }
 }
 
-std::string describe_layout(const PngLayout& layout, std::size_t palette_size) {
-    std::string kind;
-    switch (layout.colour_type) {
+PngColourType colour_type_of(int colour_type) {
+    switch (colour_type) {
         case PNG_COLOR_TYPE_GRAY:
-            kind = "greyscale";
-            break;
+            return PngColourType::grey;
         case PNG_COLOR_TYPE_GRAY_ALPHA:
-            kind = "greyscale with alpha";
-            break;
+            return PngColourType::grey_alpha;
         case PNG_COLOR_TYPE_RGB:
-            kind = "RGB";
-            break;
+            return PngColourType::rgb;
         case PNG_COLOR_TYPE_RGB_ALPHA:
-            kind = "RGB with alpha";
-            break;
+            return PngColourType::rgb_alpha;
         default:
-            kind = "palette of " + std::to_string(palette_size) + " colours";
-            break;
+            return PngColourType::palette;
     }
-    if (layout.has_transparency) kind += " with transparency";
-    std::string text = "a PNG of " + std::to_string(layout.width) + " x " +
-                       std::to_string(layout.height) + ", " + std::to_string(layout.depth) +
-                       "-bit " + kind;
-    if (layout.interlaced) text += ", interlaced";
-    return text;
 }
 
-// The checks and the allocation between the header and the pixels: C++ work, called from
-// inside the frame but never across a libpng call. Returns a refusal, or none.
-Refusal prepare(PngFrame& frame, PngLayout& layout, const PictureLimits& limits,
-                std::uint64_t idat_bytes, Picture& picture, std::vector<std::uint8_t>& whole) {
+// What a decode needs between the header and the pixels, and makes as it goes.
+struct PngWork {
+    PngWork(const PictureLimits& decode_limits, std::uint64_t idat, RowSink* rows)
+        : limits(decode_limits), idat_bytes(idat), sink(rows) {}
+
+    const PictureLimits& limits;
+    std::uint64_t idat_bytes;
+    RowSink* sink;  // none: the header only
+    PngLayout layout;
+    PictureShape shape;
+    PictureFacts facts;
+    std::vector<std::uint8_t> whole;  // a stored row, or every row of an interlaced picture
+    std::vector<png_bytep> rows;
+    std::vector<std::uint8_t> numbers;
+    std::vector<std::uint32_t> colours;
+    bool failed = false;
+    Refusal refusal;
+};
+
+// The checks and the facts between the header and the pixels, and the sink's start: C++ work,
+// called from inside the frame but never across a libpng call. Leaves a refusal, or none.
+Refusal prepare(PngFrame& frame, PngWork& work) {
     png_structp png = frame.png;
     png_infop info = frame.info;
+    PngLayout& layout = work.layout;
     layout.width = png_get_image_width(png, info);
     layout.height = png_get_image_height(png, info);
     layout.depth = png_get_bit_depth(png, info);
     layout.colour_type = png_get_color_type(png, info);
     layout.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     layout.row_bytes = png_get_rowbytes(png, info);
-    const std::string width_text = std::to_string(layout.width);
-    const std::string height_text = std::to_string(layout.height);
-    if (layout.width > limits.largest_side || layout.height > limits.largest_side) {
-        return {RefusalCode::picture_side_too_large,
-                {width_text, height_text, std::to_string(limits.largest_side)}};
-    }
-    const std::uint64_t pixels = std::uint64_t{layout.width} * layout.height;
-    if (pixels > limits.largest_pixel_count) {
-        return {RefusalCode::picture_too_many_pixels,
-                {width_text, height_text, std::to_string(pixels),
-                 std::to_string(limits.largest_pixel_count)}};
+    const std::int64_t width = layout.width, height = layout.height;
+    if (Read<Done> size = check_picture_size(width, height, work.limits); !size) {
+        return size.refusal();
     }
     // Each row inflates to its filter byte and its samples; fewer compressed bytes than that
     // can describe is a file that claims what it does not hold.
     const std::uint64_t inflated = std::uint64_t{layout.height} * (layout.row_bytes + 1);
-    if (inflated > idat_bytes * deflate_largest_ratio + deflate_slack) {
+    if (inflated > work.idat_bytes * deflate_largest_ratio + deflate_slack) {
         return {RefusalCode::png_data_too_small,
-                {width_text, height_text, std::to_string(idat_bytes)}};
+                {std::to_string(width), std::to_string(height), std::to_string(work.idat_bytes)}};
     }
 
+    std::vector<Rgb>& palette = work.shape.palette;
     png_colorp entries = nullptr;
     int entry_count = 0;
     if (layout.colour_type == PNG_COLOR_TYPE_PALETTE &&
         png_get_PLTE(png, info, &entries, &entry_count) != 0) {
         for (int i = 0; i < entry_count; ++i) {
-            picture.palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
+            palette.push_back({entries[i].red, entries[i].green, entries[i].blue});
         }
     }
+    const std::size_t palette_entries = palette.size();
     if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) {
         png_bytep alphas = nullptr;
         int alpha_count = 0;
@@ -293,10 +284,11 @@ Refusal prepare(PngFrame& frame, PngLayout& layout, const PictureLimits& limits,
         png_get_tRNS(png, info, &alphas, &alpha_count, &key);
         layout.has_transparency = true;
         if (layout.colour_type == PNG_COLOR_TYPE_PALETTE && alphas != nullptr) {
-            for (int i = 0; i < alpha_count && i < static_cast<int>(picture.palette.size()); ++i) {
-                Rgb& entry = picture.palette[static_cast<std::size_t>(i)];
-                entry = {over_black_8(entry.red, alphas[i]), over_black_8(entry.green, alphas[i]),
-                         over_black_8(entry.blue, alphas[i])};
+            for (int i = 0; i < alpha_count && i < static_cast<int>(palette.size()); ++i) {
+                Rgb& entry = palette[static_cast<std::size_t>(i)];
+                entry = unpacked_rgb(packed_rgb(over_black(entry.red, alphas[i]),
+                                                over_black(entry.green, alphas[i]),
+                                                over_black(entry.blue, alphas[i])));
             }
         } else if (key != nullptr) {
             layout.transparent_grey = key->gray;
@@ -306,38 +298,66 @@ Refusal prepare(PngFrame& frame, PngLayout& layout, const PictureLimits& limits,
         }
     }
     if (layout.colour_type == PNG_COLOR_TYPE_GRAY) {
-        const int levels = layout.depth >= 8 ? 256 : 1 << layout.depth;
-        for (int i = 0; i < levels; ++i) {
-            const auto v = static_cast<std::uint8_t>(i * 255 / (levels - 1));
-            picture.palette.push_back({v, v, v});
-        }
+        palette = grey_ramp(layout.depth >= 8 ? 256 : 1u << layout.depth);
     }
 
-    picture.width = layout.width;
-    picture.height = layout.height;
-    picture.indexed =
+    work.shape.width = width;
+    work.shape.height = height;
+    work.shape.indexed =
         layout.colour_type == PNG_COLOR_TYPE_GRAY || layout.colour_type == PNG_COLOR_TYPE_PALETTE;
-    if (picture.indexed) {
-        picture.numbers.append_zeros(static_cast<std::size_t>(pixels));
-    } else {
-        picture.colours.assign(static_cast<std::size_t>(pixels), 0);
+    PictureFacts& facts = work.facts;
+    facts.format = PictureFormat::png;
+    facts.width = width;
+    facts.height = height;
+    facts.layout = PngFacts{layout.depth, colour_type_of(layout.colour_type),
+                            static_cast<std::uint32_t>(palette_entries), layout.has_transparency,
+                            layout.interlaced};
+    if (work.sink == nullptr) return {};
+
+    // An interlaced picture's passes each cover the whole picture: it is held at its stored
+    // depth until the last one, then handed over row by row.
+    work.whole.resize(layout.interlaced ? layout.row_bytes * layout.height : layout.row_bytes);
+    if (layout.interlaced) {
+        work.rows.resize(layout.height);
+        for (std::size_t y = 0; y < layout.height; ++y) {
+            work.rows[y] = work.whole.data() + y * layout.row_bytes;
+        }
     }
-    whole.resize(layout.interlaced ? layout.row_bytes * layout.height : layout.row_bytes);
-    picture.description = describe_layout(layout, picture.palette.size());
+    if (work.shape.indexed) {
+        work.numbers.resize(layout.width);
+    } else {
+        work.colours.resize(layout.width);
+    }
+    if (Read<Done> begun = work.sink->begin(work.shape); !begun) return begun.refusal();
     return {};
 }
 
-struct Outcome {
-    bool failed = false;
-    Refusal refusal;
-};
+Refusal out_of_memory(const PngLayout& layout) {
+    return {RefusalCode::picture_too_many_pixels,
+            {"picture", std::to_string(layout.width), std::to_string(layout.height),
+             std::to_string(std::uint64_t{layout.width} * layout.height), "what memory holds"}};
+}
+
+// Returns false when the sink ran out of memory.
+bool hand_over_row(PngWork& work, const std::uint8_t* stored, std::size_t y) {
+    convert_row(work.layout, stored, work.numbers.data(), work.colours.data());
+    try {
+        if (work.shape.indexed) {
+            work.sink->take_numbers(static_cast<std::int64_t>(y), work.numbers.data());
+        } else {
+            work.sink->take_colours(static_cast<std::int64_t>(y), work.colours.data());
+        }
+    } catch (const std::bad_alloc&) {
+        work.refusal = out_of_memory(work.layout);
+        return false;
+    }
+    return true;
+}
 
 // The one frame that libpng may longjmp to: it holds no object with a destructor.
-void decode_in_frame(PngFrame& frame, PngLayout& layout, const PictureLimits& limits,
-                     std::uint64_t idat_bytes, Picture& picture, std::vector<std::uint8_t>& whole,
-                     std::vector<png_bytep>& rows, Outcome& outcome) {
+void decode_in_frame(PngFrame& frame, PngWork& work) {
     if (setjmp(frame.jump) != 0) {
-        outcome.failed = true;
+        work.failed = true;
         return;
     }
     png_set_read_fn(frame.png, &frame, png_decoder_read);
@@ -353,50 +373,40 @@ void decode_in_frame(PngFrame& frame, PngLayout& layout, const PictureLimits& li
         png_set_interlace_handling(frame.png);
     }
     png_read_update_info(frame.png, frame.info);
+    const PngLayout& layout = work.layout;
     try {
-        outcome.refusal = prepare(frame, layout, limits, idat_bytes, picture, whole);
-        if (outcome.refusal.code == RefusalCode::none && layout.interlaced) {
-            rows.resize(layout.height);
-            for (std::size_t y = 0; y < layout.height; ++y) {
-                rows[y] = whole.data() + y * layout.row_bytes;
-            }
-        }
+        work.refusal = prepare(frame, work);
     } catch (const std::bad_alloc&) {
-        outcome.refusal = {
-            RefusalCode::picture_too_many_pixels,
-            {std::to_string(layout.width), std::to_string(layout.height),
-             std::to_string(std::uint64_t{layout.width} * layout.height), "what memory holds"}};
+        work.refusal = out_of_memory(layout);
     }
-    if (outcome.refusal.code != RefusalCode::none) return;
+    if (work.refusal.code != RefusalCode::none || work.sink == nullptr) return;
 
     frame.stage = Stage::pixels;
     if (layout.interlaced) {
-        png_read_image(frame.png, rows.data());
+        png_read_image(frame.png, work.rows.data());
         for (std::size_t y = 0; y < layout.height; ++y) {
-            convert_row(layout, rows[y], static_cast<std::int64_t>(y), picture);
+            if (!hand_over_row(work, work.rows[y], y)) return;
         }
     } else {
         for (std::size_t y = 0; y < layout.height; ++y) {
-            png_read_row(frame.png, whole.data(), nullptr);
-            convert_row(layout, whole.data(), static_cast<std::int64_t>(y), picture);
+            png_read_row(frame.png, work.whole.data(), nullptr);
+            if (!hand_over_row(work, work.whole.data(), y)) return;
         }
     }
     frame.stage = Stage::after_pixels;
     png_read_end(frame.png, nullptr);
 }
 
-}  // namespace
-
-Read<Picture> decode_png(const ByteString& file, const PictureLimits& limits) {
-    if (file.size() < sizeof png_signature ||
-        std::memcmp(file.data(), png_signature, sizeof png_signature) != 0) {
+// The header, or (with a sink) the whole picture.
+Read<PictureFacts> read_png(const ByteString& file, const DecodeOptions& options, RowSink* sink) {
+    if (!sniff_png(file)) {
         return Refusal{RefusalCode::png_refused, {"it does not start with the PNG signature"}};
     }
-    Picture picture;
+    PngWork work(options.limits, idat_bytes_held(file), sink);
     PngFrame frame;
     frame.data = file.data();
     frame.size = file.size();
-    frame.warnings = &picture.warnings;
+    frame.warnings = &work.facts.warnings;
     frame.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &frame, png_decoder_error,
                                        png_decoder_warning);
     if (frame.png == nullptr) {
@@ -407,22 +417,20 @@ Read<Picture> decode_png(const ByteString& file, const PictureLimits& limits) {
         png_destroy_read_struct(&frame.png, nullptr, nullptr);
         return Refusal{RefusalCode::png_refused, {"libpng could not start"}};
     }
-
-    PngLayout layout;
-    std::vector<std::uint8_t> whole;
-    std::vector<png_bytep> rows;
-    Outcome outcome;
-    decode_in_frame(frame, layout, limits, idat_bytes_held(file), picture, whole, rows, outcome);
+    decode_in_frame(frame, work);
     png_destroy_read_struct(&frame.png, &frame.info, nullptr);
 
-    if (outcome.refusal.code != RefusalCode::none) return outcome.refusal;
-    if (outcome.failed) {
+    if (work.refusal.code != RefusalCode::none) return work.refusal;
+    if (work.failed) {
         if (frame.stage == Stage::after_pixels) {
             // Every pixel arrived: what is wrong after them changes none.
-            picture.warnings.push_back(
-                frame.cut_short ? std::string("the PNG ends without its IEND chunk")
-                                : std::string("libpng, after the pixels: ") + frame.message);
-            return picture;
+            if (frame.cut_short) {
+                work.facts.warnings.push_back({PictureWarningCode::png_no_end, {}});
+            } else {
+                work.facts.warnings.push_back(
+                    {PictureWarningCode::png_after_pixels, {frame.message}});
+            }
+            return std::move(work.facts);
         }
         if (frame.cut_short) {
             return Refusal{RefusalCode::cut_short,
@@ -431,7 +439,28 @@ Read<Picture> decode_png(const ByteString& file, const PictureLimits& limits) {
         }
         return Refusal{RefusalCode::png_refused, {frame.message}};
     }
-    return picture;
+    return std::move(work.facts);
+}
+
+}  // namespace
+
+bool sniff_png(const ByteString& file) {
+    return bytes_are(file, 0, {reinterpret_cast<const char*>(png_signature), sizeof png_signature});
+}
+
+Read<PictureFacts> describe_png(const ByteString& file, const DecodeOptions& options) {
+    return read_png(file, options, nullptr);
+}
+
+Read<PictureFacts> decode_png(const ByteString& file, const DecodeOptions& options, RowSink& sink) {
+    return read_png(file, options, &sink);
+}
+
+Read<Picture> decode_png(const ByteString& file, const DecodeOptions& options) {
+    return hold_picture(file, options,
+                        [](const ByteString& f, const DecodeOptions& o, RowSink& sink) {
+                            return decode_png(f, o, sink);
+                        });
 }
 
 }  // namespace titleimport

@@ -18,8 +18,18 @@ namespace titleimport {
 //   entries; a pixel of the tRNS grey is colour number 0, black.
 // - The claimed size is checked against the limits, and against what the file's IDAT chunks
 //   can inflate to (deflate yields at most 1032 bytes a byte), before anything is allocated.
+// - Rows go to the sink as libpng inflates them; an interlaced picture is held at its stored
+//   depth until its last pass.
 // - A picture whose pixels all arrived but whose end is missing or damaged is read, with a
 //   warning; every other libpng error is a refusal, and libpng prints nothing.
-Read<Picture> decode_png(const ByteString& file, const PictureLimits& limits = {});
+
+// Whether the file starts with the PNG signature.
+bool sniff_png(const ByteString& file);
+// The header chunks up to the pixels: the facts, no pixel.
+Read<PictureFacts> describe_png(const ByteString& file, const DecodeOptions& options = {});
+// Every row to `sink`, as it is inflated.
+Read<PictureFacts> decode_png(const ByteString& file, const DecodeOptions& options, RowSink& sink);
+// The picture, held.
+Read<Picture> decode_png(const ByteString& file, const DecodeOptions& options = {});
 
 }  // namespace titleimport

@@ -56,26 +56,29 @@ struct Rows {
 };
 
 void lay_out(const Picture& picture, Rows& rows) {
-    const auto width = static_cast<std::size_t>(picture.width);
-    const auto height = static_cast<std::size_t>(picture.height);
+    const auto width = static_cast<std::size_t>(picture.width());
+    const auto height = static_cast<std::size_t>(picture.height());
     std::size_t row_bytes = 3 * width;
-    if (picture.indexed) {
-        std::size_t colours = std::min<std::size_t>(picture.palette.size(), 256);
-        const std::uint8_t* numbers = picture.numbers.data();
-        const std::size_t count = width * height;
+    if (picture.indexed()) {
+        const std::vector<Rgb>& palette = picture.palette();
+        std::size_t colours = std::min<std::size_t>(palette.size(), 256);
+        std::vector<std::uint8_t> numbers(width * height);
+        for (std::size_t y = 0; y < height; ++y) {
+            picture.read_numbers(static_cast<std::int64_t>(y), numbers.data() + y * width);
+        }
         std::uint8_t largest = 0;
-        for (std::size_t i = 0; i < count; ++i) largest = std::max(largest, numbers[i]);
+        for (const std::uint8_t number : numbers) largest = std::max(largest, number);
         colours = std::max<std::size_t>({colours, std::size_t{largest} + 1, 1});
         rows.depth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
         for (std::size_t i = 0; i < colours; ++i) {
-            const Rgb entry = i < picture.palette.size() ? picture.palette[i] : Rgb{};
+            const Rgb entry = i < palette.size() ? palette[i] : Rgb{};
             rows.palette.push_back({entry.red, entry.green, entry.blue});
         }
         row_bytes = (width * static_cast<std::size_t>(rows.depth) + 7) / 8;
         rows.pixels.assign(row_bytes * height, 0);
         for (std::size_t y = 0; y < height; ++y) {
             std::uint8_t* out = rows.pixels.data() + y * row_bytes;
-            const std::uint8_t* in = numbers + y * width;
+            const std::uint8_t* in = numbers.data() + y * width;
             for (std::size_t x = 0; x < width; ++x) {
                 const std::size_t bit = x * static_cast<std::size_t>(rows.depth);
                 out[bit / 8] |= static_cast<std::uint8_t>(in[x] << (8 - rows.depth - bit % 8));
@@ -108,12 +111,12 @@ bool write_in_frame(WriteFrame& frame, const Picture& picture, Rows& rows) {
     png_set_compression_strategy(frame.png, Z_DEFAULT_STRATEGY);
     png_set_compression_window_bits(frame.png, 15);
     png_set_filter(frame.png, PNG_FILTER_TYPE_BASE,
-                   picture.indexed ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
-    png_set_IHDR(frame.png, frame.info, static_cast<png_uint_32>(picture.width),
-                 static_cast<png_uint_32>(picture.height), rows.depth,
-                 picture.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    if (picture.indexed) {
+                   picture.indexed() ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
+    png_set_IHDR(frame.png, frame.info, static_cast<png_uint_32>(picture.width()),
+                 static_cast<png_uint_32>(picture.height()), rows.depth,
+                 picture.indexed() ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    if (picture.indexed()) {
         png_set_PLTE(frame.png, frame.info, rows.palette.data(),
                      static_cast<int>(rows.palette.size()));
     }
@@ -125,11 +128,11 @@ bool write_in_frame(WriteFrame& frame, const Picture& picture, Rows& rows) {
 }  // namespace
 
 Read<ByteString> write_png(const Picture& picture) {
-    if (picture.width <= 0 || picture.height <= 0 || picture.width > 0x7fffffff ||
-        picture.height > 0x7fffffff) {
+    if (picture.width() <= 0 || picture.height() <= 0 || picture.width() > 0x7fffffff ||
+        picture.height() > 0x7fffffff) {
         return Refusal{RefusalCode::png_not_written,
-                       {"a picture of " + std::to_string(picture.width) + " x " +
-                        std::to_string(picture.height) + " pixels"}};
+                       {"a picture of " + std::to_string(picture.width()) + " x " +
+                        std::to_string(picture.height()) + " pixels"}};
     }
     Rows rows;
     ByteString bytes;

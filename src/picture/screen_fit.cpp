@@ -89,25 +89,25 @@ class LinearRows {
   public:
     LinearRows(const Picture& picture, std::int64_t from, std::int64_t to)
         : picture_(picture), from_(from), to_(to) {
-        if (picture.indexed) {
-            numbers_.resize(static_cast<std::size_t>(picture.width));
+        if (picture.indexed()) {
+            numbers_.resize(static_cast<std::size_t>(picture.width()));
             // A number past the palette's end is black, as everywhere.
             const float* table = srgb_to_linear_table();
-            for (std::size_t n = 0; n < std::min<std::size_t>(picture.palette.size(), 256); ++n) {
-                palette_[3 * n] = table[picture.palette[n].red];
-                palette_[3 * n + 1] = table[picture.palette[n].green];
-                palette_[3 * n + 2] = table[picture.palette[n].blue];
+            const std::vector<Rgb>& palette = picture.palette();
+            for (std::size_t n = 0; n < std::min<std::size_t>(palette.size(), 256); ++n) {
+                palette_[3 * n] = table[palette[n].red];
+                palette_[3 * n + 1] = table[palette[n].green];
+                palette_[3 * n + 2] = table[palette[n].blue];
             }
-        } else if (picture.colours.size() != static_cast<std::size_t>(picture.width) *
-                                                 static_cast<std::size_t>(picture.height)) {
-            colours_.resize(static_cast<std::size_t>(picture.width));
+        } else {
+            colours_.resize(static_cast<std::size_t>(picture.width()));
         }
     }
 
     void read(std::int64_t y, float* out) {
         const std::size_t begin = static_cast<std::size_t>(from_);
         const std::size_t end = static_cast<std::size_t>(to_);
-        if (picture_.indexed) {
+        if (picture_.indexed()) {
             picture_.read_numbers(y, numbers_.data());
             for (std::size_t x = begin; x < end; ++x, out += 3) {
                 const float* entry = &palette_[3 * std::size_t{numbers_[x]}];
@@ -117,13 +117,11 @@ class LinearRows {
             }
             return;
         }
-        // Colours held whole are read where they are; a picture read lazily, through its row.
-        const std::size_t width = static_cast<std::size_t>(picture_.width);
-        const std::uint32_t* row = colours_.data();
-        if (picture_.colours.size() == width * static_cast<std::size_t>(picture_.height)) {
-            row = picture_.colours.data() + static_cast<std::size_t>(y) * width;
-        } else {
+        // Colours held whole are read where they are; others through a row of their own.
+        const std::uint32_t* row = picture_.held_colours(y);
+        if (row == nullptr) {
             picture_.read_colours(y, colours_.data());
+            row = colours_.data();
         }
         const float* table = srgb_to_linear_table();
         for (std::size_t x = begin; x < end; ++x, out += 3) {
@@ -219,19 +217,16 @@ void encode_row(const float* linear, std::size_t pixels, std::uint32_t* out) {
 }
 
 Picture scale(const Picture& picture, const ScreenPlan& plan) {
-    Picture result;
-    result.width = plan.width;
-    result.height = plan.height;
-    result.colours.assign(static_cast<std::size_t>(plan.width * plan.height), 0);
+    std::vector<std::uint32_t> result(static_cast<std::size_t>(plan.width * plan.height), 0);
     // The part of the result the scaled picture covers; the rest stays black.
     const std::int64_t out_left = std::max<std::int64_t>(0, plan.left);
     const std::int64_t out_right = std::min(plan.width, plan.left + plan.scaled_width);
     const std::int64_t out_top = std::max<std::int64_t>(0, plan.top);
     const std::int64_t out_bottom = std::min(plan.height, plan.top + plan.scaled_height);
     const Taps across =
-        make_taps(picture.width, plan.scaled_width, out_left - plan.left, out_right - out_left);
+        make_taps(picture.width(), plan.scaled_width, out_left - plan.left, out_right - out_left);
     const Taps down =
-        make_taps(picture.height, plan.scaled_height, out_top - plan.top, out_bottom - out_top);
+        make_taps(picture.height(), plan.scaled_height, out_top - plan.top, out_bottom - out_top);
     const std::int64_t in_left = across.first.front();
     const std::int64_t in_right = across.end();
     const std::size_t in_floats = static_cast<std::size_t>(3 * (in_right - in_left));
@@ -241,7 +236,7 @@ Picture scale(const Picture& picture, const ScreenPlan& plan) {
     const std::int64_t in_top = down.first.front();
     const std::int64_t in_bottom = down.end();
     auto out_row = [&](std::size_t r) {
-        return &result.colours[static_cast<std::size_t>(
+        return &result[static_cast<std::size_t>(
             (out_top + static_cast<std::int64_t>(r)) * plan.width + out_left)];
     };
     auto last_of = [&](std::size_t r) { return down.first[r] + down.count[r] - 1; };
@@ -326,38 +321,39 @@ Picture scale(const Picture& picture, const ScreenPlan& plan) {
             }
         }
     }
-    return result;
+    return Picture::of_colours(plan.width, plan.height, std::move(result));
 }
 
 // Each block's colour, from its top left pixel.
 Picture take_blocks(const Picture& picture, std::int64_t block) {
-    Picture result;
-    result.width = picture.width / block;
-    result.height = picture.height / block;
-    result.indexed = picture.indexed;
-    result.palette = picture.palette;
-    const std::size_t width = static_cast<std::size_t>(picture.width);
-    const std::size_t out_width = static_cast<std::size_t>(result.width);
+    const std::int64_t out_height = picture.height() / block;
+    const std::size_t width = static_cast<std::size_t>(picture.width());
+    const std::size_t out_width = static_cast<std::size_t>(picture.width() / block);
     const std::size_t step = static_cast<std::size_t>(block);
-    if (picture.indexed) {
+    if (picture.indexed()) {
         std::vector<std::uint8_t> row(width);
-        std::uint8_t* out = result.numbers.append_uninitialised(
-            out_width * static_cast<std::size_t>(result.height));
-        for (std::int64_t y = 0; y < result.height; ++y, out += out_width) {
+        ByteString numbers;
+        std::uint8_t* out =
+            numbers.append_to_fill(out_width * static_cast<std::size_t>(out_height));
+        for (std::int64_t y = 0; y < out_height; ++y, out += out_width) {
             picture.read_numbers(y * block, row.data());
             for (std::size_t x = 0; x < out_width; ++x) out[x] = row[x * step];
         }
-    } else {
-        std::vector<std::uint32_t> row(width);
-        result.colours.resize(out_width * static_cast<std::size_t>(result.height));
-        for (std::int64_t y = 0; y < result.height; ++y) {
-            picture.read_colours(y * block, row.data());
-            for (std::size_t x = 0; x < out_width; ++x) {
-                result.colours[static_cast<std::size_t>(y) * out_width + x] = row[x * step];
-            }
+        PictureShape shape = picture.shape();
+        shape.width = static_cast<std::int64_t>(out_width);
+        shape.height = out_height;
+        return Picture::of_numbers(std::move(shape), std::move(numbers));
+    }
+    std::vector<std::uint32_t> row(width);
+    std::vector<std::uint32_t> colours(out_width * static_cast<std::size_t>(out_height));
+    for (std::int64_t y = 0; y < out_height; ++y) {
+        picture.read_colours(y * block, row.data());
+        for (std::size_t x = 0; x < out_width; ++x) {
+            colours[static_cast<std::size_t>(y) * out_width + x] = row[x * step];
         }
     }
-    return result;
+    return Picture::of_colours(static_cast<std::int64_t>(out_width), out_height,
+                               std::move(colours));
 }
 
 template <typename Value, typename ReadRow>
@@ -386,23 +382,23 @@ bool blocks_are_uniform(std::int64_t width, std::int64_t height, std::int64_t k,
 }  // namespace
 
 bool is_block_enlargement(const Picture& picture, std::int64_t k) {
-    if (k < 1 || picture.width < k || picture.height < k || picture.width % k != 0 ||
-        picture.height % k != 0) {
+    const std::int64_t width = picture.width(), height = picture.height();
+    if (k < 1 || width < k || height < k || width % k != 0 || height % k != 0) {
         return false;
     }
-    if (picture.indexed) {
+    if (picture.indexed()) {
         return blocks_are_uniform<std::uint8_t>(
-            picture.width, picture.height, k,
+            width, height, k,
             [&](std::int64_t y, std::uint8_t* out) { picture.read_numbers(y, out); });
     }
     return blocks_are_uniform<std::uint32_t>(
-        picture.width, picture.height, k,
+        width, height, k,
         [&](std::int64_t y, std::uint32_t* out) { picture.read_colours(y, out); });
 }
 
 ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
-    const std::int64_t w = picture.width;
-    const std::int64_t h = picture.height;
+    const std::int64_t w = picture.width();
+    const std::int64_t h = picture.height();
     ScreenPlan plan;
     plan.width = w;
     plan.height = h;
@@ -496,8 +492,7 @@ FittedPicture fit_to_screen(Picture picture, const ScreenPlan& plan) {
             fitted.picture = scale(picture, plan);
             break;
     }
-    fitted.picture.description = std::move(picture.description);
-    fitted.picture.warnings = std::move(picture.warnings);
+    fitted.picture.facts = std::move(picture.facts);
     return fitted;
 }
 

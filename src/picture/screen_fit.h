@@ -53,7 +53,7 @@ struct FittedPicture {
 
 // The picture the game gets: `picture` itself when the plan keeps it (indexed if it was), a
 // colour from each block (indexed if it was), or a true-colour picture scaled in linear light
-// with the Mitchell-Netravali filter. The description and warnings stay. Taken by value, so a
+// with the Mitchell-Netravali filter. What was read (its facts) stays. Taken by value, so a
 // caller that moves its picture in pays no copy when it is kept.
 FittedPicture fit_to_screen(Picture picture, ScreenFit mode);
 FittedPicture fit_to_screen(Picture picture, const ScreenPlan& plan);

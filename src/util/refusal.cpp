@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 namespace titleimport {
 
@@ -12,14 +13,14 @@ struct Words {
     std::string_view words;
 };
 
-// Every refusal's words, in the enum's order.
+// Every refusal's words, in the enum's order (checked below, so a code is its own index).
 constexpr Words refusal_words[] = {
     {RefusalCode::none, "no refusal"},
-    {RefusalCode::picture_empty, "a picture of {1} x {2} pixels, which holds no picture"},
+    {RefusalCode::picture_empty, "a {1} of {2} x {3} pixels, which holds no picture"},
     {RefusalCode::picture_side_too_large,
-     "a picture of {1} x {2} pixels, larger than the game's picture holds ({3} on each side)"},
+     "a {1} of {2} x {3} pixels, larger than the game's picture holds ({4} on each side)"},
     {RefusalCode::picture_too_many_pixels,
-     "a picture of {1} x {2} = {3} pixels, more than titlekit takes ({4})"},
+     "a {1} of {2} x {3} = {4} pixels, more than titlekit takes ({5})"},
     {RefusalCode::cut_short, "a {1} cut short {2}"},
     {RefusalCode::not_a_picture, "not a picture titlekit reads: it starts with {1}"},
 
@@ -55,11 +56,6 @@ constexpr Words refusal_words[] = {
     {RefusalCode::bmp_unknown_bits, "a bitmap with {1} bits per pixel, which no bitmap has"},
     {RefusalCode::bmp_compression_and_bits,
      "a bitmap with {1} compression and {2} bits per pixel, which do not go together"},
-    {RefusalCode::bmp_empty, "a bitmap of {1} x {2} pixels, which holds no picture"},
-    {RefusalCode::bmp_side_too_large,
-     "a bitmap of {1} x {2} pixels, larger than the game's picture holds ({3} on each side)"},
-    {RefusalCode::bmp_too_many_pixels,
-     "a bitmap of {1} x {2} = {3} pixels, more than titlekit takes ({4})"},
     {RefusalCode::bmp_masks_cut_short, "cut short inside its bit field masks"},
     {RefusalCode::bmp_pixels_inside_headers,
      "a bitmap whose pixel data would start at byte {1}, inside its headers (which end at {2})"},
@@ -172,13 +168,22 @@ constexpr Words refusal_words[] = {
      "a PBM picture of {1} bits a pixel, where PBM pictures have 8"},
 };
 
+constexpr bool listed_in_order() {
+    for (std::size_t i = 0; i < std::size(refusal_words); ++i) {
+        if (static_cast<std::size_t>(refusal_words[i].code) != i) return false;
+    }
+    return true;
+}
+static_assert(std::size(refusal_words) == static_cast<std::size_t>(RefusalCode::count),
+              "every refusal code has its words");
+static_assert(listed_in_order(), "the words are listed in the codes' order");
+
 }  // namespace
 
 std::string describe(const Refusal& refusal) {
-    std::string_view words = "an unknown refusal";
-    for (const Words& entry : refusal_words) {
-        if (entry.code == refusal.code) words = entry.words;
-    }
+    const auto index = static_cast<std::size_t>(refusal.code);
+    const std::string_view words =
+        index < std::size(refusal_words) ? refusal_words[index].words : "an unknown refusal";
     std::string text;
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (words[i] == '{' && i + 2 < words.size() && words[i + 2] == '}' && words[i + 1] >= '1' &&

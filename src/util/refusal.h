@@ -19,9 +19,10 @@ namespace titleimport {
 enum class RefusalCode : std::uint16_t {
     none = 0,
     // Any picture: sizes and limits.
-    picture_empty,            // {1} x {2} pixels: holds no picture
-    picture_side_too_large,   // {1} x {2}, largest side {3}
-    picture_too_many_pixels,  // {1} x {2} = {3} pixels, limit {4}
+    // {1}: what the picture is called ("picture", "bitmap"), then its sizes:
+    picture_empty,            // {2} x {3} pixels: holds no picture
+    picture_side_too_large,   // {2} x {3}, largest side {4}
+    picture_too_many_pixels,  // {2} x {3} = {4} pixels, limit {5}
     cut_short,                // {1}: the format's name, {2}: where
     not_a_picture,            // {1}: what the file starts with
 
@@ -47,10 +48,7 @@ enum class RefusalCode : std::uint16_t {
     bmp_64_bits,
     bmp_unknown_bits,          // {1}: bits per pixel
     bmp_compression_and_bits,  // {1}: the compression's name, {2}: bits per pixel
-    // BMP: the sizes.
-    bmp_empty,            // {1} x {2}: the header's width and height
-    bmp_side_too_large,   // {1} x {2}, largest side {3}
-    bmp_too_many_pixels,  // {1} x {2} = {3} pixels, limit {4}
+    // BMP: the sizes (an empty or too large bitmap is picture_empty and the like).
     bmp_masks_cut_short,
     bmp_pixels_inside_headers,  // {1}: the pixel data's offset, {2}: the headers' end
     bmp_pixels_past_end,        // {1}: the pixel data's offset, {2}: the file's size
@@ -134,6 +132,8 @@ enum class RefusalCode : std::uint16_t {
     lbm_extra_half_brite,     // EHB pictures
     lbm_planes,               // {1}: the BMHD's plane count
     lbm_chunky_planes,        // {1}: a PBM's plane count
+
+    count  // not a refusal: how many codes there are
 };
 
 struct Refusal {
@@ -147,6 +147,9 @@ struct Refusal {
 
 // The refusal in words, the values put in: "a GIF cut short inside its colour table".
 std::string describe(const Refusal& refusal);
+
+// The value of a step that yields nothing but its success: Read<Done>.
+struct Done {};
 
 // A reader's result: the value, or why there is none.
 template <typename T>

@@ -3,5 +3,5 @@
 #include "picture/bmp_decoder.h"
 
 int main() {
-    return titleimport::BmpLimits{}.largest_side > 0 ? 0 : 1;
+    return titleimport::sniff_bmp(titleimport::ByteString("BM")) ? 0 : 1;
 }

@@ -48,15 +48,17 @@ std::optional<OraclePicture> oracle_decode(const std::string& kind, const std::s
 }
 
 std::string first_mismatch(const Picture& ours, const OraclePicture& theirs) {
-    if (ours.width != theirs.width || ours.height != theirs.height) {
-        return "size: ours " + std::to_string(ours.width) + " x " + std::to_string(ours.height) +
-               ", theirs " + std::to_string(theirs.width) + " x " + std::to_string(theirs.height);
+    if (ours.width() != theirs.width || ours.height() != theirs.height) {
+        return "size: ours " + std::to_string(ours.width()) + " x " +
+               std::to_string(ours.height()) + ", theirs " + std::to_string(theirs.width) + " x " +
+               std::to_string(theirs.height);
     }
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(ours.width));
-    for (std::int64_t y = 0; y < ours.height; ++y) {
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(ours.width()));
+    for (std::int64_t y = 0; y < ours.height(); ++y) {
         ours.read_colours(y, row.data());
-        for (std::int64_t x = 0; x < ours.width; ++x) {
-            const std::uint32_t want = theirs.colours[static_cast<std::size_t>(y * ours.width + x)];
+        for (std::int64_t x = 0; x < ours.width(); ++x) {
+            const std::uint32_t want =
+                theirs.colours[static_cast<std::size_t>(y * ours.width() + x)];
             if (row[static_cast<std::size_t>(x)] != want) {
                 return "at (" + std::to_string(x) + ", " + std::to_string(y) + "): ours " +
                        hex(row[static_cast<std::size_t>(x)]) + ", theirs " + hex(want);

@@ -1,0 +1,223 @@
+#include "kit/picture_words.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+namespace titleimport {
+
+namespace {
+
+std::string number(std::int64_t value) {
+    return std::to_string(value);
+}
+
+std::string size_words(const PictureFacts& facts) {
+    return number(facts.width) + " x " + number(facts.height);
+}
+
+std::string png_words(const PictureFacts& facts, const PngFacts& png) {
+    std::string kind;
+    switch (png.colour_type) {
+        case PngColourType::grey:
+            kind = "greyscale";
+            break;
+        case PngColourType::grey_alpha:
+            kind = "greyscale with alpha";
+            break;
+        case PngColourType::rgb:
+            kind = "RGB";
+            break;
+        case PngColourType::rgb_alpha:
+            kind = "RGB with alpha";
+            break;
+        case PngColourType::palette:
+            kind = "palette of " + number(png.palette_entries) + " colours";
+            break;
+    }
+    if (png.transparency) kind += " with transparency";
+    std::string text = "a PNG of " + size_words(facts) + ", " + number(png.depth) + "-bit " + kind;
+    if (png.interlaced) text += ", interlaced";
+    return text;
+}
+
+std::string_view colour_space_words(JpegColourSpace space) {
+    switch (space) {
+        case JpegColourSpace::grey:
+            return "greyscale";
+        case JpegColourSpace::ycbcr:
+            return "YCbCr colour";
+        case JpegColourSpace::rgb:
+            return "RGB colour";
+        case JpegColourSpace::cmyk:
+            return "CMYK";
+        case JpegColourSpace::ycck:
+            return "YCCK";
+    }
+    return "unknown";
+}
+
+std::string jpeg_words(const PictureFacts& facts, const JpegFacts& jpeg) {
+    std::string text = "a JPEG of " + size_words(facts) + ", ";
+    text += colour_space_words(jpeg.colour_space);
+    if (jpeg.inverted) text += " (Adobe, inverted)";
+    text += jpeg.progressive ? ", progressive" : ", sequential";
+    if (jpeg.arithmetic) text += ", arithmetic-coded";
+    return text;
+}
+
+std::string gif_words(const PictureFacts& facts, const GifFacts& gif) {
+    std::string text = "a GIF of " + size_words(facts) + ", " + gif.version;
+    text += gif.no_table ? ", no colour table (read as greys)"
+                         : ", " + number(gif.table_entries) +
+                               (gif.local_table ? " local colours" : " colours");
+    if (gif.interlaced) text += ", interlaced";
+    if (gif.transparency) text += ", with a transparent colour";
+    if (!gif.frame_covers_screen) {
+        text += ", its picture " + number(gif.frame_width) + " x " + number(gif.frame_height) +
+                " at " + number(gif.frame_left) + ", " + number(gif.frame_top);
+    }
+    return text;
+}
+
+std::string pcx_words(const PictureFacts& facts, const PcxFacts& pcx) {
+    std::string text = "a PCX of " + size_words(facts) + ", version " + number(pcx.version) + ", ";
+    switch (pcx.layout) {
+        case PcxLayout::packed:
+            text += number(pcx.bits) + (pcx.bits == 1 ? " bit (" : " bits (") +
+                    number(std::int64_t{1} << pcx.bits) + " colours)";
+            break;
+        case PcxLayout::planar:
+            text += number(pcx.planes) + " planes of 1 bit (" +
+                    number(std::int64_t{1} << pcx.planes) + " colours)";
+            break;
+        case PcxLayout::chunky:
+            text += "8 bits";
+            break;
+        case PcxLayout::rgb:
+            text += pcx.planes == 3 ? "24-bit colour in three planes"
+                                    : "32-bit colour in four planes (alpha over black)";
+            break;
+    }
+    switch (pcx.palette) {
+        case PcxPalette::extended:
+            text += ", a 256-colour palette";
+            break;
+        case PcxPalette::greys:
+            text += ", no palette (read as greys)";
+            break;
+        case PcxPalette::standard_ega:
+            text += ", the standard EGA palette";
+            break;
+        case PcxPalette::black_and_white:
+            text += ", black and white";
+            break;
+        case PcxPalette::header:
+        case PcxPalette::none:
+            break;
+    }
+    text += pcx.run_length_encoded ? ", run-length encoded" : ", uncompressed";
+    return text;
+}
+
+std::string lbm_words(const PictureFacts& facts, const LbmFacts& lbm) {
+    std::string text = lbm.chunky ? "a PBM of " : "an ILBM of ";
+    text += size_words(facts) + ", ";
+    if (lbm.chunky) {
+        text += "8 bits a pixel";
+    } else {
+        text += number(lbm.planes) + (lbm.planes == 1 ? " plane (" : " planes (") +
+                number(std::int64_t{1} << lbm.planes) + " colours)";
+        if (lbm.mask) text += " and a mask";
+    }
+    text += lbm.byte_run_1 ? ", ByteRun1" : ", uncompressed";
+    if (!lbm.colour_map) text += ", no colour map (read as greys)";
+    return text;
+}
+
+}  // namespace
+
+std::string describe_bmp_layout(const BmpFacts& bmp) {
+    // Appended piece by piece: GCC 12 warns falsely on "text" + std::string temporaries.
+    std::string text = number(bmp.bits_per_pixel);
+    text += bmp.bits_per_pixel == 1 ? " bit per pixel" : " bits per pixel";
+    if (bmp.indexed()) {
+        text += " (";
+        text += number(static_cast<std::int64_t>(bmp.palette.size()));
+        text += bmp.palette.size() == 1 ? " palette entry)" : " palette entries)";
+    }
+    static constexpr std::string_view compressions[] = {", uncompressed", ", RLE8 compressed",
+                                                        ", RLE4 compressed", ", bit fields"};
+    text += compressions[static_cast<int>(bmp.compression)];
+    if (!bmp.indexed() && bmp.bits_per_pixel != 24) {
+        text += ' ';
+        text += number(std::popcount(bmp.masks[0]));
+        text += '-';
+        text += number(std::popcount(bmp.masks[1]));
+        text += '-';
+        text += number(std::popcount(bmp.masks[2]));
+    }
+    if (bmp.info_header_size == 12) {
+        text += ", OS/2 header (12 bytes)";
+    } else {
+        text += ", ";
+        text += number(bmp.info_header_size);
+        text += "-byte header";
+    }
+    text += bmp.top_down ? ", top row first" : ", bottom row first";
+    return text;
+}
+
+std::string describe_picture(const PictureFacts& facts) {
+    return std::visit(
+        [&](const auto& layout) -> std::string {
+            using Layout = std::decay_t<decltype(layout)>;
+            if constexpr (std::is_same_v<Layout, BmpFacts>) {
+                return "a BMP of " + size_words(facts) + ", " + describe_bmp_layout(layout);
+            } else if constexpr (std::is_same_v<Layout, PngFacts>) {
+                return png_words(facts, layout);
+            } else if constexpr (std::is_same_v<Layout, JpegFacts>) {
+                return jpeg_words(facts, layout);
+            } else if constexpr (std::is_same_v<Layout, GifFacts>) {
+                return gif_words(facts, layout);
+            } else if constexpr (std::is_same_v<Layout, PcxFacts>) {
+                return pcx_words(facts, layout);
+            } else if constexpr (std::is_same_v<Layout, LbmFacts>) {
+                return lbm_words(facts, layout);
+            } else {
+                return "a picture of " + size_words(facts);
+            }
+        },
+        facts.layout);
+}
+
+std::string describe_warning(const PictureWarning& warning) {
+    auto value = [&](std::size_t index) {
+        return index < warning.values.size() ? warning.values[index] : std::string();
+    };
+    switch (warning.code) {
+        case PictureWarningCode::library_said:
+            return value(0) + ": " + value(1);
+        case PictureWarningCode::png_no_end:
+            return "the PNG ends without its IEND chunk";
+        case PictureWarningCode::png_after_pixels:
+            return "libpng, after the pixels: " + value(0);
+        case PictureWarningCode::gif_numbers_past_table:
+            return "colour numbers past the GIF's colour table show black";
+        case PictureWarningCode::gif_frame_past_screen:
+            return "the GIF's picture reaches past its screen of " + value(0) + " x " + value(1) +
+                   ", which is widened to hold it";
+        case PictureWarningCode::gif_data_cut_short:
+            return "the GIF ends inside its picture's data";
+        case PictureWarningCode::pcx_no_palette:
+            return "the PCX has no 256-colour palette: read as greys";
+        case PictureWarningCode::count:
+            break;
+    }
+    return "an unknown fault";
+}
+
+}  // namespace titleimport

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "picture/picture_facts.h"
+
+namespace titleimport {
+
+// The report's words for what a picture file is, from the facts its decoder found.
+
+// "a PNG of 3840 x 2160, 8-bit RGB with alpha, interlaced"
+std::string describe_picture(const PictureFacts& facts);
+
+// A bitmap's layout: "24 bits per pixel, uncompressed, 40-byte header, bottom row first".
+std::string describe_bmp_layout(const BmpFacts& bmp);
+
+// What a decoder put up with: "libjpeg: Premature end of JPEG file".
+std::string describe_warning(const PictureWarning& warning);
+
+}  // namespace titleimport

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "bitmap/palette_match.h"
+#include "picture/picture.h"
+#include "util/byte_string.h"
+
+namespace titleimport {
+
+// What titleimport makes of a bitmap, found by running its own checks muted in memory: whether
+// it takes it, the error screen's code when it does not, and the lines it would write to
+// standard error (its advice, in its own words).
+struct ImportVerdict {
+    bool taken = false;
+    std::int16_t code = 0;
+    std::string advice;
+    // A bitmap it takes: its size and how its palette matched the EGA colours.
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    PaletteMatch match;
+};
+
+struct ImportReading {
+    ImportVerdict verdict;
+    // A bitmap it takes: the colour numbers it puts into the archive (after the palette match),
+    // top row first. Each number's palette entry is the colour the file paints it, or the EGA
+    // colour of that number where the match renumbered the pixels or the file lists none.
+    Picture picture;
+};
+
+// The bitmap `file`, named `name`, as the import reads it.
+ImportReading read_as_the_import_does(const std::string& name, const ByteString& file);
+
+// The verdict alone, the import's checks run on `file` itself, which is handed back: a copy
+// would cost as much as reading the file.
+ImportVerdict check_as_the_import_does(const std::string& name, ByteString& file);
+
+}  // namespace titleimport
