@@ -67,27 +67,51 @@ AddKernel add_kernel_for(KernelPath path) {
     return add_kernel_portable;
 }
 
-// Pixels whose colour equals all 8 neighbours', and those of the same colour touching one.
+// How far apart two colours are on the channel where they differ most.
+int channel_distance(std::uint32_t a, std::uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
+        most = std::max(most, d < 0 ? -d : d);
+    }
+    return most;
+}
+
+// A thin line's pixels stand out from both sides by at least this much (on the channel where
+// they differ most): a line drawn, not a step of a ramp.
+constexpr int line_contrast = 32;
+
+// Flat areas of drawn art: pixels whose colour equals all 8 neighbours', or that lie on a line
+// one pixel thin (equal along it, standing out on both sides across it); and the pixels of the
+// same colour touching one. A thin line searched for would be made of whatever mixes to its
+// colour, confetti; the pattern's mix keeps it calm.
 std::vector<std::uint8_t> flat_areas(const std::uint32_t* colours, std::int64_t width,
                                      std::int64_t height) {
     const std::size_t w = static_cast<std::size_t>(width);
     std::vector<std::uint8_t> core(w * static_cast<std::size_t>(height), 0);
+    auto at = [&](std::int64_t x, std::int64_t y) {
+        return colours[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] & 0xFFFFFF;
+    };
     for (std::int64_t y = 1; y + 1 < height; ++y) {
         for (std::int64_t x = 1; x + 1 < width; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
-            const std::uint32_t c = colours[i] & 0xFFFFFF;
+            const std::uint32_t c = at(x, y);
             bool same = true;
             for (std::int64_t dy = -1; dy <= 1 && same; ++dy) {
                 for (std::int64_t dx = -1; dx <= 1; ++dx) {
-                    if ((colours[static_cast<std::size_t>(static_cast<std::int64_t>(i) +
-                                                          dy * width + dx)] &
-                         0xFFFFFF) != c) {
+                    if (at(x + dx, y + dy) != c) {
                         same = false;
                         break;
                     }
                 }
             }
-            core[i] = same;
+            const bool across = at(x - 1, y) == c && at(x + 1, y) == c &&
+                                channel_distance(at(x, y - 1), c) >= line_contrast &&
+                                channel_distance(at(x, y + 1), c) >= line_contrast;
+            const bool down = at(x, y - 1) == c && at(x, y + 1) == c &&
+                              channel_distance(at(x - 1, y), c) >= line_contrast &&
+                              channel_distance(at(x + 1, y), c) >= line_contrast;
+            core[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
+                same || across || down;
         }
     }
     std::vector<std::uint8_t> flat(core);
@@ -164,11 +188,12 @@ std::uint64_t search_dither(const std::uint32_t* colours, std::int64_t width, st
     const std::size_t count = w * static_cast<std::size_t>(height);
     const int strength = std::clamp(settings.strength, 0, 100);
 
-    // The start: error diffusion at the same strength (at 0, the `none` rule, which is final).
+    // The start: error diffusion at full strength, whose mean is nearest (at strength 0, the
+    // `none` rule, which is final).
     std::uint64_t exact = 0;
     {
         DiffusionSettings diffusion;
-        diffusion.strength = strength;
+        diffusion.strength = strength == 0 ? 0 : 100;
         diffusion.path = settings.path;
         ErrorDiffuser diffuser(width, count, diffusion);
         for (std::int64_t y = 0; y < height; ++y) {
