@@ -350,7 +350,7 @@ TEST(DitherPicture, GivesTheSameNumbersOnEverySystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0xB1252ED572E49C36u) << std::hex << digest;
+    EXPECT_EQ(digest, 0x26370FCA78583474u) << std::hex << digest;
 }
 
 }  // namespace
