@@ -138,7 +138,8 @@ TEST(AutomaticDither, LooksAndTakesTheNearest) {
         const char* says;  // in the words
     };
     // A photo posterised to 16 colours of its own and saved so: flat bands, drawn art by the
-    // count, but none would posterise it further into the EGA colours.
+    // count, but none would posterise it further into the EGA colours; the pattern's mixes (and
+    // the search's, as near) keep its bands.
     const Picture sixteen_colour_photo =
         true_colour_picture(96, 60, [](std::int64_t x, std::int64_t y) {
             const std::uint32_t band = std::uint32_t((x + y) / 10) % 16;
@@ -155,8 +156,8 @@ TEST(AutomaticDither, LooksAndTakesTheNearest) {
     const Case cases[] = {
         {"photo", photo_like(), DitherMode::search, DitherChoice::Look::nearest,
          "used search because it looks nearest the picture to the eye (error "},
-        {"a 16-colour photo", sixteen_colour_photo, DitherMode::search, DitherChoice::Look::nearest,
-         "; the picture has 16 colours, at most 256, "},
+        {"a 16-colour photo", sixteen_colour_photo, DitherMode::pattern,
+         DitherChoice::Look::nearest, "; the picture has 16 colours, at most 256, "},
         {"drawn art off the EGA colours", off_ega_art, DitherMode::none,
          DitherChoice::Look::drawn_art_flat,
          "(drawn art) and none looks within 10% of the nearest to the eye (error "},
@@ -177,7 +178,9 @@ TEST(AutomaticDither, LooksAndTakesTheNearest) {
         EXPECT_EQ(numbers, own) << c.name;
         const int errors[] = {outcome.choice.none_error, outcome.choice.pattern_error,
                               outcome.choice.search_error};
-        const int chosen = c.mode == DitherMode::none ? errors[0] : errors[2];
+        const int chosen = c.mode == DitherMode::none      ? errors[0]
+                           : c.mode == DitherMode::pattern ? errors[1]
+                                                           : errors[2];
         if (c.look == DitherChoice::Look::nearest) {
             EXPECT_LE(chosen, *std::min_element(std::begin(errors), std::end(errors))) << c.name;
         }

@@ -224,7 +224,17 @@ std::uint64_t search_dither(const std::uint32_t* colours, std::int64_t width, st
         }
     }
 
-    const std::vector<float> linear = linear_picture(colours, count);
+    // A flat area's pattern stands for its colour as well as the EGA colours can: taken as
+    // exact, so that the pixels around it do not try to make up its small difference (which
+    // put stray dots along the edges of flat areas).
+    std::vector<float> linear = linear_picture(colours, count);
+    const EgaColourSpaces& spaces = ega_colour_spaces();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!fixed[i]) continue;
+        const std::size_t k = numbers[i];
+        linear[3 * i] = spaces.red[k], linear[3 * i + 1] = spaces.green[k];
+        linear[3 * i + 2] = spaces.blue[k];
+    }
     const EyeModel model(linear.data(), width, height, search_eye_model(settings));
     const EyeKernel kernels[2] = {model.lightness_kernel(), model.colour_kernel()};
     const int pad = std::max(std::max(kernels[1].radius_x, kernels[1].radius_y),
@@ -233,7 +243,6 @@ std::uint64_t search_dither(const std::uint32_t* colours, std::int64_t width, st
     // Each pixel's difference in the eye model's channels (p), its own shares (weights), and
     // the planes of the kernels applied to the differences: what changing a pixel does to the
     // error is read from these.
-    const EgaColourSpaces& spaces = ega_colour_spaces();
     auto projections = [&](std::size_t i, std::array<float, 48>& out) {
         // The rows applied to each EGA colour less the pixel's own colour.
         const float* r = model.rows(i);
