@@ -353,7 +353,7 @@ TEST(DitherPicture, GivesTheSameNumbersOnEverySystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0x26370FCA78583474u) << std::hex << digest;
+    EXPECT_EQ(digest, 0xF8AD1B7ADACE8DC0u) << std::hex << digest;
 }
 
 }  // namespace

@@ -304,8 +304,8 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
          "none|pattern|search.\n"},
         {{},
          "AUTO.BMP",
-         "Dithering: used search because it looks nearest the picture to the eye (error 7.43, "
-         "against 19.26 for none and 12.68 for pattern); the picture has more than 256 colours "
+         "Dithering: used search because it looks nearest the picture to the eye (error 7.44, "
+         "against 19.26 for none and 12.69 for pattern); the picture has more than 256 colours "
          "(a photo); choose another with --dither none|diffusion|pattern.\n"},
         {{"--dither", "pattern"},
          "PATTERN.BMP",
@@ -468,7 +468,7 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0xCA03F6CC149B1566u) << std::hex << digest;
+    EXPECT_EQ(digest, 0x03535546EC4DBA26u) << std::hex << digest;
 }
 
 }  // namespace

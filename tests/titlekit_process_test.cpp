@@ -997,7 +997,7 @@ INSTANTIATE_TEST_SUITE_P(
             "titlekit fix makes a bitmap it takes: 59060 of its 64000 pixels keep their exact "
             "colour.\n"
             "By default it would use search because it looks nearest the picture to the eye "
-            "(error 1.64, against 4.53 for none and 2.20 for pattern); the picture has 4 colours, "
+            "(error 1.65, against 4.53 for none and 2.20 for pattern); the picture has 4 colours, "
             "at most 256, 75% of its pixels in flat areas (drawn art); choose another with "
             "--dither none|diffusion|pattern.\n"
             "Note: the game's title screen is 320 x 200; this picture is 21 x 3, which titlekit "

@@ -42,7 +42,7 @@ struct EyeModelSettings {
     float own_lightness = 0.0f;
     float own_hue = 0.005f;
     float own_chroma = 0.02f;
-    float own_grey_chroma = 0.01f;
+    float own_grey_chroma = 0.1f;
     float grey_chroma = 8.0f;
 };
 
