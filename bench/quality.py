@@ -20,6 +20,8 @@ best peer on each measure.
 Usage: bench/quality.py [--driver build-bench/bench/dither_driver] [--set tune|held|all]
                         [--baseline DRIVER] [--each] [--ours-only] [--jobs N]
                         [--setting NAME:MODE[:ARGUMENT...] ...] [--settings-only]
+A setting's arguments are dither_driver's: STRENGTH:KERNEL:CHROMA:LIMIT[:LINEAR] for diffusion,
+NAME=VALUE for search.
 --baseline adds "the default before" from another build's dither_driver (e.g. main's).
 Needs ImageMagick, netpbm, butteraugli_main (libjxl-devtools), Pillow, NumPy, SciPy, libimagequant
 (libimagequant-dev, for bench/imagequant_remap.c, which the script compiles), and the packages

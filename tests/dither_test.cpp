@@ -71,11 +71,6 @@ TEST(AutomaticDither, TellsWhatThePictureIsAsDrawn) {
          "used search because the picture has 256 colours but only 0% of its pixels in flat "
          "areas (a ramp or a photo, not drawn art); choose another with --dither "
          "none|diffusion|pattern"},
-        // A small picture's details are single pixels: a sprite, though hardly any is flat.
-        {"a 64 x 64 sprite", picture_of_colours(256), DitherMode::none,
-         DitherChoice::Reason::small_few_colours,
-         "used none because the picture has 256 colours in at most 64 x 64 pixels (a sprite or "
-         "an icon: drawn art); choose another with --dither diffusion|pattern|search"},
         // A ramp down the picture: every row one colour, each row another; 200 colours.
         {"a ramp of few colours",
          true_colour_picture(
@@ -93,6 +88,39 @@ TEST(AutomaticDither, TellsWhatThePictureIsAsDrawn) {
          DitherMode::none, DitherChoice::Reason::few_colours,
          "used none because the picture has 2 colours, at most 256, 50% of its pixels in flat "
          "areas (drawn art); choose another with --dither diffusion|pattern|search"},
+        // Too few pixels for flat areas to show: a sprite, whatever its share of flat pixels.
+        {"a quarter flat, as a sprite",
+         three_by_three("AAA"
+                        "AAB"
+                        "ABC"),
+         DitherMode::none, DitherChoice::Reason::sprite,
+         "used none because the picture is a sprite, 3 colours in only 3 x 3 pixels (drawn art); "
+         "choose another with --dither diffusion|pattern|search"},
+        // Past a sprite's size (161 wide) or colours (33), a quarter flat is a ramp or a photo.
+        {"none flat, wide",
+         true_colour_picture(161, 3,
+                             [](std::int64_t x, std::int64_t y) {
+                                 return 0x102030u * std::uint32_t((x + y) % 3 + 1);
+                             }),
+         DitherMode::search, DitherChoice::Reason::few_colours_not_flat,
+         "used search because the picture has 3 colours but only 0% of its pixels in flat "
+         "areas (a ramp or a photo, not drawn art); choose another with --dither "
+         "none|diffusion|pattern"},
+        {"33 colours in a sprite's size",
+         true_colour_picture(
+             11, 3,
+             [](std::int64_t x, std::int64_t y) { return 0x203040u + std::uint32_t(x * 3 + y); }),
+         DitherMode::search, DitherChoice::Reason::few_colours_not_flat,
+         "used search because the picture has 33 colours but only 0% of its pixels in flat "
+         "areas (a ramp or a photo, not drawn art); choose another with --dither "
+         "none|diffusion|pattern"},
+        {"32 colours in a sprite's size",
+         true_colour_picture(
+             8, 4,
+             [](std::int64_t x, std::int64_t y) { return 0x203040u + std::uint32_t(x * 4 + y); }),
+         DitherMode::none, DitherChoice::Reason::sprite,
+         "used none because the picture is a sprite, 32 colours in only 8 x 4 pixels (drawn art); "
+         "choose another with --dither diffusion|pattern|search"},
         {"257 colours", picture_of_colours(257), DitherMode::search,
          DitherChoice::Reason::many_colours,
          "used search because the picture has more than 256 colours (a photo); choose "
@@ -162,7 +190,7 @@ TEST(AutomaticDither, LooksAndTakesTheNearest) {
          DitherChoice::Look::drawn_art_flat,
          "(drawn art) and none looks within 10% of the nearest to the eye (error "},
         {"a sprite", sprite, DitherMode::none, DitherChoice::Look::drawn_art_flat,
-         "the picture has 2 colours in at most 64 x 64 pixels (a sprite or an icon: drawn art)"},
+         "the picture is a sprite, 2 colours in only 5 x 3 pixels (drawn art)"},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> numbers(std::size_t(c.picture.pixel_count()));
@@ -246,8 +274,8 @@ TEST(AutomaticDither, IndexedPicturesAreReadThroughTheirPalette) {
     numbers_of[3] = 2;
     picture = Picture::of_numbers(shape, ByteString(std::span<const std::uint8_t>(numbers_of)));
     choice = choose_dither(rows_of(picture), DitherMode::automatic);
-    // 3 colours in 2 x 4 pixels: a sprite.
-    EXPECT_EQ(choice.reason, DitherChoice::Reason::small_few_colours);
+    // 3 colours, 2 x 4 pixels: too few alike to be flat, but a sprite.
+    EXPECT_EQ(choice.reason, DitherChoice::Reason::sprite);
     EXPECT_EQ(choice.distinct_colours, 3);
 }
 
@@ -353,7 +381,7 @@ TEST(DitherPicture, GivesTheSameNumbersOnEverySystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0xF8AD1B7ADACE8DC0u) << std::hex << digest;
+    EXPECT_EQ(digest, 0x51B5975D36FD97BCu) << std::hex << digest;
 }
 
 }  // namespace

@@ -305,7 +305,7 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
         {{},
          "AUTO.BMP",
          "Dithering: used search because it looks nearest the picture to the eye (error 7.44, "
-         "against 19.26 for none and 12.69 for pattern); the picture has more than 256 colours "
+         "against 19.23 for none and 12.69 for pattern); the picture has more than 256 colours "
          "(a photo); choose another with --dither none|diffusion|pattern.\n"},
         {{"--dither", "pattern"},
          "PATTERN.BMP",
@@ -468,7 +468,7 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0x03535546EC4DBA26u) << std::hex << digest;
+    EXPECT_EQ(digest, 0xEF5DCA098E3DDD04u) << std::hex << digest;
 }
 
 }  // namespace

@@ -109,6 +109,8 @@ DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
         row.swap(above);
     }
     choice.distinct_colours = counter.count();
+    choice.width = picture.width;
+    choice.height = picture.height;
     if (!counter.full()) {
         // A picture too thin to have neighbours on both sides counts as flat.
         choice.flat_percent = compared == 0 ? 100 : static_cast<int>(flat * 100 / compared);
@@ -119,9 +121,10 @@ DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
     } else if (!counter.full() && choice.flat_percent >= drawn_art_flat_percent) {
         choice.mode = DitherMode::none;
         choice.reason = DitherChoice::Reason::few_colours;
-    } else if (!counter.full() && picture.width * picture.height <= sprite_pixels) {
+    } else if (choice.distinct_colours <= sprite_colours && picture.width <= sprite_width &&
+               picture.height <= sprite_height) {
         choice.mode = DitherMode::none;
-        choice.reason = DitherChoice::Reason::small_few_colours;
+        choice.reason = DitherChoice::Reason::sprite;
     } else if (!counter.full()) {
         choice.mode = DitherMode::search;
         choice.reason = DitherChoice::Reason::few_colours_not_flat;
@@ -152,9 +155,10 @@ std::string picture_words(const DitherChoice& choice) {
             return "the picture has " + colours_words(choice.distinct_colours) + ", at most 256, " +
                    std::to_string(choice.flat_percent) +
                    "% of its pixels in flat areas (drawn art)";
-        case DitherChoice::Reason::small_few_colours:
-            return "the picture has " + colours_words(choice.distinct_colours) +
-                   " in at most 64 x 64 pixels (a sprite or an icon: drawn art)";
+        case DitherChoice::Reason::sprite:
+            return "the picture is a sprite, " + colours_words(choice.distinct_colours) +
+                   " in only " + std::to_string(choice.width) + " x " +
+                   std::to_string(choice.height) + " pixels (drawn art)";
         case DitherChoice::Reason::few_colours_not_flat:
             return "the picture has " + colours_words(choice.distinct_colours) + " but only " +
                    std::to_string(choice.flat_percent) +

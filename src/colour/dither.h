@@ -43,9 +43,9 @@ struct DitherChoice {
         asked,            // the mode was given
         all_ega_colours,  // every colour is within the tolerance of an EGA colour: kept exactly
         few_colours,      // at most 256 distinct colours, mostly in flat areas: drawn art
+        sprite,           // few colours in a small picture, flat or not: drawn art
         few_colours_not_flat,  // at most 256, but few flat areas: a ramp or a photo
         many_colours,          // more than 256: a photo
-        small_few_colours,     // at most 256 colours in at most 64 x 64 pixels: a sprite or icon
     };
     // How `automatic` chose among none, pattern and search by the eye model, on the picture as
     // it is dithered (after the fit).
@@ -66,16 +66,17 @@ struct DitherChoice {
     // Of the pixels with a left and an upper neighbour, the percentage equal to both (counted
     // only when the picture has at most 256 colours, else 0).
     int flat_percent = 0;
+    // The picture's size (as looked at by `automatic`).
+    std::int64_t width = 0;
+    std::int64_t height = 0;
     // The pixels dithered (for the words on a handed-over search).
     std::uint64_t pixels = 0;
     // The eye model's errors of none, pattern and search when they were compared (about a
     // CIEDE2000 difference, after the model's filters), in hundredths.
     int none_error = 0, pattern_error = 0, search_error = 0;
 
-    // Drawn art, as auto takes it: few colours, and mostly flat areas or a small picture.
-    bool drawn_art() const {
-        return reason == Reason::few_colours || reason == Reason::small_few_colours;
-    }
+    // Drawn art, as auto takes it: few colours, mostly in flat areas or in a sprite.
+    bool drawn_art() const { return reason == Reason::few_colours || reason == Reason::sprite; }
 };
 
 // The most distinct colours a picture may have and still count as drawn art.
@@ -85,17 +86,30 @@ inline constexpr int drawn_art_colours = 256;
 // 256. Measured: drawn art 67 to 90 (ImageMagick's logo: 90, netscape: 85, wizard: 67; the
 // kit's example title: 72); ramps 0 to 37 (grey, sky, skin tones) and textures 2 (granite:).
 inline constexpr int drawn_art_flat_percent = 50;
-// A picture of few colours and at most this many pixels (64 x 64) is a sprite or an icon, flat
-// or not: its details are single pixels, which the flat share does not count.
-inline constexpr std::int64_t sprite_pixels = 64 * 64;
 // How much larger, in percent, the eye model's error of `none` may be than the nearest mode's for
 // drawn art to keep `none` (its flat areas then stay flat).
 inline constexpr int drawn_art_margin_percent = 10;
+
+// A sprite is too small for flat areas to show (a 5 x 3 figure has 8 pixels with both
+// neighbours): a picture of at most sprite_colours colours that the screen can show at least 2 x 2
+// times its size is drawn art whatever its share of flat pixels. Sprites have 4 to 32 colours;
+// a smooth ramp has more, and a ramp of 32 colours or fewer already shows its steps as drawn.
+inline constexpr int sprite_colours = 32;
+inline constexpr std::int64_t sprite_width = 160;
+inline constexpr std::int64_t sprite_height = 100;
 
 // `asked` as given, or for `automatic` what the picture is, as drawn: a picture whose colours
 // are all EGA colours is taken exactly (by the `none` rule, which keeps them); drawn art gets
 // `none` unless the look finds otherwise (see dither_picture), anything else `search`.
 DitherChoice choose_dither(const ColourRows& picture, DitherMode asked);
+
+// Whether `automatic`'s choice took the picture for drawn art (only EGA colours, or few colours
+// mostly in flat areas): the screen fit enlarges such a picture by whole pixels.
+inline bool taken_for_drawn_art(const DitherChoice& choice) {
+    return choice.reason == DitherChoice::Reason::all_ega_colours ||
+           choice.reason == DitherChoice::Reason::few_colours ||
+           choice.reason == DitherChoice::Reason::sprite;
+}
 
 // The report's words for a choice: "used search because it looks nearest the picture to the
 // eye (...); choose another with --dither none|diffusion|pattern".

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/adjustments.h"
 #include "colour/dither.h"
 #include "kit/kit.h"
 #include "kit/kit_files.h"
@@ -15,7 +16,8 @@ namespace titleimport {
 // The commands, each with its file names (defaults filled in) and options. Each returns
 // its exit status.
 
-int run_check(const Kit& kit, const std::string& file);
+// Adjustments given to check are not applied (it reports the file as it is); it says so.
+int run_check(const Kit& kit, const std::string& file, const Adjustments& adjustments = {});
 
 struct FixRequest {
     std::string input;
@@ -28,6 +30,8 @@ struct FixRequest {
     int strength = default_diffusion_strength;  // diffusion's, in percent
     // The colour kernels' code path; every path gives the same bytes (tests run each).
     KernelPath path = best_kernel_path();
+    // Applied to the colours before they are chosen (not with keep_numbers).
+    Adjustments adjustments;
 };
 int run_fix(const Kit& kit, const FixRequest& request);
 
