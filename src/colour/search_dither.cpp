@@ -147,9 +147,12 @@ struct Plane {
         : stride(static_cast<std::size_t>(width) + 2 * static_cast<std::size_t>(pad)),
           margin(static_cast<std::size_t>(pad)),
           values(stride * (static_cast<std::size_t>(height) + 2 * margin), 0.0f) {}
+    // (x, y) from -margin to the picture's size plus margin; the offset is worked out signed,
+    // so a place left of the picture never wraps.
     float* at(std::int64_t x, std::int64_t y) {
-        return values.data() + (static_cast<std::size_t>(y) + margin) * stride +
-               static_cast<std::size_t>(x) + margin;
+        const std::int64_t pad = static_cast<std::int64_t>(margin);
+        const std::int64_t offset = (y + pad) * static_cast<std::int64_t>(stride) + x + pad;
+        return values.data() + static_cast<std::ptrdiff_t>(offset);
     }
 };
 
