@@ -16,8 +16,10 @@ namespace titleimport {
 // The commands, each with its file names (defaults filled in) and options. Each returns
 // its exit status.
 
-// Adjustments given to check are not applied (it reports the file as it is); it says so.
-int run_check(const Kit& kit, const std::string& file, const Adjustments& adjustments = {});
+// Adjustments given to check are not applied (it reports the file as it is); it says so. A focus
+// given to it is reported as fix --fill would use it.
+int run_check(const Kit& kit, const std::string& file, const Adjustments& adjustments = {},
+              const ScreenFocus& focus = {});
 
 struct FixRequest {
     std::string input;
@@ -26,6 +28,7 @@ struct FixRequest {
     bool keep_numbers = false;              // an indexed picture keeps its colour numbers
     bool in_place = false;                  // OUTPUT is INPUT, replaced whole by the fixed picture
     ScreenFit screen_fit = ScreenFit::fit;  // how a picture of another size meets the screen
+    ScreenFocus focus;                      // under fill, the part of the picture kept
     DitherMode dither = DitherMode::automatic;
     int strength = default_diffusion_strength;  // diffusion's, in percent
     // The colour kernels' code path; every path gives the same bytes (tests run each).
