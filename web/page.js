@@ -28,7 +28,7 @@ const gammaSteps = ['0.1', '0.12', '0.15', '0.2', '0.25', '0.3', '0.35', '0.4', 
 const gammaOffset = gammaSteps.indexOf('1');
 // Under Fill, the point of the picture kept in the middle of the screen, in tenths of a percent
 // across and down, as titlekit's --focus takes it.
-let focus = [...defaults.focus];
+let focusPoint = [...defaults.focus];
 const settingsKey = 'titlekit-page-settings';
 
 // The 16 colours the game shows, by colour number, with the names the page gives them.
@@ -308,7 +308,7 @@ function options() {
     contrast: Number(element('contrast').value),
     saturation: Number(element('saturation').value),
     gamma: gammaSteps[Number(element('gamma').value) + gammaOffset],
-    focus: [...focus],
+    focus: [...focusPoint],
     defaults,
   };
 }
@@ -337,7 +337,7 @@ function applySettings(settings) {
   const gamma = gammaSteps.includes(settings.gamma) ? settings.gamma : defaults.gamma;
   element('gamma').value = gammaSteps.indexOf(gamma) - gammaOffset;
   const kept = Array.isArray(settings.focus) ? settings.focus : [];
-  focus = defaults.focus.map((centre, axis) => whole(kept[axis], 0, 1000, centre));
+  focusPoint = defaults.focus.map((centre, axis) => whole(kept[axis], 0, 1000, centre));
   view.zoom = whole(settings.zoom, 1, 8, defaults.zoom);
   element('zoom').value = view.zoom;
   showStrength();
@@ -933,13 +933,13 @@ const tenthsText = (tenths) => (tenths % 10 === 0 ? String(tenths / 10) : (tenth
 // and the focus's range there (the frame's middle at the one edge and at the other).
 function focusFrame() {
   if (element('size').value !== 'fill' || !picture || !original || original.number !== picture.number) return null;
-  const place = screenPlace(original.width, original.height, 'fill', focus, original.blocks);
+  const place = screenPlace(original.width, original.height, 'fill', focusPoint, original.blocks);
   if (!place.cuts) return null;
   const axis = place.width > 320 ? 0 : 1;
   const scaled = axis === 0 ? place.width : place.height;
   const kept = axis === 0 ? 320 : 200;
   const lowest = Math.ceil((500 * kept) / scaled);
-  return { axis, scaled, kept, cut: fillCut(scaled, kept, focus[axis]), lowest, highest: 1000 - lowest };
+  return { axis, scaled, kept, cut: fillCut(scaled, kept, focusPoint[axis]), lowest, highest: 1000 - lowest };
 }
 
 // Where the picture is drawn in its box, in fractions of the box: as paintOriginal draws it.
@@ -958,17 +958,20 @@ function showFocus() {
   let hint;
   if (!fill) hint = 'Under \u201cFill the screen\u201d, a frame here chooses the part that fills it.';
   else if (!picture) hint = 'Choose a picture, then drag its frame to choose the part that fills the screen.';
-  else if (picture.decoding) hint = '';
+  // While the browser decodes a new picture, the words stay as they were, so nothing moves.
+  else if (picture.decoding) hint = element('focus-hint').textContent;
   else if (!original || original.number !== picture.number) {
-    hint = 'The browser cannot show this picture, so neither can its frame: the middle fills the screen ' +
-           'unless the focus was moved for another picture (reset puts it back).';
+    const centred = focusPoint.every((tenths, axis) => tenths === defaults.focus[axis]);
+    hint = 'The browser cannot show this picture, so its frame cannot be drawn: ' + (centred
+      ? 'its middle fills the screen.'
+      : 'the part chosen last fills the screen (\u201cReset the options\u201d centres it).');
   } else if (!frame) hint = 'All of this picture fills the screen: there is no part to choose.';
   else hint = 'Drag the frame, or use the arrow keys on it, to choose the part that fills the screen.';
   element('focus-hint').textContent = hint;
   marker.hidden = !frame;
   box.dataset.focus = frame ? 'yes' : 'no';
   // What the frame shows and what the page sends, for scripts and tests.
-  marker.dataset.focus = tenthsText(focus[0]) + ',' + tenthsText(focus[1]);
+  marker.dataset.focus = tenthsText(focusPoint[0]) + ',' + tenthsText(focusPoint[1]);
   if (!frame) {
     delete marker.dataset.cut;
     return;
@@ -982,7 +985,7 @@ function showFocus() {
     : [drawn.left, drawn.top + start * drawn.height, drawn.width, size * drawn.height];
   Object.assign(marker.style, { left: 100 * left + '%', top: 100 * top + '%', width: 100 * width + '%',
                                 height: 100 * height + '%' });
-  const value = focus[axis];
+  const value = focusPoint[axis];
   marker.setAttribute('aria-orientation', axis === 0 ? 'horizontal' : 'vertical');
   marker.setAttribute('aria-valuemin', tenthsText(frame.lowest));
   marker.setAttribute('aria-valuemax', tenthsText(frame.highest));
@@ -996,8 +999,8 @@ function showFocus() {
 // The focus along the frame's side, kept to where the frame can go; a new job when it moved.
 function moveFocus(frame, tenths, start) {
   const moved = Math.min(Math.max(Math.round(tenths), frame.lowest), frame.highest);
-  if (moved === focus[frame.axis]) return;
-  focus[frame.axis] = moved;
+  if (moved === focusPoint[frame.axis]) return;
+  focusPoint[frame.axis] = moved;
   showFocus();
   if (start) optionChanged();
 }
@@ -1012,7 +1015,7 @@ function watchFocus() {
     // Along the frame's side, the way the frame moves on the screen.
     const forward = frame.axis === 0 ? ['ArrowRight', 'ArrowUp'] : ['ArrowDown'];
     const back = frame.axis === 0 ? ['ArrowLeft', 'ArrowDown'] : ['ArrowUp'];
-    const now = Math.min(Math.max(focus[frame.axis], frame.lowest), frame.highest);
+    const now = Math.min(Math.max(focusPoint[frame.axis], frame.lowest), frame.highest);
     let to = null;
     if (forward.includes(event.key)) to = now + step;
     else if (back.includes(event.key)) to = now - step;
@@ -1039,7 +1042,7 @@ function watchFocus() {
       : ((e.clientY - drawn.box.top) / drawn.box.height - drawn.top) / drawn.height);
     const middle = (frame.cut + frame.kept / 2) / frame.scaled;
     const grip = event.target === marker ? along(event) - middle : 0;
-    held = { frame, along, grip, from: focus[frame.axis], pointer: event.pointerId };
+    held = { frame, along, grip, from: focusPoint[frame.axis], pointer: event.pointerId };
     box.setPointerCapture(event.pointerId);
     moveFocus(frame, 1000 * (along(event) - grip), false);
   });
@@ -1049,7 +1052,7 @@ function watchFocus() {
   });
   const letGo = (event) => {
     if (!held || event.pointerId !== held.pointer) return;
-    const moved = focus[held.frame.axis] !== held.from;
+    const moved = focusPoint[held.frame.axis] !== held.from;
     held = null;
     if (moved) {
       // The frame was shown moving; the job and the settings follow once.

@@ -1041,6 +1041,14 @@ async function focusFrame(page, work, check) {
     assert.equal(await chooseFile(page, path.join(work, 'pictures', 'TITLESCR.BMP')), 'ready');
     assert.equal(await page.$eval('#focus', (frame) => frame.hidden), true);
     assert.match(await text(page, 'focus-hint'), /^All of this picture fills the screen/);
+    // A picture the browser cannot show has no frame to draw, and the page says so.
+    if (commandExists('convert')) {
+      const pcx = path.join(work, 'pictures', 'wide.pcx');
+      execFileSync('convert', [wide.file, pcx]);
+      assert.equal(await chooseFile(page, pcx), 'ready');
+      assert.equal(await page.$eval('#focus', (frame) => frame.hidden), true);
+      assert.match(await text(page, 'focus-hint'), /^The browser cannot show this picture, so its frame cannot be drawn: its middle/);
+    }
     await resetOptions(page);
   });
 }
