@@ -14,6 +14,7 @@
 #include "picture/gif_decoder.h"
 #include "picture/lbm_decoder.h"
 #include "picture/pcx_decoder.h"
+#include "support/ilbm_writer.h"
 #include "support/picture_rows.h"
 #include "support/scratch.h"
 #include "support/system.h"
@@ -384,23 +385,154 @@ INSTANTIATE_TEST_SUITE_P(
                    "ppmtoilbm -fixplanes 8 source.ppm > writer.out",
                    "ilbmtoppm writer.out > oracle.ppm",
                    28,
-                   8}),
+                   8},
+        // ppmtoilbm's other modes: a picture of more colours than -maxplanes holds is written
+        // as 24 planes by default. (Its -hamif stops on netpbm 11.01 with "Unable to allocate
+        // space for a 4294967295-column pixel row"; -hamforce writes the same HAM.)
+        WriterCase{"NetpbmIlbmTwentyFourPlanesByDefault",
+                   lbm,
+                   Source::many_colours,
+                   {Tool::netpbm},
+                   "ppmtoilbm source.ppm > writer.out",
+                   "ilbmtoppm writer.out > oracle.ppm",
+                   28,
+                   24},
+        WriterCase{"NetpbmIlbmTwentyFourPlanesForcedUncompressed",
+                   lbm,
+                   Source::twelve_colours,
+                   {Tool::netpbm},
+                   "ppmtoilbm -24force -nocompress source.ppm > writer.out",
+                   "ilbmtoppm writer.out > oracle.ppm",
+                   28,
+                   24},
+        WriterCase{"NetpbmIlbmHam6",
+                   lbm,
+                   Source::many_colours,
+                   {Tool::netpbm},
+                   "ppmtoilbm -ham6 source.ppm > writer.out",
+                   "ilbmtoppm writer.out > oracle.ppm",
+                   28,
+                   6},
+        WriterCase{"NetpbmIlbmHam8Uncompressed",
+                   lbm,
+                   Source::many_colours,
+                   {Tool::netpbm},
+                   "ppmtoilbm -ham8 -nocompress source.ppm > writer.out",
+                   "ilbmtoppm writer.out > oracle.ppm",
+                   28,
+                   8},
+        WriterCase{"NetpbmIlbmHamOfFivePlanes",
+                   lbm,
+                   Source::many_colours,
+                   {Tool::netpbm},
+                   "ppmtoilbm -hamforce -hambits 3 source.ppm > writer.out",
+                   "ilbmtoppm writer.out > oracle.ppm",
+                   28,
+                   5},
+        WriterCase{"NetpbmIlbmAgaEightPlanes",
+                   lbm,
+                   Source::many_colours,
+                   {Tool::netpbm},
+                   "pnmquant 200 source.ppm 2>/dev/null | ppmtoilbm -aga > writer.out",
+                   "ilbmtoppm writer.out > oracle.ppm",
+                   28,
+                   8},
+        WriterCase{"NetpbmIlbmMaxPlanesThree",
+                   lbm,
+                   Source::two_colours,
+                   {Tool::netpbm},
+                   "ppmtoilbm -maxplanes 3 -fixplanes 3 source.ppm > writer.out",
+                   "ilbmtoppm writer.out > oracle.ppm",
+                   28,
+                   3},
+        // Direct colour: ilbmtoppm writes a maxval of 31 for 5 bits, pamdepth scales it once.
+        WriterCase{"NetpbmIlbmDirectColour555",
+                   lbm,
+                   Source::many_colours,
+                   {Tool::netpbm},
+                   "ppmtoilbm -dcforce source.ppm > writer.out",
+                   "ilbmtoppm writer.out | pamdepth 255 > oracle.ppm",
+                   28,
+                   15},
+        WriterCase{"NetpbmIlbmDirectColour888",
+                   lbm,
+                   Source::many_colours,
+                   {Tool::netpbm},
+                   "ppmtoilbm -dcforce -dcplanes 8 8 8 source.ppm > writer.out",
+                   "ilbmtoppm writer.out > oracle.ppm",
+                   28,
+                   24}),
     [](const auto& info) { return std::string(info.param.title); });
 
-// A HAM picture netpbm writes is refused by name.
-TEST(NetpbmIlbm, HoldAndModifyIsRefusedByName) {
+// ILBM kinds ppmtoilbm does not write, made by our writer, as ilbmtoppm reads them. (Its HAM
+// starts each row from black, ours from colour 0 as the Amiga does: the two agree here, where
+// colour 0 is black.)
+TEST(NetpbmIlbm, OurWritersKindsReadAsIlbmtoppmReadsThem) {
     TITLEIMPORT_SKIP_WITHOUT(shell_tools);
-    if (!on_path("ppmtoilbm")) GTEST_SKIP() << "netpbm is not installed";
-    ScratchFolder folder;
-    write_source(folder / "source.ppm", Source::many_colours);
-    ASSERT_EQ(std::system(("cd '" + folder.path() +
-                           "' && ppmtoilbm -ham6 source.ppm > writer.out 2>/dev/null")
-                              .c_str()),
-              0);
-    const Bytes file = testing::read_file(folder / "writer.out");
-    const Read<Picture> read = decode_lbm(ByteString(std::span<const std::uint8_t>(file)));
-    ASSERT_FALSE(read);
-    EXPECT_EQ(read.refusal().code, RefusalCode::lbm_ham) << describe(read.refusal());
+    if (!on_path("ilbmtoppm")) GTEST_SKIP() << "netpbm is not installed";
+    struct Kind {
+        const char* title;
+        int planes;
+        int masking;
+        int compression;
+        std::uint32_t camg;  // 0: none
+        std::size_t colours;
+    };
+    const Kind kinds[] = {
+        {"ExtraHalfBrite", 6, 0, 1, 0x80, 32}, {"Ham6", 6, 0, 0, 0x800, 16},
+        {"Ham8", 8, 0, 1, 0x804, 64},          {"FourPlanesAndAMask", 4, 1, 1, 0, 16},
+        {"TransparentColour", 5, 2, 0, 0, 32}, {"TwentyFourPlanesAndAMask", 24, 1, 1, 0, 0},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.title);
+        std::mt19937 random(static_cast<std::uint32_t>(kind.planes * 7 + kind.masking));
+        testing::IlbmPlan plan;
+        plan.width = 37;
+        plan.height = 9;
+        plan.planes = kind.planes;
+        plan.masking = kind.masking;
+        plan.transparent_colour = 3;
+        plan.compression = kind.compression;
+        plan.even_rows = true;
+        plan.game_form_length = false;
+        for (int i = 0; i < plan.width * plan.height; ++i) {
+            if (kind.planes > 8) {
+                plan.values.push_back(random() & 0xFFFFFF);
+            } else {
+                plan.numbers.push_back(static_cast<std::uint8_t>(random() % (1u << kind.planes)));
+            }
+        }
+        if (kind.camg != 0) {
+            Bytes camg;
+            testing::append_be(camg, kind.camg, 4);
+            plan.before_body.emplace_back("CAMG", camg);
+        }
+        if (kind.colours != 0) {
+            Bytes cmap(3, 0);  // colour 0 black
+            for (std::size_t i = 3; i < 3 * kind.colours; ++i) {
+                cmap.push_back(static_cast<std::uint8_t>(random()));
+            }
+            plan.before_body.emplace_back("CMAP", cmap);
+        }
+        ScratchFolder folder;
+        const Bytes file = testing::make_ilbm(plan);
+        testing::write_file(folder / "writer.out", file);
+        ASSERT_EQ(std::system(("cd '" + folder.path() +
+                               "' && ilbmtoppm writer.out > oracle.ppm 2>/dev/null")
+                                  .c_str()),
+                  0);
+        const Ppm oracle = read_ppm(testing::read_file(folder / "oracle.ppm"));
+        const Read<Picture> read = decode_lbm(ByteString(std::span<const std::uint8_t>(file)));
+        ASSERT_TRUE(read) << describe(read.refusal());
+        ASSERT_EQ(read->width(), oracle.width);
+        ASSERT_EQ(read->height(), oracle.height);
+        const std::vector<std::uint32_t> ours = testing::colours_of(*read);
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            ASSERT_EQ(ours[i], oracle.pixels.at(i))
+                << "first mismatch at (" << i % 37 << ", " << i / 37 << ") in "
+                << describe_picture(read->facts);
+        }
+    }
 }
 
 // giflib's own test pictures (the pic/ folder of Debian's giflib source package), each decoded

@@ -49,7 +49,8 @@ Bytes make_ilbm(const IlbmPlan& plan) {
         for (int plane = 0; plane < stored_planes; ++plane) {
             Bytes row(row_bytes, 0);
             for (std::size_t x = 0; x < width; ++x) {
-                const std::uint8_t number = plan.numbers.at(y * width + x);
+                const std::uint32_t number = plan.planes > 8 ? plan.values.at(y * width + x)
+                                                             : plan.numbers.at(y * width + x);
                 // The mask plane marks every pixel but colour 0 as solid.
                 const bool set = plane < plan.planes ? (number >> plane & 1) != 0 : number != 0;
                 if (set) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
@@ -66,7 +67,7 @@ Bytes make_ilbm(const IlbmPlan& plan) {
     bmhd.push_back(static_cast<std::uint8_t>(plan.masking));
     bmhd.push_back(static_cast<std::uint8_t>(plan.compression));
     bmhd.push_back(0);
-    append_be(bmhd, 0, 2);  // transparent colour
+    append_be(bmhd, plan.transparent_colour, 2);
     bmhd.insert(bmhd.end(), {10, 11});
     append_be(bmhd, 320, 2);
     append_be(bmhd, 200, 2);
