@@ -276,6 +276,20 @@ TEST(GifLzwEncoder, MakesEveryCodePathTheCasesNeed) {
     EXPECT_EQ(codes, (std::vector<unsigned>{4, 1, 6, 7, 8, 5}));
 }
 
+// The signature: "GIF87a" or "GIF89a", nothing less.
+TEST(GifDecoder, SniffsBothVersionsOnly) {
+    const struct {
+        std::string start;
+        bool gif;
+    } cases[] = {
+        {"GIF87a", true}, {"GIF89a\x01", true}, {"GIF88a", false},
+        {"GIF8", false},  {"gif89a", false},    {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sniff_gif(ByteString(std::string_view(c.start))), c.gif) << c.start;
+    }
+}
+
 TEST(GifDecoder, DescribesWhatItRead) {
     EXPECT_EQ(describe_picture(decode(testing::make_gif(plan_of(
                                           320, 200, 256, [](GifPlan& p) { p.interlaced = true; })))

@@ -44,7 +44,7 @@ TEST(OwnDecoderRefusals, SayTheFormatAndTheFault) {
         {{RefusalCode::lbm_direct_colour, {"5", "6", "9", "20"}},
          "an LBM picture of direct colour in 5-6-9 bits over 20 bit planes, where titlekit reads 1 "
          "to 8 bits of each colour that fill the planes"},
-        {{RefusalCode::frame_past_last, {"GIF", "5", "3"}}, "a GIF with no frame 5: it holds 3"},
+        {{RefusalCode::frame_past_last, {"GIF", "5", "3"}}, "no frame 5 in this GIF: it holds 3"},
         {{RefusalCode::lbm_chunky_planes, {"4"}},
          "a PBM picture of 4 bits a pixel, where PBM pictures have 8"},
     };

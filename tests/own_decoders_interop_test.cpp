@@ -15,6 +15,7 @@
 #include "picture/lbm_decoder.h"
 #include "picture/pcx_decoder.h"
 #include "support/ilbm_writer.h"
+#include "support/pcx_writer.h"
 #include "support/picture_rows.h"
 #include "support/scratch.h"
 #include "support/system.h"
@@ -531,6 +532,91 @@ TEST(NetpbmIlbm, OurWritersKindsReadAsIlbmtoppmReadsThem) {
             ASSERT_EQ(ours[i], oracle.pixels.at(i))
                 << "first mismatch at (" << i % 37 << ", " << i / 37 << ") in "
                 << describe_picture(read->facts);
+        }
+    }
+}
+
+// PCX kinds the writers above do not make, made by our writer, as each oracle that reads them
+// reads them: version 3 files, whose header palette Pillow and pcxtoppm read alike in the cases
+// here, and stored (encoding 0) files, which only Pillow reads (it takes their bytes as runs, so
+// they hold no byte of 0xC0 or more here).
+TEST(PcxOracles, OurWritersKindsReadAsTheOraclesReadThem) {
+    TITLEIMPORT_SKIP_WITHOUT(shell_tools);
+    if (!on_path("pcxtoppm")) GTEST_SKIP() << "netpbm is not installed";
+    if (!have_pillow())
+        GTEST_SKIP() << "Pillow for /usr/bin/python3 (python3-pil) is not installed";
+    struct Kind {
+        const char* title;
+        std::uint8_t version, encoding, bits, planes;
+        bool blank_palette;
+        bool pillow, netpbm;  // which read it
+    };
+    const Kind kinds[] = {
+        {"VersionThreeFourPlanes", 3, 1, 1, 4, false, true, true},
+        {"VersionThreeTwoPlanes", 3, 1, 1, 2, false, true, true},
+        {"VersionThreeOneBitBlank", 3, 1, 1, 1, true, true, true},
+        {"VersionThreeFourBitsPacked", 3, 1, 4, 1, false, false, true},
+        {"VersionThreeTwoBitsPacked", 3, 1, 2, 1, false, false, true},
+        {"VersionThreeThreePlanes", 3, 1, 1, 3, false, false, true},
+        {"StoredEightBits", 5, 0, 8, 1, false, true, false},
+        {"StoredTwentyFourBits", 5, 0, 8, 3, false, true, false},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.title);
+        std::mt19937 random(kind.bits * 31u + kind.planes);
+        testing::PcxPlan plan;
+        plan.version = kind.version;
+        plan.encoding = kind.encoding;
+        plan.bits = kind.bits;
+        plan.planes = kind.planes;
+        plan.width = 37;
+        plan.height = 9;
+        plan.padding = 0;
+        plan.runs_across_rows = false;  // Pillow ends each run with its plane row
+        const unsigned range = kind.encoding == 0 ? 192 : 1u << (kind.bits * kind.planes);
+        const std::size_t pixels = std::size_t{plan.width} * plan.height;
+        for (std::size_t i = 0; i < pixels * (kind.planes == 3 && kind.bits == 8 ? 3 : 1); ++i) {
+            (kind.bits == 8 && kind.planes == 3 ? plan.samples : plan.numbers)
+                .push_back(static_cast<std::uint8_t>(random() % range));
+        }
+        for (int i = 0; i < 16; ++i) {
+            plan.header_palette.push_back(kind.blank_palette
+                                              ? Rgb{}
+                                              : Rgb{static_cast<std::uint8_t>(random()),
+                                                    static_cast<std::uint8_t>(random()),
+                                                    static_cast<std::uint8_t>(random())});
+        }
+        if (kind.bits == 8 && kind.planes == 1) {
+            plan.extended_palette.emplace();
+            for (int i = 0; i < 256; ++i) {
+                plan.extended_palette->push_back({static_cast<std::uint8_t>(random()),
+                                                  static_cast<std::uint8_t>(i),
+                                                  static_cast<std::uint8_t>(random())});
+            }
+        }
+        const Bytes file = testing::make_pcx(plan);
+        const Read<Picture> read = decode_pcx(ByteString(std::span<const std::uint8_t>(file)));
+        ASSERT_TRUE(read) << describe(read.refusal());
+        const std::vector<std::uint32_t> ours = testing::colours_of(*read);
+        std::vector<std::string> oracles;
+        if (kind.pillow) oracles.push_back(pillow_oracle);
+        if (kind.netpbm) oracles.push_back("pcxtoppm writer.out > oracle.ppm");
+        for (const std::string& oracle_command : oracles) {
+            SCOPED_TRACE(oracle_command);
+            ScratchFolder folder;
+            testing::write_file(folder / "writer.out", file);
+            ASSERT_EQ(
+                std::system(
+                    ("cd '" + folder.path() + "' && " + oracle_command + " 2>/dev/null").c_str()),
+                0);
+            const Ppm oracle = read_ppm(testing::read_file(folder / "oracle.ppm"));
+            ASSERT_EQ(read->width(), oracle.width);
+            ASSERT_EQ(read->height(), oracle.height);
+            for (std::size_t i = 0; i < ours.size(); ++i) {
+                ASSERT_EQ(ours[i], oracle.pixels.at(i))
+                    << "first mismatch at (" << i % 37 << ", " << i / 37 << ") in "
+                    << describe_picture(read->facts);
+            }
         }
     }
 }

@@ -169,7 +169,7 @@ constexpr Words refusal_words[] = {
     {RefusalCode::lbm_direct_colour,
      "an LBM picture of direct colour in {1}-{2}-{3} bits over {4} bit planes, where titlekit "
      "reads 1 to 8 bits of each colour that fill the planes"},
-    {RefusalCode::frame_past_last, "a {1} with no frame {2}: it holds {3}"},
+    {RefusalCode::frame_past_last, "no frame {2} in this {1}: it holds {3}"},
 };
 
 constexpr bool listed_in_order() {
