@@ -621,6 +621,113 @@ TEST(PcxOracles, OurWritersKindsReadAsTheOraclesReadThem) {
     }
 }
 
+// Animated GIFs: every frame as the oracle composes it, never the writer itself. The frames are
+// the source's colours with a rectangle moving over them; Pillow writes its later frames as the
+// part that changed (disposals 0, 1 and 3) or whole (2), ImageMagick optimises them with
+// transparency and disposals of its own choosing.
+struct AnimationCase {
+    const char* title;
+    const char* writer;  // makes writer.out from frame0.ppm ... frame3.ppm
+    const char* oracle;  // makes oracle-0.ppm ... oracle-3.ppm (P6) from writer.out
+    friend void PrintTo(const AnimationCase& c, std::ostream* out) { *out << c.title; }
+};
+
+const char* const animation_frames =
+    "/usr/bin/python3 -c \"from PIL import Image, ImageDraw\n"
+    "source = Image.open('source.ppm').convert('P', palette=Image.ADAPTIVE, colors=24)"
+    ".convert('RGB')\n"
+    "for k in range(4):\n"
+    "    frame = source.copy()\n"
+    "    ImageDraw.Draw(frame).rectangle([5 + 9 * k, 3 + 2 * k, 20 + 9 * k, 12 + 2 * k], "
+    "fill=(255, 40 * k, 0))\n"
+    "    frame.save('frame%d.ppm' % k)\"";
+
+const char* const pillow_animation_writer =
+    "/usr/bin/python3 -c \"from PIL import Image\n"
+    "frames = [Image.open('frame%d.ppm' % k) for k in range(4)]\n"
+    "frames[0].save('writer.out', 'GIF', save_all=True, append_images=frames[1:], "
+    "disposal=DISPOSAL, loop=0)\"";
+
+const char* const imagemagick_frames_oracle =
+    "/usr/bin/convert writer.out -coalesce -background black -alpha remove -depth 8 +adjoin "
+    "PPM:oracle-%d.ppm";
+
+const char* const pillow_frames_oracle =
+    "/usr/bin/python3 -c \"from PIL import Image\n"
+    "im = Image.open('writer.out')\n"
+    "for k in range(im.n_frames):\n"
+    "    im.seek(k)\n"
+    "    rgba = im.convert('RGBA')\n"
+    "    black = Image.new('RGBA', rgba.size, (0, 0, 0, 255))\n"
+    "    Image.alpha_composite(black, rgba).convert('RGB').save('oracle-%d.ppm' % k)\"";
+
+class AnimatedGifs : public ::testing::TestWithParam<AnimationCase> {};
+
+TEST_P(AnimatedGifs, EveryFrameIsComposedAsTheOracleComposesIt) {
+    const AnimationCase& c = GetParam();
+    TITLEIMPORT_SKIP_WITHOUT(shell_tools);
+    if (!have_imagemagick()) GTEST_SKIP() << "ImageMagick (/usr/bin/convert) is not installed";
+    if (!have_pillow())
+        GTEST_SKIP() << "Pillow for /usr/bin/python3 (python3-pil) is not installed";
+    ScratchFolder folder;
+    const std::string in = "cd '" + folder.path() + "' && ";
+    write_source(folder / "source.ppm", Source::many_colours);
+    ASSERT_EQ(std::system((in + animation_frames + " 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((in + c.writer + " 2>/dev/null").c_str()), 0) << c.writer;
+    ASSERT_EQ(std::system((in + c.oracle + " 2>/dev/null").c_str()), 0) << c.oracle;
+    const Bytes file = testing::read_file(folder / "writer.out");
+    const ByteString bytes{std::span<const std::uint8_t>(file)};
+    const Read<PictureFacts> facts = describe_gif(bytes);
+    ASSERT_TRUE(facts) << describe(facts.refusal());
+    ASSERT_EQ(facts->frames, 4);
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame + 1));
+        DecodeOptions options;
+        options.frame = frame;
+        const Read<Picture> read = decode_gif(bytes, options);
+        ASSERT_TRUE(read) << describe(read.refusal());
+        const Ppm oracle =
+            read_ppm(testing::read_file(folder / ("oracle-" + std::to_string(frame) + ".ppm")));
+        ASSERT_EQ(read->width(), oracle.width);
+        ASSERT_EQ(read->height(), oracle.height);
+        const std::vector<std::uint32_t> ours = testing::colours_of(*read);
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            ASSERT_EQ(ours[i], oracle.pixels.at(i))
+                << "first mismatch at (" << i % static_cast<std::size_t>(oracle.width) << ", "
+                << i / static_cast<std::size_t>(oracle.width) << ") in "
+                << describe_picture(read->facts);
+        }
+    }
+}
+
+std::string pillow_writer(int disposal) {
+    std::string writer = pillow_animation_writer;
+    writer.replace(writer.find("DISPOSAL"), 8, std::to_string(disposal));
+    return writer;
+}
+
+const std::string pillow_writers[] = {pillow_writer(0), pillow_writer(1), pillow_writer(2),
+                                      pillow_writer(3)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, AnimatedGifs,
+    ::testing::Values(
+        AnimationCase{"PillowDisposalNone", pillow_writers[0].c_str(), imagemagick_frames_oracle},
+        AnimationCase{"PillowDisposalKeep", pillow_writers[1].c_str(), imagemagick_frames_oracle},
+        AnimationCase{"PillowDisposalBackground", pillow_writers[2].c_str(),
+                      imagemagick_frames_oracle},
+        AnimationCase{"PillowDisposalPrevious", pillow_writers[3].c_str(),
+                      imagemagick_frames_oracle},
+        AnimationCase{"ImageMagickOptimized",
+                      "/usr/bin/convert -delay 10 frame0.ppm frame1.ppm frame2.ppm frame3.ppm "
+                      "-layers Optimize GIF:writer.out",
+                      pillow_frames_oracle},
+        AnimationCase{"ImageMagickDisposePrevious",
+                      "/usr/bin/convert -delay 10 -dispose Previous frame0.ppm frame1.ppm "
+                      "frame2.ppm frame3.ppm -layers OptimizeFrame GIF:writer.out",
+                      pillow_frames_oracle}),
+    [](const auto& info) { return std::string(info.param.title); });
+
 // giflib's own test pictures (the pic/ folder of Debian's giflib source package), each decoded
 // as Pillow decodes its first frame. The folder is the CMake cache variable
 // TITLEIMPORT_GIFLIB_PICTURES.
