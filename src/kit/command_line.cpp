@@ -45,12 +45,13 @@ constexpr std::string_view main_help =
     "success, 1 on failure, 2 when the command line is not understood.\n";
 
 constexpr std::string_view check_help =
-    "Usage: titlekit check [FILE]\n"
+    "Usage: titlekit check [--frame N] [FILE]\n"
     "Says what FILE (default TITLESCR.BMP) is, whether titleimport takes it and\n"
     "whether the game shows it as painted. A file that starts with \"SLIB\" is read\n"
     "as the game's archive: its entries are listed and every length is checked.\n"
     "\n"
     "Options:\n"
+    "  --frame N   read frame N of an animated GIF (default 1, the first)\n"
     "  -h, --help  show this help\n"
     "\n"
     "Exit status: 0 when titleimport takes the bitmap and the game shows it as\n"
@@ -59,7 +60,8 @@ constexpr std::string_view check_help =
 
 constexpr std::string_view fix_help =
     "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n"
-    "                    [--fit | --fill | --stretch | --keep-size] INPUT [OUTPUT]\n"
+    "                    [--fit | --fill | --stretch | --keep-size] [--frame N]\n"
+    "                    INPUT [OUTPUT]\n"
     "       titlekit fix --in-place [OPTIONS] FILE\n"
     "Reads the picture INPUT (BMP, PNG, JPEG, GIF, PCX or IFF) and writes OUTPUT\n"
     "(default TITLESCR.BMP) as the bitmap titleimport takes: 4 bits per pixel, the\n"
@@ -95,6 +97,8 @@ constexpr std::string_view fix_help =
     "  --fill          scale to cover the screen, its shape kept, the middle kept\n"
     "  --stretch       scale to 320 x 200 whatever its shape\n"
     "  --keep-size     keep the picture's own size\n"
+    "  --frame N       take frame N of an animated GIF, as viewers show it\n"
+    "                  (default 1, the first)\n"
     "  -h, --help      show this help\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
@@ -120,7 +124,7 @@ constexpr std::string_view export_help =
 constexpr std::string_view preview_help =
     "Usage: titlekit preview [--force] [--pixel WxH] [--dither MODE] [--strength N]\n"
     "                        [--keep-numbers] [--fit | --fill | --stretch |\n"
-    "                        --keep-size] [FILE [OUTPUT]]\n"
+    "                        --keep-size] [--frame N] [FILE [OUTPUT]]\n"
     "Writes OUTPUT (default TITLESCR.PNG), a PNG of FILE (default TITLESCR.BMP) as\n"
     "the game shows it on its 4:3 screen: each pixel a block 5 wide and 6 tall, so\n"
     "the 320 x 200 title becomes 1600 x 1200.\n"
@@ -134,8 +138,8 @@ constexpr std::string_view preview_help =
     "  --force       replace OUTPUT if it exists (never FILE itself)\n"
     "  --pixel WxH   each pixel a block W wide and H tall, 1 to 16 each (default\n"
     "                5x6; 1x1 for the bare pixels)\n"
-    "  --dither, --strength, --keep-numbers, --fit, --fill, --stretch, --keep-size\n"
-    "                as for fix\n"
+    "  --dither, --strength, --keep-numbers, --fit, --fill, --stretch, --keep-size,\n"
+    "  --frame       as for fix\n"
     "  -h, --help    show this help\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
@@ -152,13 +156,14 @@ struct CommandEntry {
     bool takes_in_place;
     bool takes_dither;  // --dither, --strength
     bool takes_pixel;
+    bool takes_frame;
 };
 
 constexpr CommandEntry commands[] = {
-    {"check", check_help, 1, 0, false, false, false, false, false, false},
-    {"fix", fix_help, 2, 1, true, true, true, true, true, false},
-    {"export", export_help, 2, 0, true, false, false, false, false, false},
-    {"preview", preview_help, 2, 0, true, true, true, false, true, true},
+    {"check", check_help, 1, 0, false, false, false, false, false, false, true},
+    {"fix", fix_help, 2, 1, true, true, true, true, true, false, true},
+    {"export", export_help, 2, 0, true, false, false, false, false, false, false},
+    {"preview", preview_help, 2, 0, true, true, true, false, true, true, true},
 };
 
 int usage_error(const Kit& kit, std::string_view problem, std::string_view help_command) {
@@ -168,9 +173,10 @@ int usage_error(const Kit& kit, std::string_view problem, std::string_view help_
     return kit_usage_error;
 }
 
-// A whole number from `lowest` to `highest`, all of `text`.
-std::optional<int> whole_number(std::string_view text, int lowest, int highest) {
-    if (text.empty() || text.size() > 3) return std::nullopt;
+// A whole number from `lowest` to `highest`, all of `text`, of at most `digits` digits.
+std::optional<int> whole_number(std::string_view text, int lowest, int highest,
+                                std::size_t digits = 3) {
+    if (text.empty() || text.size() > digits) return std::nullopt;
     int value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -196,6 +202,7 @@ int run_command(const Kit& kit, const CommandEntry& command,
     DitherMode dither = DitherMode::automatic;
     int strength = default_diffusion_strength;
     int pixel_width = 5, pixel_height = 6;
+    int frame = 1;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         // An option's value: the word after it, or after its '='.
@@ -251,6 +258,15 @@ int run_command(const Kit& kit, const CommandEntry& command,
             }
             pixel_width = *w;
             pixel_height = *h;
+        } else if (!options_ended && command.takes_frame && takes_value("--frame")) {
+            const std::optional<int> number = whole_number(value, 1, 99999, 5);
+            if (!has_value || !number) {
+                return usage_error(kit,
+                                   name + ": --frame takes a frame's number, 1 for the first" +
+                                       (has_value ? ", not '" + value + "'" : ""),
+                                   name);
+            }
+            frame = *number;
         } else if (options_ended || word.size() < 2 || word[0] != '-') {
             files.push_back(word);
         } else if (word == "--") {
@@ -315,24 +331,25 @@ int run_command(const Kit& kit, const CommandEntry& command,
     };
     if (command.name == "check") {
         const std::string name = file(0, default_bitmap);
-        return ambiguous ? kit_failure : run_check(kit, name);
+        return ambiguous ? kit_failure : run_check(kit, name, frame - 1);
     }
     if (command.name == "fix") {
         if (in_place) {
-            return run_fix(
-                kit, {files[0], files[0], true, keep_numbers, true, screen_fit, dither, strength});
+            return run_fix(kit, {files[0], files[0], true, keep_numbers, true, screen_fit, dither,
+                                 strength, frame - 1});
         }
         const std::string output = file(1, default_bitmap);
         return ambiguous ? kit_failure
                          : run_fix(kit, {files[0], output, force, keep_numbers, false, screen_fit,
-                                         dither, strength});
+                                         dither, strength, frame - 1});
     }
     if (command.name == "preview") {
         const std::string input = file(0, default_bitmap);
         const std::string output = file(1, default_preview);
         if (ambiguous) return kit_failure;
         PreviewRequest preview;
-        preview.fix = {input, output, force, keep_numbers, false, screen_fit, dither, strength};
+        preview.fix = {input,      output, force,    keep_numbers, false,
+                       screen_fit, dither, strength, frame - 1};
         preview.output = output;
         preview.force = force;
         preview.pixel_width = pixel_width;

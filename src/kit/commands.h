@@ -15,7 +15,8 @@ namespace titleimport {
 // The commands, each with its file names (defaults filled in) and options. Each returns
 // its exit status.
 
-int run_check(const Kit& kit, const std::string& file);
+// `frame`: which frame of an animation (0 is the first).
+int run_check(const Kit& kit, const std::string& file, int frame = 0);
 
 struct FixRequest {
     std::string input;
@@ -26,6 +27,7 @@ struct FixRequest {
     ScreenFit screen_fit = ScreenFit::fit;  // how a picture of another size meets the screen
     DitherMode dither = DitherMode::automatic;
     int strength = default_diffusion_strength;  // diffusion's, in percent
+    int frame = 0;                              // which frame of an animation (0 is the first)
     // The colour kernels' code path; every path gives the same bytes (tests run each).
     KernelPath path = best_kernel_path();
 };
