@@ -50,47 +50,9 @@ struct LbmPlan {
     bool with_cmap = true;
 };
 
-// FORM PBM, written field by field.
-Bytes make_pbm(const LbmPlan& plan) {
-    const IlbmPlan& p = plan.ilbm;
-    const std::size_t width = static_cast<std::size_t>(p.width);
-    Bytes body;
-    for (std::size_t y = 0; y < static_cast<std::size_t>(p.height); ++y) {
-        Bytes row(p.numbers.begin() + static_cast<long>(y * width),
-                  p.numbers.begin() + static_cast<long>((y + 1) * width));
-        if (row.size() % 2 == 1) row.push_back(0);
-        if (p.compression == 1) row = testing::byte_run_1(row);
-        body.insert(body.end(), row.begin(), row.end());
-    }
-    Bytes bmhd;
-    testing::append_be(bmhd, static_cast<std::uint32_t>(p.width), 2);
-    testing::append_be(bmhd, static_cast<std::uint32_t>(p.height), 2);
-    testing::append_be(bmhd, 0, 4);
-    bmhd.insert(bmhd.end(), {static_cast<std::uint8_t>(p.planes), 0,
-                             static_cast<std::uint8_t>(p.compression), 0, 0, 0, 1, 1});
-    testing::append_be(bmhd, 320, 2);
-    testing::append_be(bmhd, 200, 2);
-    Bytes content;
-    testing::append_tag(content, "PBM ");
-    auto chunk = [&](std::string_view tag, const Bytes& data) {
-        testing::append_tag(content, tag);
-        testing::append_be(content, static_cast<std::uint32_t>(data.size()), 4);
-        content.insert(content.end(), data.begin(), data.end());
-        if (data.size() % 2 == 1) content.push_back(0);
-    };
-    chunk("BMHD", bmhd);
-    if (plan.with_cmap) chunk("CMAP", cmap_of(plan.palette));
-    chunk("BODY", body);
-    Bytes file;
-    testing::append_tag(file, "FORM");
-    testing::append_be(file, static_cast<std::uint32_t>(content.size()), 4);
-    file.insert(file.end(), content.begin(), content.end());
-    return file;
-}
-
 Bytes make_lbm(const LbmPlan& plan) {
-    if (plan.chunky) return make_pbm(plan);
     IlbmPlan ilbm = plan.ilbm;
+    ilbm.chunky = plan.chunky;
     ilbm.game_form_length = false;
     if (plan.with_cmap)
         ilbm.before_body.insert(ilbm.before_body.begin(), {"CMAP", cmap_of(plan.palette)});

@@ -729,9 +729,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.title); });
 
 // giflib's own test pictures (the pic/ folder of Debian's giflib source package), each decoded
-// as Pillow decodes its first frame. The folder is the CMake cache variable
-// TITLEIMPORT_GIFLIB_PICTURES.
-TEST(GiflibPictures, DecodeAsPillowDoes) {
+// as Pillow decodes its first frame, and every frame of the animated ones as ImageMagick
+// composes it. The folder is the CMake cache variable TITLEIMPORT_GIFLIB_PICTURES.
+TEST(GiflibPictures, DecodeAsPillowAndImageMagickDo) {
     TITLEIMPORT_SKIP_WITHOUT(shell_tools);
     const std::string folder = TITLEIMPORT_GIFLIB_PICTURES;
     if (!testing::is_folder(folder)) {
@@ -740,7 +740,8 @@ TEST(GiflibPictures, DecodeAsPillowDoes) {
     }
     if (!have_pillow())
         GTEST_SKIP() << "Pillow for /usr/bin/python3 (python3-pil) is not installed";
-    int pictures = 0;
+    if (!have_imagemagick()) GTEST_SKIP() << "ImageMagick (/usr/bin/convert) is not installed";
+    int pictures = 0, frames = 0;
     for (const std::string& name : testing::folder_entries(folder)) {
         if (name.size() < 4 || name.substr(name.size() - 4) != ".gif") continue;
         SCOPED_TRACE(name);
@@ -748,24 +749,35 @@ TEST(GiflibPictures, DecodeAsPillowDoes) {
         ScratchFolder scratch;
         const Bytes file = testing::read_file(folder + "/" + name);
         testing::write_file(scratch / "writer.out", file);
-        ASSERT_EQ(std::system(("cd '" + scratch.path() + "' && " + pillow_oracle).c_str()), 0);
-        const Ppm oracle = read_ppm(testing::read_file(scratch / "oracle.ppm"));
-        const Read<Picture> read = decode_gif(ByteString(std::span<const std::uint8_t>(file)));
-        ASSERT_TRUE(read) << describe(read.refusal());
-        ASSERT_EQ(read->width(), oracle.width);
-        ASSERT_EQ(read->height(), oracle.height);
-        std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width()));
-        for (std::int64_t y = 0; y < read->height(); ++y) {
-            read->read_colours(y, row.data());
-            for (std::int64_t x = 0; x < read->width(); ++x) {
-                ASSERT_EQ(row[static_cast<std::size_t>(x)],
-                          oracle.pixels[static_cast<std::size_t>(y * oracle.width + x)])
-                    << "first mismatch at (" << x << ", " << y << ") in "
+        const std::string in = "cd '" + scratch.path() + "' && ";
+        ASSERT_EQ(std::system((in + pillow_oracle).c_str()), 0);
+        ASSERT_EQ(std::system((in + imagemagick_frames_oracle).c_str()), 0);
+        const ByteString bytes{std::span<const std::uint8_t>(file)};
+        const Read<PictureFacts> facts = describe_gif(bytes);
+        ASSERT_TRUE(facts) << describe(facts.refusal());
+        for (int frame = 0; frame < facts->frames; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame + 1));
+            DecodeOptions options;
+            options.frame = frame;
+            const Read<Picture> read = decode_gif(bytes, options);
+            ASSERT_TRUE(read) << describe(read.refusal());
+            const Ppm oracle = read_ppm(testing::read_file(
+                frame == 0 ? scratch / "oracle.ppm"
+                           : scratch / ("oracle-" + std::to_string(frame) + ".ppm")));
+            ASSERT_EQ(read->width(), oracle.width);
+            ASSERT_EQ(read->height(), oracle.height);
+            const std::vector<std::uint32_t> ours = testing::colours_of(*read);
+            for (std::size_t i = 0; i < ours.size(); ++i) {
+                ASSERT_EQ(ours[i], oracle.pixels.at(i))
+                    << "first mismatch at (" << i % static_cast<std::size_t>(oracle.width) << ", "
+                    << i / static_cast<std::size_t>(oracle.width) << ") in "
                     << describe_picture(read->facts);
             }
+            ++frames;
         }
     }
     EXPECT_GT(pictures, 0) << "no GIF in " << folder;
+    EXPECT_GT(frames, pictures) << "no animation in " << folder;
 }
 
 }  // namespace

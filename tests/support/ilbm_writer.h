@@ -20,6 +20,7 @@ struct IlbmPlan {
     int compression = 0;                   // 1: ByteRun1, each plane row packed on its own
     bool even_rows = false;                // plane rows padded to even lengths, as IFF writers do
     bool game_form_length = true;          // FORM length B + 48 (the whole chunk), else IFF's
+    bool chunky = false;                   // FORM PBM: rows of a byte a pixel, padded to even
     std::vector<std::pair<std::string, Bytes>> before_bmhd, before_body, after_body;
     std::vector<std::uint8_t> numbers;  // colour numbers, top row first
     // Over 8 planes: each pixel's bits, plane 0 the lowest, top row first (instead of numbers).
