@@ -263,10 +263,15 @@ Read<Done> send_lbm_rows(const ByteString& file, LbmHeader& header, RowSink& sin
     const bool channelled = !indexed && lbm.colours != LbmColours::hold_and_modify;
     std::vector<std::uint8_t> channels(channelled ? 4 * width : 0);
     std::vector<std::uint32_t> colours(indexed ? 0 : width);
-    std::uint8_t* const red = channels.data();
-    std::uint8_t* const green = red + width;
-    std::uint8_t* const blue = green + width;
-    std::uint8_t* const alpha = blue + width;
+    // Red, green, blue and alpha, a row of each, for the kinds that have them.
+    std::array<std::uint8_t*, 4> channel{};
+    for (std::size_t c = 0; channelled && c < channel.size(); ++c) {
+        channel[c] = channels.data() + c * width;
+    }
+    const std::uint8_t* const red = channel[0];
+    const std::uint8_t* const green = channel[1];
+    const std::uint8_t* const blue = channel[2];
+    const std::uint8_t* const alpha = channel[3];
     for (std::int64_t y = 0; y < ilbm.height; ++y) {
         const std::uint8_t* row = reader.next_row();
         if (lbm.chunky) {
@@ -289,7 +294,7 @@ Read<Done> send_lbm_rows(const ByteString& file, LbmHeader& header, RowSink& sin
                 const int channel_count = lbm.planes / 8;
                 for (int c = 0; c < channel_count; ++c) {
                     bit_planes_to_numbers(row + std::uint64_t(8 * c) * row_bytes, row_bytes, 8,
-                                          width, red + std::uint64_t(c) * width);
+                                          width, channel[static_cast<std::size_t>(c)]);
                 }
                 for (std::uint64_t x = 0; x < width; ++x) {
                     colours[x] = channel_count == 3 ? packed_rgb(red[x], green[x], blue[x])
@@ -304,7 +309,7 @@ Read<Done> send_lbm_rows(const ByteString& file, LbmHeader& header, RowSink& sin
                 std::uint64_t plane = 0;
                 for (std::size_t c = 0; c < 3; ++c) {
                     bit_planes_to_numbers(row + plane * row_bytes, row_bytes, lbm.direct_bits[c],
-                                          width, red + c * width);
+                                          width, channel[c]);
                     plane += static_cast<std::uint64_t>(lbm.direct_bits[c]);
                 }
                 for (std::uint64_t x = 0; x < width; ++x) {
