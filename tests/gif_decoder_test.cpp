@@ -690,6 +690,33 @@ TEST(GifDecoder, CountsTheFramesItCanReach) {
     EXPECT_EQ(decode(odd, {}, 1).refusal().values, (std::vector<std::string>{"GIF", "2", "1"}));
 }
 
+// A later frame's claims are checked when it is asked for, not before: one placed far off the
+// screen makes a screen far larger than any frame, and one claimed with a few bytes of data is
+// refused before any screen is held for it. The first frame reads either way.
+TEST(GifDecoder, ALaterFramesClaimsAreBoundedWhenItIsAskedFor) {
+    GifPlan far = animation([](GifPlan& p) { p.more_frames = {frame_at(60000, 4000, 1, 1, {2})}; });
+    const Bytes far_file = testing::make_gif(far);
+    ASSERT_TRUE(decode(far_file));
+    const Read<Picture> far_frame = decode(far_file, {}, 1);
+    ASSERT_FALSE(far_frame);
+    EXPECT_EQ(far_frame.refusal().code, RefusalCode::gif_screen_beyond_frame);
+    EXPECT_EQ(far_frame.refusal().values, (std::vector<std::string>{"60001", "4001", "4", "3"}));
+
+    // A frame of 65535 x 4096 claimed (256 MiB of numbers), its data a few codes; the screen
+    // would grow to hold it.
+    GifPlan claimed =
+        animation([](GifPlan& p) { p.more_frames = {frame_at(0, 0, 65535, 4096, {1})}; });
+    Bytes claimed_file = testing::make_gif(claimed);
+    ASSERT_TRUE(decode(claimed_file));
+    const auto start = std::chrono::steady_clock::now();
+    const Read<Picture> claimed_frame = decode(claimed_file, {}, 1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(claimed_frame);
+    EXPECT_EQ(claimed_frame.refusal().code, RefusalCode::gif_pixels_missing);
+    EXPECT_EQ(claimed_frame.refusal().values, (std::vector<std::string>{"1", "268431360"}));
+    EXPECT_LT(took, std::chrono::milliseconds(50));
+}
+
 // Every prefix of a file is refused until the frame's data is whole, and none is misread.
 TEST(GifDecoder, EveryCutIsRefusedUntilTheFrameIsWhole) {
     const GifPlan plan = plan_of(23, 9, 16, [](GifPlan& p) {

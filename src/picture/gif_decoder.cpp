@@ -112,8 +112,9 @@ class LzwDecoder {
         }
     }
 
-    // Decodes `data` into `frame` until the end code, the data's end, or `wanted` pixels.
-    Read<Done> decode(const ByteString& data, std::uint64_t wanted, ByteString& frame) {
+    // Decodes `data` into `frame` (counts only, when it is null) until the end code, the data's
+    // end, or `wanted` pixels.
+    Read<Done> decode(const ByteString& data, std::uint64_t wanted, ByteString* frame) {
         const std::uint8_t* in = data.data();
         const std::uint64_t size = data.size();
         const std::uint64_t total_bits = size * 8;
@@ -173,9 +174,14 @@ class LzwDecoder {
         if (next_ == 1u << code_bits_ && code_bits_ < largest_code_bits) ++code_bits_;
     }
 
-    void emit(unsigned code, std::uint64_t wanted, ByteString& frame) {
+    void emit(unsigned code, std::uint64_t wanted, ByteString* counted_only) {
         const std::uint64_t length = length_[code];
         const std::uint64_t kept = std::min(length, wanted - produced_);
+        if (counted_only == nullptr) {
+            produced_ += kept;
+            return;
+        }
+        ByteString& frame = *counted_only;
         if (produced_ + kept > frame.size()) {
             // Every byte up to `wanted` is written before the frame is read.
             const std::uint64_t grown = std::min(
@@ -421,9 +427,10 @@ Read<GifLayout> read_layout(const ByteString& file, const DecodeOptions& options
     return layout;
 }
 
-// A frame's colour numbers, in the order the file stores its rows. `whole` says whether its
-// data's terminator was there.
-Read<ByteString> decode_frame(const ByteString& file, const GifFrame& frame, bool& whole) {
+// A frame's colour numbers, in the order the file stores its rows (only counted, when `numbers`
+// is null). `whole` says whether its data's terminator was there.
+Read<Done> decode_frame_into(const ByteString& file, const GifFrame& frame, bool& whole,
+                             ByteString* numbers) {
     std::uint64_t at = frame.data_at;
     if (at >= file.size()) return cut_short("before its picture data");
     const unsigned min_code_size = file[at++];
@@ -431,7 +438,6 @@ Read<ByteString> decode_frame(const ByteString& file, const GifFrame& frame, boo
         return Refusal(RefusalCode::gif_code_size, {number(min_code_size)});
     }
     const ByteString data = join_sub_blocks(file, at, whole);
-    ByteString numbers;
     LzwDecoder lzw(min_code_size);
     if (Read<Done> decoded = lzw.decode(data, frame.pixels(), numbers); !decoded) {
         return decoded.refusal();
@@ -439,6 +445,14 @@ Read<ByteString> decode_frame(const ByteString& file, const GifFrame& frame, boo
     if (lzw.produced() < frame.pixels()) {
         return Refusal(RefusalCode::gif_pixels_missing,
                        {number(lzw.produced()), number(frame.pixels())});
+    }
+    return Done{};
+}
+
+Read<ByteString> decode_frame(const ByteString& file, const GifFrame& frame, bool& whole) {
+    ByteString numbers;
+    if (Read<Done> decoded = decode_frame_into(file, frame, whole, &numbers); !decoded) {
+        return decoded.refusal();
     }
     return numbers;
 }
@@ -719,10 +733,18 @@ class GifCanvas {
     bool saved_indexed_ = true;
 };
 
-// The frames up to the one asked for, each over the last, and the screen's rows.
+// The frames up to the one asked for, each over the last, and the screen's rows. Every later
+// frame's data is counted before the screen is held, so a frame claimed but not there costs no
+// screen.
 Read<Done> compose_frames(const ByteString& file, const GifLayout& layout, ByteString first_numbers,
                           const FirstFramePalette& first, PictureFacts& facts, bool& whole,
                           RowSink& sink) {
+    for (std::size_t i = 1; i < layout.frames.size(); ++i) {
+        if (Read<Done> counted = decode_frame_into(file, layout.frames[i], whole, nullptr);
+            !counted) {
+            return counted;
+        }
+    }
     GifCanvas canvas(layout, first_numbers, first);
     first_numbers.release();
     const GifFrame& first_frame = layout.frames.front();
