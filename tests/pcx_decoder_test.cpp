@@ -351,13 +351,13 @@ INSTANTIATE_TEST_SUITE_P(
                                          return patched(plain(), 4, {5, 0, 0, 0, 0, 0});
                                      },
                                      RefusalCode::picture_empty,
-                                     {"picture", "-4", "4"}},
+                                     {"PCX", "-4", "4"}},
                       PcxRefusalCase{"HugeClaimedSize",
                                      [] {
                                          return patched(plain(), 8, {0xFE, 0xFF, 0xFE, 0xFF});
                                      },
                                      RefusalCode::picture_too_many_pixels,
-                                     {"picture", "65535", "65535", "4294836225", "268435456"}},
+                                     {"PCX", "65535", "65535", "4294836225", "268435456"}},
                       PcxRefusalCase{"RowsTooShortForTheWidth",
                                      [] {
                                          return patched(plain(), 66, {7, 0});

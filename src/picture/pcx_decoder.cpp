@@ -129,7 +129,7 @@ Read<Done> read_layout(const ByteString& file, const PictureLimits& limits, PcxH
         std::int64_t{read_u16le_or_zero(file, x_max_at)} - read_u16le_or_zero(file, x_min_at) + 1;
     const std::int64_t height =
         std::int64_t{read_u16le_or_zero(file, y_max_at)} - read_u16le_or_zero(file, y_min_at) + 1;
-    if (Read<Done> size = check_picture_size(width, height, limits); !size) return size;
+    if (Read<Done> size = check_picture_size(width, height, limits, "PCX"); !size) return size;
     const auto columns = static_cast<std::uint64_t>(width);
     if (header.plane_row_bytes * 8 < columns * bits) {
         return Refusal(RefusalCode::pcx_rows_too_short,
