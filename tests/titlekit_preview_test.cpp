@@ -448,7 +448,7 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0xAB264376C7A9CEA1u) << std::hex << digest;
+    EXPECT_EQ(digest, 0xC38B001F2248384Cu) << std::hex << digest;
 }
 
 }  // namespace

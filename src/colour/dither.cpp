@@ -101,6 +101,8 @@ DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
         row.swap(above);
     }
     choice.distinct_colours = counter.count();
+    choice.width = picture.width;
+    choice.height = picture.height;
     if (!counter.full()) {
         // A picture too thin to have neighbours on both sides counts as flat.
         choice.flat_percent = compared == 0 ? 100 : static_cast<int>(flat * 100 / compared);
@@ -111,6 +113,10 @@ DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
     } else if (!counter.full() && choice.flat_percent >= drawn_art_flat_percent) {
         choice.mode = DitherMode::none;
         choice.reason = DitherChoice::Reason::few_colours;
+    } else if (choice.distinct_colours <= sprite_colours && picture.width <= sprite_width &&
+               picture.height <= sprite_height) {
+        choice.mode = DitherMode::none;
+        choice.reason = DitherChoice::Reason::sprite;
     } else if (!counter.full()) {
         choice.mode = DitherMode::diffusion;
         choice.reason = DitherChoice::Reason::few_colours_not_flat;
@@ -138,6 +144,13 @@ std::string describe_dither_choice(const DitherChoice& choice) {
                      (choice.distinct_colours == 1 ? " colour" : " colours") + ", at most 256, " +
                      std::to_string(choice.flat_percent) +
                      "% of its pixels in flat areas (drawn art: its flat areas stay flat)";
+            break;
+        case DitherChoice::Reason::sprite:
+            words += " because the picture is a sprite, " +
+                     std::to_string(choice.distinct_colours) +
+                     (choice.distinct_colours == 1 ? " colour" : " colours") + " in only " +
+                     std::to_string(choice.width) + " x " + std::to_string(choice.height) +
+                     " pixels (drawn art: its pixels stay whole)";
             break;
         case DitherChoice::Reason::few_colours_not_flat:
             words += " because the picture has " + std::to_string(choice.distinct_colours) +

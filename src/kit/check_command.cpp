@@ -8,6 +8,7 @@
 #include "bitmap/nibble_kernels.h"
 #include "bitmap/palette_match.h"
 #include "bitmap/title_bitmap_reader.h"
+#include "colour/adjustments.h"
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
 #include "formats/ilbm_decoder.h"
@@ -73,17 +74,25 @@ void report_size_note(const Kit& kit, std::int64_t width, std::int64_t height) {
 }
 
 // What fix makes of a picture by default (fitted to the screen first, as fix does): the mode it
-// would use and why, and how many pixels keep their exact colour.
-void report_fix_outcome(const Kit& kit, const Picture& picture) {
-    // Chosen by the picture as drawn, as fix chooses.
+// would use and why, and how many pixels keep their exact colour. Taken by value: a picture
+// moved in is not held twice once fitted. False when fix could not make a bitmap of it.
+bool report_fix_outcome(const Kit& kit, Picture picture) {
+    // Chosen by the picture as drawn, as fix chooses, and so is the fit's verdict of drawn art.
     const DitherChoice choice = choose_dither(picture, DitherMode::automatic);
     std::optional<FittedPicture> fitted;
-    const ScreenPlan plan = plan_screen_fit(picture, ScreenFit::fit);
+    const ScreenPlan plan =
+        plan_screen_fit(picture, ScreenFit::fit,
+                        taken_for_drawn_art(choice) ? PictureKind::drawn_art : PictureKind::photo);
     if (plan.kind != ScreenPlan::Kind::as_it_is) {
-        fitted = fit_to_screen(picture, plan);
+        fitted = fit_to_screen(std::move(picture), plan);
         report(kit, "titlekit fix fits it to the screen: " + plan.report);
     }
     const Picture& result = fitted ? fitted->picture : picture;
+    std::string why;
+    if (!TitleBitmap::fits(result.width(), result.height(), why)) {
+        report(kit, "titlekit fix cannot make one it takes either: it is " + why + ".");
+        return false;
+    }
     std::vector<std::uint8_t> numbers(static_cast<std::size_t>(result.pixel_count()));
     const DitherOutcome outcome =
         dither_picture(result, DitherSettings{choice.mode}, numbers.data());
@@ -92,12 +101,13 @@ void report_fix_outcome(const Kit& kit, const Picture& picture) {
         // Nothing changes: nothing to choose.
         report(kit, "titlekit fix makes a bitmap it takes: all " + std::to_string(pixels) +
                         " pixels kept their colour exactly.");
-        return;
+        return true;
     }
     report(kit, "titlekit fix makes a bitmap it takes: " + std::to_string(outcome.exact_pixels) +
                     " of its " + std::to_string(pixels) + " pixels keep their exact colour.");
     // "used diffusion because ..." as the choice fix would make.
     report(kit, "By default it would use" + describe_dither_choice(choice).substr(4) + ".");
+    return true;
 }
 
 int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
@@ -211,20 +221,7 @@ int check_picture(const Kit& kit, const std::string& name, ByteString file, int 
     report(kit, "titleimport does not take it: it reads BMP bitmaps, and this is a " +
                     std::string(picture_format_name(format)) + ".");
     // What fix does with it by default: fitted to the screen unless it is 320 x 200.
-    const ScreenPlan plan = plan_screen_fit(picture, ScreenFit::fit);
-    std::optional<FittedPicture> fitted;
-    if (plan.kind != ScreenPlan::Kind::as_it_is) {
-        // The picture is not needed once fitted: held once, not twice.
-        fitted = fit_to_screen(std::move(picture), plan);
-        report(kit, "titlekit fix fits it to the screen: " + plan.report);
-    }
-    const Picture& result = fitted ? fitted->picture : picture;
-    std::string why;
-    if (!TitleBitmap::fits(result.width(), result.height(), why)) {
-        report(kit, "titlekit fix cannot make one it takes either: it is " + why + ".");
-        return kit_failure;
-    }
-    report_fix_outcome(kit, result);
+    report_fix_outcome(kit, std::move(picture));
     return kit_failure;
 }
 
@@ -330,9 +327,8 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
     return kit_failure;
 }
 
-}  // namespace
-
-int run_check(const Kit& kit, const std::string& file_name, int frame) {
+// The report of a file of any kind; `frame`, an animation's (0 is the first).
+int check_file(const Kit& kit, const std::string& file_name, int frame) {
     ByteString file;
     if (!load_input(kit, file_name, file)) return kit_failure;
     if (frame > 0) {
@@ -360,6 +356,18 @@ int run_check(const Kit& kit, const std::string& file_name, int frame) {
         return check_picture(kit, file_name, std::move(file), 0);
     }
     return check_bitmap(kit, file_name, std::move(file));
+}
+
+}  // namespace
+
+int run_check(const Kit& kit, const std::string& file_name, const Adjustments& adjustments,
+              int frame) {
+    const int status = check_file(kit, file_name, frame);
+    if (!adjustments.identity()) {
+        report(kit, "Adjustments: none applied (" + describe_adjustments(adjustments) +
+                        "): check reports the file as it is; fix and preview apply them.");
+    }
+    return status;
 }
 
 }  // namespace titleimport

@@ -51,6 +51,9 @@ constexpr std::string_view check_help =
     "as the game's archive: its entries are listed and every length is checked.\n"
     "\n"
     "Options:\n"
+    "  --brightness N, --contrast N, --saturation N, --gamma G\n"
+    "              taken as fix takes them, and not applied: check reports the\n"
+    "              file as it is, and says so\n"
     "  --frame N   read frame N of an animated GIF (default 1, the first)\n"
     "  -h, --help  show this help\n"
     "\n"
@@ -60,6 +63,7 @@ constexpr std::string_view check_help =
 
 constexpr std::string_view fix_help =
     "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n"
+    "                    [--brightness N] [--contrast N] [--saturation N] [--gamma G]\n"
     "                    [--fit | --fill | --stretch | --keep-size] [--frame N]\n"
     "                    INPUT [OUTPUT]\n"
     "       titlekit fix --in-place [OPTIONS] FILE\n"
@@ -92,6 +96,14 @@ constexpr std::string_view fix_help =
     "  --dither MODE   auto, none, diffusion or pattern (see above)\n"
     "  --strength N    how much of each pixel's error diffusion carries on, 0 to 100\n"
     "                  percent (default 80; 0 is none)\n"
+    "  --brightness N  -100 to 100 (default 0): N percent of white added or taken\n"
+    "  --contrast N    -100 to 100 (default 0): -100 is flat grey, 100 splits at the\n"
+    "                  middle\n"
+    "  --saturation N  -100 to 100 (default 0): -100 is grey, 100 doubles the colour\n"
+    "  --gamma G       0.1 to 10 (default 1): above 1 lightens the mid-tones\n"
+    "                  (the four work on the stored values as ImageMagick's\n"
+    "                  -brightness-contrast and -gamma and Pillow's Color do, in that\n"
+    "                  order, before the colours are chosen)\n"
     "  --fit           scale to fit the screen, its shape kept, with black bars\n"
     "                  (the default)\n"
     "  --fill          scale to cover the screen, its shape kept, the middle kept\n"
@@ -123,8 +135,9 @@ constexpr std::string_view export_help =
 
 constexpr std::string_view preview_help =
     "Usage: titlekit preview [--force] [--pixel WxH] [--dither MODE] [--strength N]\n"
-    "                        [--keep-numbers] [--fit | --fill | --stretch |\n"
-    "                        --keep-size] [--frame N] [FILE [OUTPUT]]\n"
+    "                        [--brightness N] [--contrast N] [--saturation N]\n"
+    "                        [--gamma G] [--keep-numbers] [--fit | --fill |\n"
+    "                        --stretch | --keep-size] [--frame N] [FILE [OUTPUT]]\n"
     "Writes OUTPUT (default TITLESCR.PNG), a PNG of FILE (default TITLESCR.BMP) as\n"
     "the game shows it on its 4:3 screen: each pixel a block 5 wide and 6 tall, so\n"
     "the 320 x 200 title becomes 1600 x 1200.\n"
@@ -138,8 +151,11 @@ constexpr std::string_view preview_help =
     "  --force       replace OUTPUT if it exists (never FILE itself)\n"
     "  --pixel WxH   each pixel a block W wide and H tall, 1 to 16 each (default\n"
     "                5x6; 1x1 for the bare pixels)\n"
-    "  --dither, --strength, --keep-numbers, --fit, --fill, --stretch, --keep-size,\n"
-    "  --frame       as for fix\n"
+    "  --dither, --strength, --brightness, --contrast, --saturation, --gamma,\n"
+    "  --keep-numbers, --fit, --fill, --stretch, --keep-size\n"
+    "                as for fix (a bitmap titleimport takes and the archive are\n"
+    "                shown as the game shows them, without adjustments)\n"
+    "  --frame N     as for fix\n"
     "  -h, --help    show this help\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
@@ -156,14 +172,15 @@ struct CommandEntry {
     bool takes_in_place;
     bool takes_dither;  // --dither, --strength
     bool takes_pixel;
+    bool takes_adjustments;  // --brightness, --contrast, --saturation, --gamma
     bool takes_frame;
 };
 
 constexpr CommandEntry commands[] = {
-    {"check", check_help, 1, 0, false, false, false, false, false, false, true},
-    {"fix", fix_help, 2, 1, true, true, true, true, true, false, true},
-    {"export", export_help, 2, 0, true, false, false, false, false, false, false},
-    {"preview", preview_help, 2, 0, true, true, true, false, true, true, true},
+    {"check", check_help, 1, 0, false, false, false, false, false, false, true, true},
+    {"fix", fix_help, 2, 1, true, true, true, true, true, false, true, true},
+    {"export", export_help, 2, 0, true, false, false, false, false, false, false, false},
+    {"preview", preview_help, 2, 0, true, true, true, false, true, true, true, true},
 };
 
 int usage_error(const Kit& kit, std::string_view problem, std::string_view help_command) {
@@ -186,6 +203,37 @@ std::optional<int> whole_number(std::string_view text, int lowest, int highest,
     return value;
 }
 
+// A whole number from -100 to 100, all of `text`, with or without its sign.
+std::optional<int> signed_percent(std::string_view text) {
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        const std::optional<int> size = whole_number(text.substr(1), 0, 100);
+        if (!size) return std::nullopt;
+        return text[0] == '-' ? -*size : *size;
+    }
+    return whole_number(text, 0, 100);
+}
+
+// A gamma from 0.1 to 10 with at most two decimals ("2.2", "0.45", "1"), in hundredths.
+std::optional<int> gamma_hundredths(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view decimals =
+        point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    if (whole.empty() && decimals.empty()) return std::nullopt;
+    if (point != std::string_view::npos && (decimals.empty() || decimals.size() > 2)) {
+        return std::nullopt;
+    }
+    const std::optional<int> units = whole.empty() ? 0 : whole_number(whole, 0, 10);
+    const std::optional<int> parts = decimals.empty() ? 0 : whole_number(decimals, 0, 99);
+    if (!units || !parts) return std::nullopt;
+    const int value = *units * 100 + (decimals.size() == 1 ? *parts * 10 : *parts);
+    if (value < Adjustments::lowest_gamma_hundredths ||
+        value > Adjustments::highest_gamma_hundredths) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 int run_command(const Kit& kit, const CommandEntry& command,
                 const std::vector<std::string>& words) {
     std::vector<std::string> files;
@@ -203,6 +251,12 @@ int run_command(const Kit& kit, const CommandEntry& command,
     int strength = default_diffusion_strength;
     int pixel_width = 5, pixel_height = 6;
     int frame = 1;
+    Adjustments adjustments;
+    constexpr std::pair<std::string_view, int Adjustments::*> percent_options[] = {
+        {"--brightness", &Adjustments::brightness},
+        {"--contrast", &Adjustments::contrast},
+        {"--saturation", &Adjustments::saturation},
+    };
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         // An option's value: the word after it, or after its '='.
@@ -242,6 +296,32 @@ int run_command(const Kit& kit, const CommandEntry& command,
                                    name);
             }
             strength = *percent;
+        } else if (const auto* percent =
+                       !options_ended && command.takes_adjustments
+                           ? std::find_if(std::begin(percent_options), std::end(percent_options),
+                                          [&](const auto& p) { return takes_value(p.first); })
+                           : std::end(percent_options);
+                   percent != std::end(percent_options)) {
+            const std::optional<int> amount = signed_percent(value);
+            if (!has_value || !amount) {
+                return usage_error(kit,
+                                   name + ": " + std::string(percent->first) +
+                                       " takes a whole number from -100 to 100" +
+                                       (has_value ? ", not '" + value + "'" : ""),
+                                   name);
+            }
+            adjustments.*(percent->second) = *amount;
+        } else if (!options_ended && command.takes_adjustments && takes_value("--gamma")) {
+            const std::optional<int> hundredths = gamma_hundredths(value);
+            if (!has_value || !hundredths) {
+                return usage_error(kit,
+                                   name +
+                                       ": --gamma takes a number from 0.1 to 10, with at most "
+                                       "two decimals" +
+                                       (has_value ? ", not '" + value + "'" : ""),
+                                   name);
+            }
+            adjustments.gamma_hundredths = *hundredths;
         } else if (!options_ended && command.takes_pixel && takes_value("--pixel")) {
             const std::size_t by = value.find('x');
             const std::optional<int> w =
@@ -305,6 +385,13 @@ int run_command(const Kit& kit, const CommandEntry& command,
     if (in_place && (files.size() != 1 || force)) {
         return usage_error(kit, name + ": --in-place takes one FILE, which it replaces", name);
     }
+    if (keep_numbers && !adjustments.identity()) {
+        return usage_error(kit,
+                           name +
+                               ": --keep-numbers keeps the colour numbers, and --brightness, "
+                               "--contrast, --saturation and --gamma change colours; choose one",
+                           name);
+    }
     if (files.size() < command.fewest_files) {
         return usage_error(kit, name + ": which picture? Name the INPUT file", name);
     }
@@ -331,25 +418,41 @@ int run_command(const Kit& kit, const CommandEntry& command,
     };
     if (command.name == "check") {
         const std::string name = file(0, default_bitmap);
-        return ambiguous ? kit_failure : run_check(kit, name, frame - 1);
+        return ambiguous ? kit_failure : run_check(kit, name, adjustments, frame - 1);
     }
     if (command.name == "fix") {
+        FixRequest fix;
+        fix.input = files[0];
+        fix.keep_numbers = keep_numbers;
+        fix.screen_fit = screen_fit;
+        fix.dither = dither;
+        fix.strength = strength;
+        fix.adjustments = adjustments;
+        fix.frame = frame - 1;
         if (in_place) {
-            return run_fix(kit, {files[0], files[0], true, keep_numbers, true, screen_fit, dither,
-                                 strength, frame - 1});
+            fix.output = files[0];
+            fix.force = true;
+            fix.in_place = true;
+            return run_fix(kit, fix);
         }
-        const std::string output = file(1, default_bitmap);
-        return ambiguous ? kit_failure
-                         : run_fix(kit, {files[0], output, force, keep_numbers, false, screen_fit,
-                                         dither, strength, frame - 1});
+        fix.output = file(1, default_bitmap);
+        fix.force = force;
+        return ambiguous ? kit_failure : run_fix(kit, fix);
     }
     if (command.name == "preview") {
         const std::string input = file(0, default_bitmap);
         const std::string output = file(1, default_preview);
         if (ambiguous) return kit_failure;
         PreviewRequest preview;
-        preview.fix = {input,      output, force,    keep_numbers, false,
-                       screen_fit, dither, strength, frame - 1};
+        preview.fix.input = input;
+        preview.fix.output = output;
+        preview.fix.force = force;
+        preview.fix.keep_numbers = keep_numbers;
+        preview.fix.screen_fit = screen_fit;
+        preview.fix.dither = dither;
+        preview.fix.strength = strength;
+        preview.fix.adjustments = adjustments;
+        preview.fix.frame = frame - 1;
         preview.output = output;
         preview.force = force;
         preview.pixel_width = pixel_width;
@@ -433,7 +536,11 @@ int fix_dropped_picture(const Kit& kit, const std::vector<std::string>& pictures
             return kit_failure;
         }
     }
-    return run_fix(beside, {pictures[0], std::string(default_bitmap), replace, false});
+    FixRequest fix;
+    fix.input = pictures[0];
+    fix.output = std::string(default_bitmap);
+    fix.force = replace;
+    return run_fix(beside, fix);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/adjustments.h"
 #include "colour/dither.h"
 #include "kit/kit.h"
 #include "kit/kit_files.h"
@@ -15,8 +16,10 @@ namespace titleimport {
 // The commands, each with its file names (defaults filled in) and options. Each returns
 // its exit status.
 
+// Adjustments given to check are not applied (it reports the file as it is); it says so.
 // `frame`: which frame of an animation (0 is the first).
-int run_check(const Kit& kit, const std::string& file, int frame = 0);
+int run_check(const Kit& kit, const std::string& file, const Adjustments& adjustments = {},
+              int frame = 0);
 
 struct FixRequest {
     std::string input;
@@ -30,6 +33,8 @@ struct FixRequest {
     int frame = 0;                              // which frame of an animation (0 is the first)
     // The colour kernels' code path; every path gives the same bytes (tests run each).
     KernelPath path = best_kernel_path();
+    // Applied to the colours before they are chosen (not with keep_numbers).
+    Adjustments adjustments;
 };
 int run_fix(const Kit& kit, const FixRequest& request);
 

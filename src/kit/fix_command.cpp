@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/adjustments.h"
 #include "colour/colour_rule.h"
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
@@ -45,11 +46,12 @@ void title_as_the_import_reads(const FixRequest& request, const ByteString& file
     const PaletteMatch& match = reading.verdict.match;
     const std::int64_t width = picture.width(), height = picture.height();
     const bool keep = match.matched || request.keep_numbers;
+    const ColourAdjuster adjuster(request.adjustments);
     std::array<std::uint8_t, 16> number_for{};
     for (std::size_t n = 0; n < number_for.size(); ++n) {
-        number_for[n] =
-            keep ? static_cast<std::uint8_t>(n)
-                 : static_cast<std::uint8_t>(none_rule_colour(packed_rgb(picture.palette()[n])));
+        number_for[n] = keep ? static_cast<std::uint8_t>(n)
+                             : static_cast<std::uint8_t>(none_rule_colour(
+                                   adjuster.adjust(packed_rgb(picture.palette()[n]))));
     }
     title.width = width;
     title.height = height;
@@ -76,6 +78,12 @@ void title_as_the_import_reads(const FixRequest& request, const ByteString& file
                             size_text(width, height) + ", 4 bits per pixel";
     if (!odd_fields.empty()) read_line += "; " + joined(odd_fields);
     title.lines.push_back(read_line + ".");
+    if (!request.adjustments.identity()) {
+        title.lines.push_back(
+            keep ? "Adjustments: none applied (" + describe_adjustments(request.adjustments) +
+                       "): the palette's colours are the EGA colours, taken as they are."
+                 : "Adjusted the colours: " + describe_adjustments(request.adjustments) + ".");
+    }
     title.lines.push_back(
         match.matched          ? "Colours: the palette's EGA colours, as titleimport matches them."
         : request.keep_numbers ? "Colours: kept the colour numbers as they are."
@@ -150,14 +158,40 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     }
     // auto chooses by the picture as it was drawn: a scaler's blends at the edges of flat areas
     // are not the artist's colours, and would make drawn art look like a photo.
+    // The fit takes its verdict of drawn art from the same look, whatever mode was asked; the
+    // adjustments come before every look at the colours, auto's choice too.
+    const bool to_fit = request.screen_fit != ScreenFit::keep_size &&
+                        (own_width != screen_width || own_height != screen_height);
+    std::optional<ColourAdjuster> adjuster;
+    if (!request.adjustments.identity()) adjuster.emplace(request.adjustments);
+    auto adjusted_rows = [&](const Picture& of) {
+        return ColourRows{of.width(), of.height(),
+                          [&of, &adjuster](std::int64_t y, std::uint32_t* out) {
+                              of.read_colours(y, out);
+                              if (adjuster) {
+                                  adjuster->adjust_row(out, static_cast<std::size_t>(of.width()));
+                              }
+                          }};
+    };
     DitherChoice choice;
-    if (!request.keep_numbers) choice = choose_dither(picture, request.dither);
+    DitherChoice as_drawn;
+    if (to_fit || (!request.keep_numbers && request.dither == DitherMode::automatic)) {
+        as_drawn = choose_dither(adjusted_rows(picture), DitherMode::automatic);
+    }
+    if (!request.keep_numbers) {
+        choice = request.dither == DitherMode::automatic
+                     ? as_drawn
+                     : choose_dither(adjusted_rows(picture), request.dither);
+    }
     // A picture of the game's size, or one kept at its own, is fixed as it is read; any other is
     // fitted to the screen first.
     std::string fit_line;
-    if (request.screen_fit != ScreenFit::keep_size &&
-        (own_width != screen_width || own_height != screen_height)) {
-        FittedPicture fitted = fit_to_screen(std::move(picture), request.screen_fit);
+    if (to_fit) {
+        ScreenPlan plan = plan_screen_fit(
+            picture, request.screen_fit,
+            taken_for_drawn_art(as_drawn) ? PictureKind::drawn_art : PictureKind::photo);
+        plan.bars_in_number_zero = request.keep_numbers;
+        FittedPicture fitted = fit_to_screen(std::move(picture), plan);
         picture = std::move(fitted.picture);
         fit_line = std::move(fitted.report);
     }
@@ -193,12 +227,17 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     if (!fit_line.empty()) title.lines.push_back(fit_line);
     if (!request.keep_numbers) {
         const DitherSettings settings{choice.mode, request.strength, request.path};
+        if (adjuster) {
+            title.lines.push_back(
+                "Adjusted the colours: " + describe_adjustments(request.adjustments) + ".");
+        }
+        const ColourRows rows = adjusted_rows(picture);
         const DitherOutcome outcome =
-            title.into_bitmap ? dither_picture(picture, settings,
+            title.into_bitmap ? dither_picture(rows, settings,
                                                [&](std::int64_t y, const std::uint8_t* numbers) {
                                                    title.bitmap->set_row(y, numbers);
                                                })
-                              : dither_picture(picture, settings, title.numbers.data());
+                              : dither_picture(rows, settings, title.numbers.data());
         title.lines.push_back("Dithering: " + describe_dither_choice(choice) + ".");
         title.lines.push_back("Colours: " +
                               describe_outcome(outcome, static_cast<std::uint64_t>(width) *

@@ -37,6 +37,11 @@ bool read_preview_title(const Kit& kit, const FixRequest& request, PreviewTitle&
         const ByteString all = archive_title.all_numbers();
         title.numbers.assign(all.data(), all.data() + all.size());
         title.lines.push_back(read_line);
+        if (!request.adjustments.identity()) {
+            title.lines.push_back("Adjustments: none applied (" +
+                                  describe_adjustments(request.adjustments) +
+                                  "): the archive's title is shown as the game shows it.");
+        }
     } else if (const ImportReading reading = read_as_the_import_does(input, file);
                request.frame == 0 && reading.verdict.taken) {
         // What the import puts into the archive: its numbers after its palette match.
@@ -55,6 +60,11 @@ bool read_preview_title(const Kit& kit, const FixRequest& request, PreviewTitle&
             size_text(title.width, title.height) + "; shown as it puts it into the archive" +
             (match.matched && match.renumbers() ? ", its palette matched to the EGA colours."
                                                 : "."));
+        if (!request.adjustments.identity()) {
+            title.lines.push_back("Adjustments: none applied (" +
+                                  describe_adjustments(request.adjustments) +
+                                  "): titleimport takes this bitmap as it is.");
+        }
     } else {
         // Any other picture: what fix makes of it.
         file.release();
