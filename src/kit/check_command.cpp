@@ -204,9 +204,11 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
 
 // A picture of another format: what it is and what was read, and what fix makes of it. The
 // import takes only BMP bitmaps, so this is never the file it takes as it is.
-int check_picture(const Kit& kit, const std::string& name, ByteString file) {
+int check_picture(const Kit& kit, const std::string& name, ByteString file, int frame) {
     const PictureFormat format = sniff_picture_format(file);
-    Read<Picture> read = read_picture(std::move(file));
+    DecodeOptions options;
+    options.frame = frame;
+    Read<Picture> read = read_picture(std::move(file), options);
     if (!read) {
         report(kit, name + ": " + describe(read.refusal()) + ".");
         return kit_failure;
@@ -325,10 +327,20 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
     return kit_failure;
 }
 
-// The report of a file of any kind.
-int check_file(const Kit& kit, const std::string& file_name) {
+// The report of a file of any kind; `frame`, an animation's (0 is the first).
+int check_file(const Kit& kit, const std::string& file_name, int frame) {
     ByteString file;
     if (!load_input(kit, file_name, file)) return kit_failure;
+    if (frame > 0) {
+        // Only an animation has a frame past the first; the reader says which have none.
+        DecodeOptions options;
+        options.frame = frame;
+        if (const Read<PictureFacts> facts = describe_picture(file, options); !facts) {
+            report(kit, file_name + ": " + describe(facts.refusal()) + ".");
+            return kit_failure;
+        }
+        return check_picture(kit, file_name, std::move(file), frame);
+    }
     // A damaged ZORIDAZ.CMP is still the game's archive: named so, it is checked as one.
     std::string lower_name = file_name;
     for (char& c : lower_name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -341,15 +353,16 @@ int check_file(const Kit& kit, const std::string& file_name) {
     }
     const PictureFormat format = sniff_picture_format(file);
     if (format != PictureFormat::bmp && format != PictureFormat::other) {
-        return check_picture(kit, file_name, std::move(file));
+        return check_picture(kit, file_name, std::move(file), 0);
     }
     return check_bitmap(kit, file_name, std::move(file));
 }
 
 }  // namespace
 
-int run_check(const Kit& kit, const std::string& file_name, const Adjustments& adjustments) {
-    const int status = check_file(kit, file_name);
+int run_check(const Kit& kit, const std::string& file_name, const Adjustments& adjustments,
+              int frame) {
+    const int status = check_file(kit, file_name, frame);
     if (!adjustments.identity()) {
         report(kit, "Adjustments: none applied (" + describe_adjustments(adjustments) +
                         "): check reports the file as it is; fix and preview apply them.");

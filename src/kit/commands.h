@@ -17,7 +17,9 @@ namespace titleimport {
 // its exit status.
 
 // Adjustments given to check are not applied (it reports the file as it is); it says so.
-int run_check(const Kit& kit, const std::string& file, const Adjustments& adjustments = {});
+// `frame`: which frame of an animation (0 is the first).
+int run_check(const Kit& kit, const std::string& file, const Adjustments& adjustments = {},
+              int frame = 0);
 
 struct FixRequest {
     std::string input;
@@ -28,6 +30,7 @@ struct FixRequest {
     ScreenFit screen_fit = ScreenFit::fit;  // how a picture of another size meets the screen
     DitherMode dither = DitherMode::automatic;
     int strength = default_diffusion_strength;  // diffusion's, in percent
+    int frame = 0;                              // which frame of an animation (0 is the first)
     // The colour kernels' code path; every path gives the same bytes (tests run each).
     KernelPath path = best_kernel_path();
     // Applied to the colours before they are chosen (not with keep_numbers).
