@@ -101,19 +101,19 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
         std::vector<const char*> options;
     };
     for (const CommandHelp& c :
-         {CommandHelp{"check", "Usage: titlekit check [FILE]\n", {"--help"}},
+         {CommandHelp{"check", "Usage: titlekit check [--frame N] [FILE]\n", {"--frame", "--help"}},
           CommandHelp{
               "fix",
               "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n",
               {"--force", "--keep-numbers", "--dither", "--strength", "--fit", "--fill", "--focus",
-               "--stretch", "--keep-size", "--help"}},
+               "--stretch", "--keep-size", "--frame", "--help"}},
           CommandHelp{"export",
                       "Usage: titlekit export [--force] [ARCHIVE [OUTPUT]]\n",
                       {"--force", "--help"}},
           CommandHelp{"preview",
                       "Usage: titlekit preview [--force] [--pixel WxH] [--dither MODE] "
                       "[--strength N]\n",
-                      {"--force", "--pixel", "--help"}}}) {
+                      {"--force", "--pixel", "--frame", "--help"}}}) {
         SCOPED_TRACE(c.command);
         const RunResult help = kit(folder, {c.command, "--help"});
         EXPECT_EQ(help.exit_status, 0);

@@ -230,10 +230,12 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file, FixOp
 
 // A picture of another format: what it is and what was read, and what fix makes of it. The
 // import takes only BMP bitmaps, so this is never the file it takes as it is.
-int check_picture(const Kit& kit, const std::string& name, ByteString file,
+int check_picture(const Kit& kit, const std::string& name, ByteString file, int frame,
                   FixOptionsGiven& given) {
     const PictureFormat format = sniff_picture_format(file);
-    Read<Picture> read = read_picture(std::move(file));
+    DecodeOptions options;
+    options.frame = frame;
+    Read<Picture> read = read_picture(std::move(file), options);
     if (!read) {
         report(kit, name + ": " + describe(read.refusal()) + ".");
         return kit_failure;
@@ -352,10 +354,20 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
     return kit_failure;
 }
 
-// The report of a file of any kind.
-int check_file(const Kit& kit, const std::string& file_name, FixOptionsGiven& given) {
+// The report of a file of any kind; `frame`, an animation's (0 is the first).
+int check_file(const Kit& kit, const std::string& file_name, int frame, FixOptionsGiven& given) {
     ByteString file;
     if (!load_input(kit, file_name, file)) return kit_failure;
+    if (frame > 0) {
+        // Only an animation has a frame past the first; the reader says which have none.
+        DecodeOptions options;
+        options.frame = frame;
+        if (const Read<PictureFacts> facts = describe_picture(file, options); !facts) {
+            report(kit, file_name + ": " + describe(facts.refusal()) + ".");
+            return kit_failure;
+        }
+        return check_picture(kit, file_name, std::move(file), frame, given);
+    }
     // A damaged ZORIDAZ.CMP is still the game's archive: named so, it is checked as one.
     std::string lower_name = file_name;
     for (char& c : lower_name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -368,7 +380,7 @@ int check_file(const Kit& kit, const std::string& file_name, FixOptionsGiven& gi
     }
     const PictureFormat format = sniff_picture_format(file);
     if (format != PictureFormat::bmp && format != PictureFormat::other) {
-        return check_picture(kit, file_name, std::move(file), given);
+        return check_picture(kit, file_name, std::move(file), 0, given);
     }
     return check_bitmap(kit, file_name, std::move(file), given);
 }
@@ -376,9 +388,9 @@ int check_file(const Kit& kit, const std::string& file_name, FixOptionsGiven& gi
 }  // namespace
 
 int run_check(const Kit& kit, const std::string& file_name, const Adjustments& adjustments,
-              const ScreenFocus& focus) {
+              int frame, const ScreenFocus& focus) {
     FixOptionsGiven given{focus};
-    const int status = check_file(kit, file_name, given);
+    const int status = check_file(kit, file_name, frame, given);
     if (!focus.centred() && !given.focus_told) {
         report(kit, "Focus: not used (" + describe_focus(focus) +
                         "): check reports the file as it is; fix and preview use it under --fill.");

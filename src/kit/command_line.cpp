@@ -45,7 +45,7 @@ constexpr std::string_view main_help =
     "success, 1 on failure, 2 when the command line is not understood.\n";
 
 constexpr std::string_view check_help =
-    "Usage: titlekit check [FILE]\n"
+    "Usage: titlekit check [--frame N] [FILE]\n"
     "Says what FILE (default TITLESCR.BMP) is, whether titleimport takes it and\n"
     "whether the game shows it as painted. A file that starts with \"SLIB\" is read\n"
     "as the game's archive: its entries are listed and every length is checked.\n"
@@ -57,6 +57,7 @@ constexpr std::string_view check_help =
     "  --focus X,Y\n"
     "              said as fix --fill would use it: the part of the picture it\n"
     "              keeps (see 'titlekit fix --help')\n"
+    "  --frame N   read frame N of an animated GIF (default 1, the first)\n"
     "  -h, --help  show this help\n"
     "\n"
     "Exit status: 0 when titleimport takes the bitmap and the game shows it as\n"
@@ -67,7 +68,7 @@ constexpr std::string_view fix_help =
     "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n"
     "                    [--brightness N] [--contrast N] [--saturation N] [--gamma G]\n"
     "                    [--fit | --fill [--focus X,Y] | --stretch | --keep-size]\n"
-    "                    INPUT [OUTPUT]\n"
+    "                    [--frame N] INPUT [OUTPUT]\n"
     "       titlekit fix --in-place [OPTIONS] FILE\n"
     "Reads the picture INPUT (BMP, PNG, JPEG, GIF, PCX or IFF) and writes OUTPUT\n"
     "(default TITLESCR.BMP) as the bitmap titleimport takes: 4 bits per pixel, the\n"
@@ -114,6 +115,8 @@ constexpr std::string_view fix_help =
     "                  (default 50,50, the middle)\n"
     "  --stretch       scale to 320 x 200 whatever its shape\n"
     "  --keep-size     keep the picture's own size\n"
+    "  --frame N       take frame N of an animated GIF, as viewers show it\n"
+    "                  (default 1, the first)\n"
     "  -h, --help      show this help\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
@@ -141,7 +144,7 @@ constexpr std::string_view preview_help =
     "                        [--brightness N] [--contrast N] [--saturation N]\n"
     "                        [--gamma G] [--keep-numbers] [--fit | --fill\n"
     "                        [--focus X,Y] | --stretch | --keep-size]\n"
-    "                        [FILE [OUTPUT]]\n"
+    "                        [--frame N] [FILE [OUTPUT]]\n"
     "Writes OUTPUT (default TITLESCR.PNG), a PNG of FILE (default TITLESCR.BMP) as\n"
     "the game shows it on its 4:3 screen: each pixel a block 5 wide and 6 tall, so\n"
     "the 320 x 200 title becomes 1600 x 1200.\n"
@@ -159,6 +162,7 @@ constexpr std::string_view preview_help =
     "  --keep-numbers, --fit, --fill, --focus, --stretch, --keep-size\n"
     "                as for fix (a bitmap titleimport takes and the archive are\n"
     "                shown as the game shows them, without adjustments)\n"
+    "  --frame N     as for fix\n"
     "  -h, --help    show this help\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
@@ -177,13 +181,14 @@ struct CommandEntry {
     bool takes_pixel;
     bool takes_adjustments;  // --brightness, --contrast, --saturation, --gamma
     bool takes_focus;
+    bool takes_frame;
 };
 
 constexpr CommandEntry commands[] = {
-    {"check", check_help, 1, 0, false, false, false, false, false, false, true, true},
-    {"fix", fix_help, 2, 1, true, true, true, true, true, false, true, true},
-    {"export", export_help, 2, 0, true, false, false, false, false, false, false, false},
-    {"preview", preview_help, 2, 0, true, true, true, false, true, true, true, true},
+    {"check", check_help, 1, 0, false, false, false, false, false, false, true, true, true},
+    {"fix", fix_help, 2, 1, true, true, true, true, true, false, true, true, true},
+    {"export", export_help, 2, 0, true, false, false, false, false, false, false, false, false},
+    {"preview", preview_help, 2, 0, true, true, true, false, true, true, true, true, true},
 };
 
 int usage_error(const Kit& kit, std::string_view problem, std::string_view help_command) {
@@ -193,9 +198,10 @@ int usage_error(const Kit& kit, std::string_view problem, std::string_view help_
     return kit_usage_error;
 }
 
-// A whole number from `lowest` to `highest`, all of `text`.
-std::optional<int> whole_number(std::string_view text, int lowest, int highest) {
-    if (text.empty() || text.size() > 3) return std::nullopt;
+// A whole number from `lowest` to `highest`, all of `text`, of at most `digits` digits.
+std::optional<int> whole_number(std::string_view text, int lowest, int highest,
+                                std::size_t digits = 3) {
+    if (text.empty() || text.size() > digits) return std::nullopt;
     int value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -266,6 +272,7 @@ int run_command(const Kit& kit, const CommandEntry& command,
     DitherMode dither = DitherMode::automatic;
     int strength = default_diffusion_strength;
     int pixel_width = 5, pixel_height = 6;
+    int frame = 1;
     Adjustments adjustments;
     ScreenFocus focus;
     constexpr std::pair<std::string_view, int Adjustments::*> percent_options[] = {
@@ -369,6 +376,15 @@ int run_command(const Kit& kit, const CommandEntry& command,
             }
             pixel_width = *w;
             pixel_height = *h;
+        } else if (!options_ended && command.takes_frame && takes_value("--frame")) {
+            const std::optional<int> number = whole_number(value, 1, 99999, 5);
+            if (!has_value || !number) {
+                return usage_error(kit,
+                                   name + ": --frame takes a frame's number, 1 for the first" +
+                                       (has_value ? ", not '" + value + "'" : ""),
+                                   name);
+            }
+            frame = *number;
         } else if (options_ended || word.size() < 2 || word[0] != '-') {
             files.push_back(word);
         } else if (word == "--") {
@@ -440,7 +456,7 @@ int run_command(const Kit& kit, const CommandEntry& command,
     };
     if (command.name == "check") {
         const std::string name = file(0, default_bitmap);
-        return ambiguous ? kit_failure : run_check(kit, name, adjustments, focus);
+        return ambiguous ? kit_failure : run_check(kit, name, adjustments, frame - 1, focus);
     }
     if (command.name == "fix") {
         FixRequest fix;
@@ -451,6 +467,7 @@ int run_command(const Kit& kit, const CommandEntry& command,
         fix.dither = dither;
         fix.strength = strength;
         fix.adjustments = adjustments;
+        fix.frame = frame - 1;
         if (in_place) {
             fix.output = files[0];
             fix.force = true;
@@ -475,6 +492,7 @@ int run_command(const Kit& kit, const CommandEntry& command,
         preview.fix.dither = dither;
         preview.fix.strength = strength;
         preview.fix.adjustments = adjustments;
+        preview.fix.frame = frame - 1;
         preview.output = output;
         preview.force = force;
         preview.pixel_width = pixel_width;

@@ -16,10 +16,11 @@ namespace titleimport {
 // The commands, each with its file names (defaults filled in) and options. Each returns
 // its exit status.
 
-// Adjustments given to check are not applied (it reports the file as it is); it says so. A focus
-// given to it is reported as fix --fill would use it.
+// Adjustments given to check are not applied (it reports the file as it is); it says so.
+// `frame`: which frame of an animation (0 is the first). A focus given to it is reported as fix
+// --fill would use it.
 int run_check(const Kit& kit, const std::string& file, const Adjustments& adjustments = {},
-              const ScreenFocus& focus = {});
+              int frame = 0, const ScreenFocus& focus = {});
 
 struct FixRequest {
     std::string input;
@@ -31,6 +32,7 @@ struct FixRequest {
     ScreenFocus focus;                      // under fill, the part of the picture kept
     DitherMode dither = DitherMode::automatic;
     int strength = default_diffusion_strength;  // diffusion's, in percent
+    int frame = 0;                              // which frame of an animation (0 is the first)
     // The colour kernels' code path; every path gives the same bytes (tests run each).
     KernelPath path = best_kernel_path();
     // Applied to the colours before they are chosen (not with keep_numbers).

@@ -121,10 +121,15 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     // A BMP, and anything that is no other picture, goes to the BMP decoder, which reads rows
     // from the file as they are asked for and names what else a file is; any other format is
     // decoded whole.
+    // A frame past the first is asked of the reader, which says which formats have none.
     const PictureFormat kind = sniff_picture_format(file);
-    const bool through_bmp = kind == PictureFormat::bmp || kind == PictureFormat::other ||
-                             kind == PictureFormat::archive;
-    Read<Picture> read = through_bmp ? decode_bmp(std::move(file)) : read_picture(std::move(file));
+    const bool through_bmp = (kind == PictureFormat::bmp || kind == PictureFormat::other ||
+                              kind == PictureFormat::archive) &&
+                             request.frame == 0;
+    DecodeOptions options;
+    options.frame = request.frame;
+    Read<Picture> read =
+        through_bmp ? decode_bmp(std::move(file)) : read_picture(std::move(file), options);
     if (!read) {
         // For every bitmap titleimport takes, fix takes it too, read the import's way.
         if (through_bmp && load_input(kit, request.input, file)) {

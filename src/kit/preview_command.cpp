@@ -28,7 +28,8 @@ bool read_preview_title(const Kit& kit, const FixRequest& request, PreviewTitle&
     const std::string& input = request.input;
     ByteString file;
     if (!load_input(kit, input, file, true)) return false;
-    if (is_archive(input, file)) {
+    // A frame past the first is an animation's: what fix makes of it.
+    if (request.frame == 0 && is_archive(input, file)) {
         IlbmPicture archive_title;
         std::string read_line;
         if (!read_archive_title(kit, input, file, archive_title, read_line)) return false;
@@ -47,7 +48,7 @@ bool read_preview_title(const Kit& kit, const FixRequest& request, PreviewTitle&
                                   "): the archive's title is shown as the game shows it.");
         }
     } else if (const ImportReading reading = read_as_the_import_does(input, file);
-               reading.verdict.taken) {
+               request.frame == 0 && reading.verdict.taken) {
         // What the import puts into the archive: its numbers after its palette match.
         file.release();
         const Picture& picture = reading.picture;
