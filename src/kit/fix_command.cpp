@@ -84,6 +84,10 @@ void title_as_the_import_reads(const FixRequest& request, const ByteString& file
                        "): the palette's colours are the EGA colours, taken as they are."
                  : "Adjusted the colours: " + describe_adjustments(request.adjustments) + ".");
     }
+    if (!request.focus.centred()) {
+        title.lines.push_back("Focus: not used (" + describe_focus(request.focus) +
+                              "): the bitmap keeps its own size, as titleimport reads it.");
+    }
     title.lines.push_back(
         match.matched          ? "Colours: the palette's EGA colours, as titleimport matches them."
         : request.keep_numbers ? "Colours: kept the colour numbers as they are."
@@ -186,15 +190,19 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     // A picture of the game's size, or one kept at its own, is fixed as it is read; any other is
     // fitted to the screen first.
     std::string fit_line;
+    std::optional<ScreenPlan> plan;
     if (to_fit) {
-        ScreenPlan plan = plan_screen_fit(
+        plan = plan_screen_fit(
             picture, request.screen_fit,
-            taken_for_drawn_art(as_drawn) ? PictureKind::drawn_art : PictureKind::photo);
-        plan.bars_in_number_zero = request.keep_numbers;
-        FittedPicture fitted = fit_to_screen(std::move(picture), plan);
+            taken_for_drawn_art(as_drawn) ? PictureKind::drawn_art : PictureKind::photo,
+            request.focus);
+        plan->bars_in_number_zero = request.keep_numbers;
+        FittedPicture fitted = fit_to_screen(std::move(picture), *plan);
         picture = std::move(fitted.picture);
         fit_line = std::move(fitted.report);
     }
+    const std::string focus_line =
+        unused_focus_line(request.focus, request.screen_fit, plan ? &*plan : nullptr);
     const std::int64_t width = picture.width(), height = picture.height();
     std::string why;
     if (!TitleBitmap::fits(width, height, why)) {
@@ -225,6 +233,7 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
         title.lines.push_back("It was read despite a fault: " + describe_warning(warning) + ".");
     }
     if (!fit_line.empty()) title.lines.push_back(fit_line);
+    if (!focus_line.empty()) title.lines.push_back(focus_line);
     if (!request.keep_numbers) {
         const DitherSettings settings{choice.mode, request.strength, request.path};
         if (adjuster) {

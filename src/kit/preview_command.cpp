@@ -5,6 +5,7 @@
 #include "formats/title_format.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
+#include "kit/picture_words.h"
 #include "kit/title_png.h"
 #include "picture/import_reading.h"
 
@@ -42,6 +43,10 @@ bool read_preview_title(const Kit& kit, const FixRequest& request, PreviewTitle&
                                   describe_adjustments(request.adjustments) +
                                   "): the archive's title is shown as the game shows it.");
         }
+        if (!request.focus.centred()) {
+            title.lines.push_back("Focus: not used (" + describe_focus(request.focus) +
+                                  "): the archive's title is shown as the game shows it.");
+        }
     } else if (const ImportReading reading = read_as_the_import_does(input, file);
                request.frame == 0 && reading.verdict.taken) {
         // What the import puts into the archive: its numbers after its palette match.
@@ -63,6 +68,10 @@ bool read_preview_title(const Kit& kit, const FixRequest& request, PreviewTitle&
         if (!request.adjustments.identity()) {
             title.lines.push_back("Adjustments: none applied (" +
                                   describe_adjustments(request.adjustments) +
+                                  "): titleimport takes this bitmap as it is.");
+        }
+        if (!request.focus.centred()) {
+            title.lines.push_back("Focus: not used (" + describe_focus(request.focus) +
                                   "): titleimport takes this bitmap as it is.");
         }
     } else {
