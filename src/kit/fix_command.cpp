@@ -84,6 +84,10 @@ void title_as_the_import_reads(const FixRequest& request, const ByteString& file
                        "): the palette's colours are the EGA colours, taken as they are."
                  : "Adjusted the colours: " + describe_adjustments(request.adjustments) + ".");
     }
+    if (!request.focus.centred()) {
+        title.lines.push_back("Focus: not used (" + describe_focus(request.focus) +
+                              "): the bitmap keeps its own size, as titleimport reads it.");
+    }
     title.lines.push_back(
         match.matched          ? "Colours: the palette's EGA colours, as titleimport matches them."
         : request.keep_numbers ? "Colours: kept the colour numbers as they are."
@@ -119,10 +123,15 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     // A BMP, and anything that is no other picture, goes to the BMP decoder, which reads rows
     // from the file as they are asked for and names what else a file is; any other format is
     // decoded whole.
+    // A frame past the first is asked of the reader, which says which formats have none.
     const PictureFormat kind = sniff_picture_format(file);
-    const bool through_bmp = kind == PictureFormat::bmp || kind == PictureFormat::other ||
-                             kind == PictureFormat::archive;
-    Read<Picture> read = through_bmp ? decode_bmp(std::move(file)) : read_picture(std::move(file));
+    const bool through_bmp = (kind == PictureFormat::bmp || kind == PictureFormat::other ||
+                              kind == PictureFormat::archive) &&
+                             request.frame == 0;
+    DecodeOptions options;
+    options.frame = request.frame;
+    Read<Picture> read =
+        through_bmp ? decode_bmp(std::move(file)) : read_picture(std::move(file), options);
     if (!read) {
         // For every bitmap titleimport takes, fix takes it too, read the import's way.
         if (through_bmp && load_input(kit, request.input, file)) {
@@ -183,15 +192,19 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     // A picture of the game's size, or one kept at its own, is fixed as it is read; any other is
     // fitted to the screen first.
     std::string fit_line;
+    std::optional<ScreenPlan> plan;
     if (to_fit) {
-        ScreenPlan plan = plan_screen_fit(
+        plan = plan_screen_fit(
             picture, request.screen_fit,
-            taken_for_drawn_art(as_drawn) ? PictureKind::drawn_art : PictureKind::photo);
-        plan.bars_in_number_zero = request.keep_numbers;
-        FittedPicture fitted = fit_to_screen(std::move(picture), plan);
+            taken_for_drawn_art(as_drawn) ? PictureKind::drawn_art : PictureKind::photo,
+            request.focus);
+        plan->bars_in_number_zero = request.keep_numbers;
+        FittedPicture fitted = fit_to_screen(std::move(picture), *plan);
         picture = std::move(fitted.picture);
         fit_line = std::move(fitted.report);
     }
+    const std::string focus_line =
+        unused_focus_line(request.focus, request.screen_fit, plan ? &*plan : nullptr);
     const std::int64_t width = picture.width(), height = picture.height();
     std::string why;
     if (!TitleBitmap::fits(width, height, why)) {
@@ -222,6 +235,7 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
         title.lines.push_back("It was read despite a fault: " + describe_warning(warning) + ".");
     }
     if (!fit_line.empty()) title.lines.push_back(fit_line);
+    if (!focus_line.empty()) title.lines.push_back(focus_line);
     if (!request.keep_numbers) {
         // auto looks at the picture fitted to the screen, knowing what it was as drawn.
         const DitherSettings settings{request.dither, request.strength, request.path, choice};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "colour/linear_light.h"
+#include "util/number_text.h"
 
 namespace titleimport {
 
@@ -483,10 +484,24 @@ std::pair<std::int64_t, std::int64_t> whole_pixel_factors(std::int64_t width, st
     return {best_across, best_down};
 }
 
-ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind kind) {
+std::int64_t fill_cut(std::int64_t scaled, std::int64_t kept, int focus) {
+    const std::int64_t most = scaled - kept;
+    if (most <= 0) return 0;
+    // The cut that centres the focus is focus / 1000 scaled - kept / 2; twice that, less the
+    // half that rounds it to the nearest with halves down, in thousandths: bounded by the sides'
+    // 65535 x 240 and the focus's 1000, well inside 64 bits.
+    const std::int64_t twice =
+        2 * std::clamp<std::int64_t>(focus, 0, ScreenFocus::most) * scaled - 1000 * kept - 1000;
+    if (twice <= 0) return 0;
+    return std::min(most, (twice + 1999) / 2000);
+}
+
+ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind kind,
+                           ScreenFocus focus) {
     const std::int64_t w = picture.width();
     const std::int64_t h = picture.height();
     ScreenPlan plan;
+    plan.focus = focus;
     plan.width = w;
     plan.height = h;
     const std::string size = size_words(w, h);
@@ -568,21 +583,34 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind k
                                     : "with black bars on the left and right.";
             }
             break;
-        case ScreenFit::fill:
+        case ScreenFit::fill: {
             plan.scaled_width = wide ? columns_for_200_rows : screen_width;
             plan.scaled_height = wide ? screen_height : rows_for_320_columns;
-            // The middle; an odd cut takes its extra row from the bottom, column from the right.
-            plan.left = -((plan.scaled_width - screen_width) / 2);
-            plan.top = -((plan.scaled_height - screen_height) / 2);
+            const std::int64_t cut_left = fill_cut(plan.scaled_width, screen_width, focus.across);
+            const std::int64_t cut_top = fill_cut(plan.scaled_height, screen_height, focus.down);
+            plan.left = -cut_left;
+            plan.top = -cut_top;
             plan.report = seen + size_words(plan.scaled_width, plan.scaled_height) +
                           " as the game's 4:3 screen shows it, ";
             if (plan.scaled_width == screen_width && plan.scaled_height == screen_height) {
                 plan.report += "filling the screen.";
-            } else {
+            } else if (wide ? focus.across == ScreenFocus::centre
+                            : focus.down == ScreenFocus::centre) {
                 plan.report +=
                     wide ? "and kept the middle 320 columns." : "and kept the middle 200 rows.";
+            } else if (wide) {
+                plan.report +=
+                    "and kept the 320 columns nearest the focus at " + tenths(focus.across) +
+                    " % across: " + std::to_string(cut_left) + " cut on the left, " +
+                    std::to_string(plan.scaled_width - screen_width - cut_left) + " on the right.";
+            } else {
+                plan.report += "and kept the 200 rows nearest the focus at " + tenths(focus.down) +
+                               " % down: " + std::to_string(cut_top) + " cut at the top, " +
+                               std::to_string(plan.scaled_height - screen_height - cut_top) +
+                               " at the bottom.";
             }
             break;
+        }
         case ScreenFit::stretch:
         case ScreenFit::keep_size:
             plan.scaled_width = screen_width;
