@@ -121,7 +121,10 @@ bool report_fix_outcome(const Kit& kit, Picture picture, FixOptionsGiven& given)
     }
     std::vector<std::uint8_t> numbers(static_cast<std::size_t>(result.pixel_count()));
     const DitherOutcome outcome =
-        dither_picture(result, DitherSettings{choice.mode}, numbers.data());
+        dither_picture(result,
+                       DitherSettings{DitherMode::automatic, default_diffusion_strength,
+                                      best_kernel_path(), choice},
+                       numbers.data());
     const std::uint64_t pixels = numbers.size();
     if (outcome.exact_pixels == pixels) {
         // Nothing changes: nothing to choose.
@@ -132,7 +135,7 @@ bool report_fix_outcome(const Kit& kit, Picture picture, FixOptionsGiven& given)
     report(kit, "titlekit fix makes a bitmap it takes: " + std::to_string(outcome.exact_pixels) +
                     " of its " + std::to_string(pixels) + " pixels keep their exact colour.");
     // "used diffusion because ..." as the choice fix would make.
-    report(kit, "By default it would use" + describe_dither_choice(choice).substr(4) + ".");
+    report(kit, "By default it would use" + describe_dither_choice(outcome.choice).substr(4) + ".");
     return true;
 }
 

@@ -81,8 +81,12 @@ constexpr std::string_view fix_help =
     "             linear light; best for photos and smooth ramps\n"
     "  pattern    ordered dithering: a flat colour becomes a small repeating pattern,\n"
     "             the look of DOS-era art\n"
-    "  auto       (the default) none for a picture of EGA colours or for drawn art\n"
-    "             (at most 256 colours, mostly in flat areas); diffusion otherwise\n"
+    "  search     searched for against a model of the eye on the game's screen:\n"
+    "             error diffusion first, then each pixel tries every colour and\n"
+    "             a swap with its neighbours; flat areas become calm patterns\n"
+    "  auto       (the default) a picture of EGA colours exactly; otherwise none,\n"
+    "             pattern or search, whichever the model of the eye finds nearest,\n"
+    "             keeping none for drawn art that it finds nearly as near\n"
     "A width that is not a multiple of 8 is padded on the right with colour 0.\n"
     "INPUT is never changed.\n"
     "\n"
@@ -96,9 +100,9 @@ constexpr std::string_view fix_help =
     "  --in-place      replace FILE itself with the fixed picture, whole or not at all\n"
     "  --keep-numbers  keep the colour numbers of a picture with a palette as they\n"
     "                  are, for pictures painted by number (numbers up to 15)\n"
-    "  --dither MODE   auto, none, diffusion or pattern (see above)\n"
-    "  --strength N    how much of each pixel's error diffusion carries on, 0 to 100\n"
-    "                  percent (default 80; 0 is none)\n"
+    "  --dither MODE   auto, none, diffusion, pattern or search (see above)\n"
+    "  --strength N    how much of each pixel's error diffusion or search spreads\n"
+    "                  over its neighbours, 0 to 100 percent (default 80; 0 is none)\n"
     "  --brightness N  -100 to 100 (default 0): N percent of white added or taken\n"
     "  --contrast N    -100 to 100 (default 0): -100 is flat grey, 100 splits at the\n"
     "                  middle\n"
@@ -305,7 +309,8 @@ int run_command(const Kit& kit, const CommandEntry& command,
             const std::optional<DitherMode> mode = parse_dither_mode(value);
             if (!has_value || !mode) {
                 return usage_error(kit,
-                                   name + ": --dither takes auto, none, diffusion or pattern" +
+                                   name +
+                                       ": --dither takes auto, none, diffusion, pattern or search" +
                                        (has_value ? ", not '" + value + "'" : ""),
                                    name);
             }

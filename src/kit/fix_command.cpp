@@ -106,6 +106,8 @@ std::string describe_outcome(const DitherOutcome& outcome, std::uint64_t pixels)
             return words + " were dithered by error diffusion";
         case DitherMode::pattern:
             return words + " were dithered with a pattern";
+        case DitherMode::search:
+            return words + " were dithered by the search against the eye model";
         case DitherMode::automatic:
         case DitherMode::none:
             break;
@@ -235,7 +237,8 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     if (!fit_line.empty()) title.lines.push_back(fit_line);
     if (!focus_line.empty()) title.lines.push_back(focus_line);
     if (!request.keep_numbers) {
-        const DitherSettings settings{choice.mode, request.strength, request.path};
+        // auto looks at the picture fitted to the screen, knowing what it was as drawn.
+        const DitherSettings settings{request.dither, request.strength, request.path, choice};
         if (adjuster) {
             title.lines.push_back(
                 "Adjusted the colours: " + describe_adjustments(request.adjustments) + ".");
@@ -247,7 +250,7 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
                                                    title.bitmap->set_row(y, numbers);
                                                })
                               : dither_picture(rows, settings, title.numbers.data());
-        title.lines.push_back("Dithering: " + describe_dither_choice(choice) + ".");
+        title.lines.push_back("Dithering: " + describe_dither_choice(outcome.choice) + ".");
         title.lines.push_back("Colours: " +
                               describe_outcome(outcome, static_cast<std::uint64_t>(width) *
                                                             static_cast<std::uint64_t>(height)) +
