@@ -178,7 +178,7 @@ TEST_F(WebpDecoder, AnimationsComposeTheirFramesAsPillowComposesThem) {
     }
     const Read<Picture> past = decode_webp(file, frame_number(4));
     ASSERT_FALSE(past);
-    EXPECT_EQ(describe(past.refusal()), "a WebP whose frames end before frame 5 (it holds 4)");
+    EXPECT_EQ(describe(past.refusal()), "no frame 5 in this WebP: it holds 4");
 }
 
 TEST_F(WebpDecoder, ItsExifOrientationTurnsItAsPillowTurnsIt) {
@@ -245,8 +245,7 @@ TEST(WebpRefusals, DamagedAndHostileFilesAreRefusedWithTheirCodes) {
          lossless_damaged,
          {},
          "a WebP whose compressed pixels libwebp finds damaged"},
-        {"no second frame", lossy, frame_number(1),
-         "a WebP whose frames end before frame 2 (it holds 1)"},
+        {"no second frame", lossy, frame_number(1), "no frame 2 in this WebP: it holds 1"},
         {"more than the limit", lossy,
          [] {
              DecodeOptions options;

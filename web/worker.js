@@ -102,11 +102,23 @@ async function browserPictureAsBitmap(bytes) {
 
 function optionWords(options) {
   // Only what differs from titlekit's defaults, so the words are the ones a player would type.
+  const { defaults } = options;
   const words = [];
   if (options.dither !== 'auto') words.push('--dither', options.dither);
-  if (options.strength !== options.defaultStrength) words.push('--strength', String(options.strength));
+  if (options.strength !== defaults.strength) words.push('--strength', String(options.strength));
   if (options.size !== 'fit') words.push({ fill: '--fill', stretch: '--stretch', keep: '--keep-size' }[options.size]);
-  if (options.keepNumbers) words.push('--keep-numbers');
+  // The focus chooses the part fill keeps; with any other shape it would move nothing.
+  if (options.size === 'fill' && options.focus.some((tenths, axis) => tenths !== defaults.focus[axis])) {
+    words.push('--focus', options.focus.map((tenths) => (tenths / 10).toFixed(tenths % 10 === 0 ? 0 : 1)).join(','));
+  }
+  if (options.keepNumbers) {
+    // The numbers are kept as they are: titlekit takes no adjustment with them.
+    words.push('--keep-numbers');
+  } else {
+    for (const name of ['brightness', 'contrast', 'saturation', 'gamma']) {
+      if (options[name] !== defaults[name]) words.push('--' + name, String(options[name]));
+    }
+  }
   return words;
 }
 

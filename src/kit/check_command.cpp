@@ -73,20 +73,46 @@ void report_size_note(const Kit& kit, std::int64_t width, std::int64_t height) {
                     (width % 8 != 0 ? " (padding the width to a multiple of 8)." : "."));
 }
 
+// What check was given of fix's options, and whether its report has said what fix does with
+// them.
+struct FixOptionsGiven {
+    ScreenFocus focus;
+    bool focus_told = false;
+};
+
+// What fix does with the focus given: the part of the picture it keeps under --fill, and what
+// of the focus moves nothing.
+std::vector<std::string> fill_focus_lines(const Picture& picture, FixOptionsGiven& given) {
+    std::vector<std::string> lines;
+    if (given.focus.centred()) return lines;
+    given.focus_told = true;
+    const ScreenPlan fill =
+        plan_screen_fit(picture, ScreenFit::fill, PictureKind::photo, given.focus);
+    if (fill.kind == ScreenPlan::Kind::scaled &&
+        (fill.scaled_width > screen_width || fill.scaled_height > screen_height)) {
+        lines.push_back("With --fill and this focus, titlekit fix fits it so: " + fill.report);
+    }
+    const std::string unused = unused_focus_line(given.focus, ScreenFit::fill, &fill);
+    if (!unused.empty()) lines.push_back(unused);
+    return lines;
+}
+
 // What fix makes of a picture by default (fitted to the screen first, as fix does): the mode it
 // would use and why, and how many pixels keep their exact colour. Taken by value: a picture
 // moved in is not held twice once fitted. False when fix could not make a bitmap of it.
-bool report_fix_outcome(const Kit& kit, Picture picture) {
+bool report_fix_outcome(const Kit& kit, Picture picture, FixOptionsGiven& given) {
     // Chosen by the picture as drawn, as fix chooses, and so is the fit's verdict of drawn art.
     const DitherChoice choice = choose_dither(picture, DitherMode::automatic);
     std::optional<FittedPicture> fitted;
     const ScreenPlan plan =
         plan_screen_fit(picture, ScreenFit::fit,
                         taken_for_drawn_art(choice) ? PictureKind::drawn_art : PictureKind::photo);
+    const std::vector<std::string> focus_lines = fill_focus_lines(picture, given);
     if (plan.kind != ScreenPlan::Kind::as_it_is) {
         fitted = fit_to_screen(std::move(picture), plan);
         report(kit, "titlekit fix fits it to the screen: " + plan.report);
     }
+    for (const std::string& line : focus_lines) report(kit, line);
     const Picture& result = fitted ? fitted->picture : picture;
     std::string why;
     if (!TitleBitmap::fits(result.width(), result.height(), why)) {
@@ -95,7 +121,10 @@ bool report_fix_outcome(const Kit& kit, Picture picture) {
     }
     std::vector<std::uint8_t> numbers(static_cast<std::size_t>(result.pixel_count()));
     const DitherOutcome outcome =
-        dither_picture(result, DitherSettings{choice.mode}, numbers.data());
+        dither_picture(result,
+                       DitherSettings{DitherMode::automatic, default_diffusion_strength,
+                                      best_kernel_path(), choice},
+                       numbers.data());
     const std::uint64_t pixels = numbers.size();
     if (outcome.exact_pixels == pixels) {
         // Nothing changes: nothing to choose.
@@ -106,11 +135,11 @@ bool report_fix_outcome(const Kit& kit, Picture picture) {
     report(kit, "titlekit fix makes a bitmap it takes: " + std::to_string(outcome.exact_pixels) +
                     " of its " + std::to_string(pixels) + " pixels keep their exact colour.");
     // "used diffusion because ..." as the choice fix would make.
-    report(kit, "By default it would use" + describe_dither_choice(choice).substr(4) + ".");
+    report(kit, "By default it would use" + describe_dither_choice(outcome.choice).substr(4) + ".");
     return true;
 }
 
-int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
+int check_bitmap(const Kit& kit, const std::string& name, ByteString file, FixOptionsGiven& given) {
     const ImportVerdict verdict = check_as_the_import_does(name, file);
     const PaletteMatch& match = verdict.match;
     // A refusal gave the file up: it is read again for the report.
@@ -148,7 +177,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
                 report(kit, "titlekit fix cannot make one it takes either: it is " + why + ".");
                 return kit_failure;
             }
-            report_fix_outcome(kit, *decoded);
+            report_fix_outcome(kit, *decoded, given);
             report_size_note(kit, decoded->width(), decoded->height());
         }
         return kit_failure;
@@ -198,15 +227,17 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file) {
                     std::to_string(pixels) + " pixels show in another colour.");
     // The import's own lines, ending with the fix: both programs tell the same story.
     report_advice(kit, verdict.advice);
-    report_fix_outcome(kit, picture);
+    report_fix_outcome(kit, picture, given);
     return kit_failure;
 }
 
 // A picture of another format: what it is and what was read, and what fix makes of it. The
 // import takes only BMP bitmaps, so this is never the file it takes as it is.
-int check_picture(const Kit& kit, const std::string& name, ByteString file, bool upright) {
+int check_picture(const Kit& kit, const std::string& name, ByteString file, int frame, bool upright,
+                  FixOptionsGiven& given) {
     const PictureFormat format = sniff_picture_format(file);
     DecodeOptions options;
+    options.frame = frame;
     options.upright = upright;
     // Read as fix reads it by default: reduced where the fit to the screen allows.
     if (const Read<PictureFacts> header = describe_picture(file, options)) {
@@ -225,7 +256,7 @@ int check_picture(const Kit& kit, const std::string& name, ByteString file, bool
     report(kit, "titleimport does not take it: it reads BMP bitmaps, and this is a " +
                     std::string(picture_format_name(format)) + ".");
     // What fix does with it by default: fitted to the screen unless it is 320 x 200.
-    report_fix_outcome(kit, std::move(picture));
+    report_fix_outcome(kit, std::move(picture), given);
     return kit_failure;
 }
 
@@ -331,10 +362,21 @@ int check_archive(const Kit& kit, const std::string& name, const ByteString& fil
     return kit_failure;
 }
 
-// The report of a file of any kind.
-int check_file(const Kit& kit, const std::string& file_name, bool upright) {
+// The report of a file of any kind; `frame`, an animation's (0 is the first).
+int check_file(const Kit& kit, const std::string& file_name, int frame, bool upright,
+               FixOptionsGiven& given) {
     ByteString file;
     if (!load_input(kit, file_name, file)) return kit_failure;
+    if (frame > 0) {
+        // Only an animation has a frame past the first; the reader says which have none.
+        DecodeOptions options;
+        options.frame = frame;
+        if (const Read<PictureFacts> facts = describe_picture(file, options); !facts) {
+            report(kit, file_name + ": " + describe(facts.refusal()) + ".");
+            return kit_failure;
+        }
+        return check_picture(kit, file_name, std::move(file), frame, upright, given);
+    }
     // A damaged ZORIDAZ.CMP is still the game's archive: named so, it is checked as one.
     std::string lower_name = file_name;
     for (char& c : lower_name) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -347,16 +389,21 @@ int check_file(const Kit& kit, const std::string& file_name, bool upright) {
     }
     const PictureFormat format = sniff_picture_format(file);
     if (format != PictureFormat::bmp && format != PictureFormat::other) {
-        return check_picture(kit, file_name, std::move(file), upright);
+        return check_picture(kit, file_name, std::move(file), 0, upright, given);
     }
-    return check_bitmap(kit, file_name, std::move(file));
+    return check_bitmap(kit, file_name, std::move(file), given);
 }
 
 }  // namespace
 
 int run_check(const Kit& kit, const std::string& file_name, const Adjustments& adjustments,
-              bool upright) {
-    const int status = check_file(kit, file_name, upright);
+              int frame, const ScreenFocus& focus, bool upright) {
+    FixOptionsGiven given{focus};
+    const int status = check_file(kit, file_name, frame, upright, given);
+    if (!focus.centred() && !given.focus_told) {
+        report(kit, "Focus: not used (" + describe_focus(focus) +
+                        "): check reports the file as it is; fix and preview use it under --fill.");
+    }
     if (!adjustments.identity()) {
         report(kit, "Adjustments: none applied (" + describe_adjustments(adjustments) +
                         "): check reports the file as it is; fix and preview apply them.");

@@ -45,7 +45,7 @@ constexpr std::string_view main_help =
     "success, 1 on failure, 2 when the command line is not understood.\n";
 
 constexpr std::string_view check_help =
-    "Usage: titlekit check [--as-stored] [FILE]\n"
+    "Usage: titlekit check [--frame N] [--as-stored] [FILE]\n"
     "Says what FILE (default TITLESCR.BMP) is, whether titleimport takes it and\n"
     "whether the game shows it as painted. A file that starts with \"SLIB\" is read\n"
     "as the game's archive: its entries are listed and every length is checked.\n"
@@ -54,6 +54,10 @@ constexpr std::string_view check_help =
     "  --brightness N, --contrast N, --saturation N, --gamma G\n"
     "              taken as fix takes them, and not applied: check reports the\n"
     "              file as it is, and says so\n"
+    "  --focus X,Y\n"
+    "              said as fix --fill would use it: the part of the picture it\n"
+    "              keeps (see 'titlekit fix --help')\n"
+    "  --frame N   read frame N of an animated GIF or WebP (default 1, the first)\n"
     "  --as-stored take a photo as stored, not turned upright as its camera\n"
     "              recorded (see 'titlekit fix --help')\n"
     "  -h, --help  show this help\n"
@@ -65,8 +69,8 @@ constexpr std::string_view check_help =
 constexpr std::string_view fix_help =
     "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n"
     "                    [--brightness N] [--contrast N] [--saturation N] [--gamma G]\n"
-    "                    [--fit | --fill | --stretch | --keep-size] [--as-stored]\n"
-    "                    INPUT [OUTPUT]\n"
+    "                    [--fit | --fill [--focus X,Y] | --stretch | --keep-size]\n"
+    "                    [--frame N] [--as-stored] INPUT [OUTPUT]\n"
     "       titlekit fix --in-place [OPTIONS] FILE\n"
     "Reads the picture INPUT (BMP, PNG, JPEG, WebP, GIF, PCX or IFF) and writes\n"
     "OUTPUT (default TITLESCR.BMP) as the bitmap titleimport takes: 4 bits per\n"
@@ -79,8 +83,12 @@ constexpr std::string_view fix_help =
     "             linear light; best for photos and smooth ramps\n"
     "  pattern    ordered dithering: a flat colour becomes a small repeating pattern,\n"
     "             the look of DOS-era art\n"
-    "  auto       (the default) none for a picture of EGA colours or for drawn art\n"
-    "             (at most 256 colours, mostly in flat areas); diffusion otherwise\n"
+    "  search     searched for against a model of the eye on the game's screen:\n"
+    "             error diffusion first, then each pixel tries every colour and\n"
+    "             a swap with its neighbours; flat areas become calm patterns\n"
+    "  auto       (the default) a picture of EGA colours exactly; otherwise none,\n"
+    "             pattern or search, whichever the model of the eye finds nearest,\n"
+    "             keeping none for drawn art that it finds nearly as near\n"
     "A width that is not a multiple of 8 is padded on the right with colour 0.\n"
     "INPUT is never changed.\n"
     "\n"
@@ -96,9 +104,9 @@ constexpr std::string_view fix_help =
     "  --in-place      replace FILE itself with the fixed picture, whole or not at all\n"
     "  --keep-numbers  keep the colour numbers of a picture with a palette as they\n"
     "                  are, for pictures painted by number (numbers up to 15)\n"
-    "  --dither MODE   auto, none, diffusion or pattern (see above)\n"
-    "  --strength N    how much of each pixel's error diffusion carries on, 0 to 100\n"
-    "                  percent (default 80; 0 is none)\n"
+    "  --dither MODE   auto, none, diffusion, pattern or search (see above)\n"
+    "  --strength N    how much of each pixel's error diffusion or search spreads\n"
+    "                  over its neighbours, 0 to 100 percent (default 80; 0 is none)\n"
     "  --brightness N  -100 to 100 (default 0): N percent of white added or taken\n"
     "  --contrast N    -100 to 100 (default 0): -100 is flat grey, 100 splits at the\n"
     "                  middle\n"
@@ -110,8 +118,13 @@ constexpr std::string_view fix_help =
     "  --fit           scale to fit the screen, its shape kept, with black bars\n"
     "                  (the default)\n"
     "  --fill          scale to cover the screen, its shape kept, the middle kept\n"
+    "  --focus X,Y     under --fill, keep the part nearest the point X % across and\n"
+    "                  Y % down the picture, 0 to 100 with at most one decimal\n"
+    "                  (default 50,50, the middle)\n"
     "  --stretch       scale to 320 x 200 whatever its shape\n"
     "  --keep-size     keep the picture's own size\n"
+    "  --frame N       take frame N of an animated GIF or WebP, as viewers show it\n"
+    "                  (default 1, the first)\n"
     "  --as-stored     take a photo as stored, not turned upright as its camera\n"
     "                  recorded\n"
     "  -h, --help      show this help\n"
@@ -139,8 +152,9 @@ constexpr std::string_view export_help =
 constexpr std::string_view preview_help =
     "Usage: titlekit preview [--force] [--pixel WxH] [--dither MODE] [--strength N]\n"
     "                        [--brightness N] [--contrast N] [--saturation N]\n"
-    "                        [--gamma G] [--keep-numbers] [--fit | --fill |\n"
-    "                        --stretch | --keep-size] [--as-stored] [FILE [OUTPUT]]\n"
+    "                        [--gamma G] [--keep-numbers] [--fit | --fill\n"
+    "                        [--focus X,Y] | --stretch | --keep-size]\n"
+    "                        [--frame N] [--as-stored] [FILE [OUTPUT]]\n"
     "Writes OUTPUT (default TITLESCR.PNG), a PNG of FILE (default TITLESCR.BMP) as\n"
     "the game shows it on its 4:3 screen: each pixel a block 5 wide and 6 tall, so\n"
     "the 320 x 200 title becomes 1600 x 1200.\n"
@@ -155,9 +169,11 @@ constexpr std::string_view preview_help =
     "  --pixel WxH   each pixel a block W wide and H tall, 1 to 16 each (default\n"
     "                5x6; 1x1 for the bare pixels)\n"
     "  --dither, --strength, --brightness, --contrast, --saturation, --gamma,\n"
-    "  --keep-numbers, --fit, --fill, --stretch, --keep-size, --as-stored\n"
+    "  --keep-numbers, --fit, --fill, --focus, --stretch, --keep-size\n"
     "                as for fix (a bitmap titleimport takes and the archive are\n"
     "                shown as the game shows them, without adjustments)\n"
+    "  --frame N, --as-stored\n"
+    "                as for fix\n"
     "  -h, --help    show this help\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
@@ -175,14 +191,17 @@ struct CommandEntry {
     bool takes_dither;  // --dither, --strength
     bool takes_pixel;
     bool takes_adjustments;  // --brightness, --contrast, --saturation, --gamma
+    bool takes_focus;
+    bool takes_frame;
     bool takes_as_stored;
 };
 
 constexpr CommandEntry commands[] = {
-    {"check", check_help, 1, 0, false, false, false, false, false, false, true, true},
-    {"fix", fix_help, 2, 1, true, true, true, true, true, false, true, true},
-    {"export", export_help, 2, 0, true, false, false, false, false, false, false, false},
-    {"preview", preview_help, 2, 0, true, true, true, false, true, true, true, true},
+    {"check", check_help, 1, 0, false, false, false, false, false, false, true, true, true, true},
+    {"fix", fix_help, 2, 1, true, true, true, true, true, false, true, true, true, true},
+    {"export", export_help, 2, 0, true, false, false, false, false, false, false, false, false,
+     false},
+    {"preview", preview_help, 2, 0, true, true, true, false, true, true, true, true, true, true},
 };
 
 int usage_error(const Kit& kit, std::string_view problem, std::string_view help_command) {
@@ -192,9 +211,10 @@ int usage_error(const Kit& kit, std::string_view problem, std::string_view help_
     return kit_usage_error;
 }
 
-// A whole number from `lowest` to `highest`, all of `text`.
-std::optional<int> whole_number(std::string_view text, int lowest, int highest) {
-    if (text.empty() || text.size() > 3) return std::nullopt;
+// A whole number from `lowest` to `highest`, all of `text`, of at most `digits` digits.
+std::optional<int> whole_number(std::string_view text, int lowest, int highest,
+                                std::size_t digits = 3) {
+    if (text.empty() || text.size() > digits) return std::nullopt;
     int value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -235,6 +255,20 @@ std::optional<int> gamma_hundredths(std::string_view text) {
     return value;
 }
 
+// A percent of the picture from 0 to 100 with at most one decimal ("30", "30.5"), in tenths.
+std::optional<int> percent_tenths(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view decimal =
+        point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    if (whole.empty() && decimal.empty()) return std::nullopt;
+    if (point != std::string_view::npos && decimal.size() != 1) return std::nullopt;
+    const std::optional<int> units = whole.empty() ? 0 : whole_number(whole, 0, 100);
+    const std::optional<int> tenth = decimal.empty() ? 0 : whole_number(decimal, 0, 9);
+    if (!units || !tenth || *units * 10 + *tenth > ScreenFocus::most) return std::nullopt;
+    return *units * 10 + *tenth;
+}
+
 int run_command(const Kit& kit, const CommandEntry& command,
                 const std::vector<std::string>& words) {
     std::vector<std::string> files;
@@ -252,7 +286,9 @@ int run_command(const Kit& kit, const CommandEntry& command,
     DitherMode dither = DitherMode::automatic;
     int strength = default_diffusion_strength;
     int pixel_width = 5, pixel_height = 6;
+    int frame = 1;
     Adjustments adjustments;
+    ScreenFocus focus;
     constexpr std::pair<std::string_view, int Adjustments::*> percent_options[] = {
         {"--brightness", &Adjustments::brightness},
         {"--contrast", &Adjustments::contrast},
@@ -283,7 +319,8 @@ int run_command(const Kit& kit, const CommandEntry& command,
             const std::optional<DitherMode> mode = parse_dither_mode(value);
             if (!has_value || !mode) {
                 return usage_error(kit,
-                                   name + ": --dither takes auto, none, diffusion or pattern" +
+                                   name +
+                                       ": --dither takes auto, none, diffusion, pattern or search" +
                                        (has_value ? ", not '" + value + "'" : ""),
                                    name);
             }
@@ -323,6 +360,21 @@ int run_command(const Kit& kit, const CommandEntry& command,
                                    name);
             }
             adjustments.gamma_hundredths = *hundredths;
+        } else if (!options_ended && command.takes_focus && takes_value("--focus")) {
+            const std::size_t comma = value.find(',');
+            const std::optional<int> across =
+                comma == std::string::npos ? std::nullopt : percent_tenths(value.substr(0, comma));
+            const std::optional<int> down =
+                comma == std::string::npos ? std::nullopt : percent_tenths(value.substr(comma + 1));
+            if (!has_value || !across || !down) {
+                return usage_error(kit,
+                                   name +
+                                       ": --focus takes X,Y, each a percent of the picture from 0 "
+                                       "to 100 with at most one decimal (50,50 is the middle)" +
+                                       (has_value ? ", not '" + value + "'" : ""),
+                                   name);
+            }
+            focus = {*across, *down};
         } else if (!options_ended && command.takes_pixel && takes_value("--pixel")) {
             const std::size_t by = value.find('x');
             const std::optional<int> w =
@@ -339,6 +391,15 @@ int run_command(const Kit& kit, const CommandEntry& command,
             }
             pixel_width = *w;
             pixel_height = *h;
+        } else if (!options_ended && command.takes_frame && takes_value("--frame")) {
+            const std::optional<int> number = whole_number(value, 1, 99999, 5);
+            if (!has_value || !number) {
+                return usage_error(kit,
+                                   name + ": --frame takes a frame's number, 1 for the first" +
+                                       (has_value ? ", not '" + value + "'" : ""),
+                                   name);
+            }
+            frame = *number;
         } else if (options_ended || word.size() < 2 || word[0] != '-') {
             files.push_back(word);
         } else if (word == "--") {
@@ -412,16 +473,19 @@ int run_command(const Kit& kit, const CommandEntry& command,
     };
     if (command.name == "check") {
         const std::string name = file(0, default_bitmap);
-        return ambiguous ? kit_failure : run_check(kit, name, adjustments, upright);
+        return ambiguous ? kit_failure
+                         : run_check(kit, name, adjustments, frame - 1, focus, upright);
     }
     if (command.name == "fix") {
         FixRequest fix;
         fix.input = files[0];
         fix.keep_numbers = keep_numbers;
         fix.screen_fit = screen_fit;
+        fix.focus = focus;
         fix.dither = dither;
         fix.strength = strength;
         fix.adjustments = adjustments;
+        fix.frame = frame - 1;
         fix.upright = upright;
         if (in_place) {
             fix.output = files[0];
@@ -443,9 +507,11 @@ int run_command(const Kit& kit, const CommandEntry& command,
         preview.fix.force = force;
         preview.fix.keep_numbers = keep_numbers;
         preview.fix.screen_fit = screen_fit;
+        preview.fix.focus = focus;
         preview.fix.dither = dither;
         preview.fix.strength = strength;
         preview.fix.adjustments = adjustments;
+        preview.fix.frame = frame - 1;
         preview.fix.upright = upright;
         preview.output = output;
         preview.force = force;

@@ -17,9 +17,11 @@ namespace titleimport {
 // its exit status.
 
 // Adjustments given to check are not applied (it reports the file as it is); it says so.
-// `upright`: a photo turned upright as its camera recorded (false: --as-stored).
+// `frame`: which frame of an animation (0 is the first). A focus given to it is reported as fix
+// --fill would use it. `upright`: a photo turned upright as its camera recorded (false:
+// --as-stored).
 int run_check(const Kit& kit, const std::string& file, const Adjustments& adjustments = {},
-              bool upright = true);
+              int frame = 0, const ScreenFocus& focus = {}, bool upright = true);
 
 struct FixRequest {
     std::string input;
@@ -28,8 +30,10 @@ struct FixRequest {
     bool keep_numbers = false;              // an indexed picture keeps its colour numbers
     bool in_place = false;                  // OUTPUT is INPUT, replaced whole by the fixed picture
     ScreenFit screen_fit = ScreenFit::fit;  // how a picture of another size meets the screen
+    ScreenFocus focus;                      // under fill, the part of the picture kept
     DitherMode dither = DitherMode::automatic;
     int strength = default_diffusion_strength;  // diffusion's, in percent
+    int frame = 0;                              // which frame of an animation (0 is the first)
     // The colour kernels' code path; every path gives the same bytes (tests run each).
     KernelPath path = best_kernel_path();
     // Applied to the colours before they are chosen (not with keep_numbers).

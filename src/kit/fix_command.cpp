@@ -84,6 +84,10 @@ void title_as_the_import_reads(const FixRequest& request, const ByteString& file
                        "): the palette's colours are the EGA colours, taken as they are."
                  : "Adjusted the colours: " + describe_adjustments(request.adjustments) + ".");
     }
+    if (!request.focus.centred()) {
+        title.lines.push_back("Focus: not used (" + describe_focus(request.focus) +
+                              "): the bitmap keeps its own size, as titleimport reads it.");
+    }
     title.lines.push_back(
         match.matched          ? "Colours: the palette's EGA colours, as titleimport matches them."
         : request.keep_numbers ? "Colours: kept the colour numbers as they are."
@@ -102,6 +106,8 @@ std::string describe_outcome(const DitherOutcome& outcome, std::uint64_t pixels)
             return words + " were dithered by error diffusion";
         case DitherMode::pattern:
             return words + " were dithered with a pattern";
+        case DitherMode::search:
+            return words + " were dithered by the search against the eye model";
         case DitherMode::automatic:
         case DitherMode::none:
             break;
@@ -117,10 +123,13 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     // A BMP, and anything that is no other picture, goes to the BMP decoder, which reads rows
     // from the file as they are asked for and names what else a file is; any other format is
     // decoded whole.
+    // A frame past the first is asked of the reader, which says which formats have none.
     const PictureFormat kind = sniff_picture_format(file);
-    const bool through_bmp = kind == PictureFormat::bmp || kind == PictureFormat::other ||
-                             kind == PictureFormat::archive;
+    const bool through_bmp = (kind == PictureFormat::bmp || kind == PictureFormat::other ||
+                              kind == PictureFormat::archive) &&
+                             request.frame == 0;
     DecodeOptions options;
+    options.frame = request.frame;
     options.upright = request.upright;
     // A photo the fit reduces much is decoded at a reduced scale; numbers kept are never scaled.
     if (!through_bmp && !request.keep_numbers) {
@@ -190,15 +199,19 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
     // A picture of the game's size, or one kept at its own, is fixed as it is read; any other is
     // fitted to the screen first.
     std::string fit_line;
+    std::optional<ScreenPlan> plan;
     if (to_fit) {
-        ScreenPlan plan = plan_screen_fit(
+        plan = plan_screen_fit(
             picture, request.screen_fit,
-            taken_for_drawn_art(as_drawn) ? PictureKind::drawn_art : PictureKind::photo);
-        plan.bars_in_number_zero = request.keep_numbers;
-        FittedPicture fitted = fit_to_screen(std::move(picture), plan);
+            taken_for_drawn_art(as_drawn) ? PictureKind::drawn_art : PictureKind::photo,
+            request.focus);
+        plan->bars_in_number_zero = request.keep_numbers;
+        FittedPicture fitted = fit_to_screen(std::move(picture), *plan);
         picture = std::move(fitted.picture);
         fit_line = std::move(fitted.report);
     }
+    const std::string focus_line =
+        unused_focus_line(request.focus, request.screen_fit, plan ? &*plan : nullptr);
     const std::int64_t width = picture.width(), height = picture.height();
     std::string why;
     if (!TitleBitmap::fits(width, height, why)) {
@@ -229,8 +242,10 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
         title.lines.push_back("It was read despite a fault: " + describe_warning(warning) + ".");
     }
     if (!fit_line.empty()) title.lines.push_back(fit_line);
+    if (!focus_line.empty()) title.lines.push_back(focus_line);
     if (!request.keep_numbers) {
-        const DitherSettings settings{choice.mode, request.strength, request.path};
+        // auto looks at the picture fitted to the screen, knowing what it was as drawn.
+        const DitherSettings settings{request.dither, request.strength, request.path, choice};
         if (adjuster) {
             title.lines.push_back(
                 "Adjusted the colours: " + describe_adjustments(request.adjustments) + ".");
@@ -242,7 +257,7 @@ bool make_fixed_title(const Kit& kit, const FixRequest& request, FixedTitle& tit
                                                    title.bitmap->set_row(y, numbers);
                                                })
                               : dither_picture(rows, settings, title.numbers.data());
-        title.lines.push_back("Dithering: " + describe_dither_choice(choice) + ".");
+        title.lines.push_back("Dithering: " + describe_dither_choice(outcome.choice) + ".");
         title.lines.push_back("Colours: " +
                               describe_outcome(outcome, static_cast<std::uint64_t>(width) *
                                                             static_cast<std::uint64_t>(height)) +

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "util/number_text.h"
+
 namespace titleimport {
 
 namespace {
@@ -131,19 +133,55 @@ std::string pcx_words(const PictureFacts& facts, const PcxFacts& pcx) {
     return text;
 }
 
+// How an ILBM's planes make colours: "4 planes (16 colours)", "6 planes (HAM6, hold-and-modify
+// colour)".
+std::string lbm_planes_words(const LbmFacts& lbm) {
+    std::string text = number(lbm.planes) + (lbm.planes == 1 ? " plane (" : " planes (");
+    switch (lbm.colours) {
+        case LbmColours::numbers:
+            return text + number(std::int64_t{1} << lbm.planes) + " colours)";
+        case LbmColours::extra_half_brite:
+            text += "Extra Half-Brite, 64 colours";
+            if (lbm.mode_guessed) text += ", known by its 32-colour map: no CAMG chunk";
+            return text + ")";
+        case LbmColours::hold_and_modify:
+            text += lbm.planes == 6 || lbm.planes == 8 ? "HAM" + number(lbm.planes) : "HAM";
+            text += ", hold-and-modify colour";
+            if (lbm.mode_guessed) text += ", known by its 16-colour map: no CAMG chunk";
+            return text + ")";
+        case LbmColours::true_colour:
+            return text + "24-bit colour)";
+        case LbmColours::true_colour_alpha:
+            return text + "24-bit colour and alpha, over black)";
+        case LbmColours::direct_colour:
+            return text + "direct colour of " + number(lbm.direct_bits[0]) + "-" +
+                   number(lbm.direct_bits[1]) + "-" + number(lbm.direct_bits[2]) + " bits)";
+    }
+    return text + ")";
+}
+
 std::string lbm_words(const PictureFacts& facts, const LbmFacts& lbm) {
     std::string text = lbm.chunky ? "a PBM of " : "an ILBM of ";
     text += size_words(facts) + ", ";
     if (lbm.chunky) {
         text += "8 bits a pixel";
     } else {
-        text += number(lbm.planes) + (lbm.planes == 1 ? " plane (" : " planes (") +
-                number(std::int64_t{1} << lbm.planes) + " colours)";
+        text += lbm_planes_words(lbm);
         if (lbm.mask) text += " and a mask";
     }
     text += lbm.byte_run_1 ? ", ByteRun1" : ", uncompressed";
-    if (!lbm.colour_map) text += ", no colour map (read as greys)";
+    const bool numbered = lbm.chunky || lbm.colours == LbmColours::numbers ||
+                          lbm.colours == LbmColours::extra_half_brite ||
+                          lbm.colours == LbmColours::hold_and_modify;
+    if (numbered && !lbm.colour_map) text += ", no colour map (read as greys)";
     return text;
+}
+
+// Which frame of an animation was read: "the first of 3 frames", "frame 2 of 3".
+std::string frame_words(const PictureFacts& facts) {
+    if (facts.frames <= 1) return "";
+    if (facts.frame == 0) return ", the first of " + number(facts.frames) + " frames";
+    return ", frame " + number(facts.frame + 1) + " of " + number(facts.frames);
 }
 
 }  // namespace
@@ -228,16 +266,6 @@ std::string format_words(const PictureFacts& facts) {
         facts.layout);
 }
 
-// "the first of 12 frames"
-std::string frame_words(const PictureFacts& facts) {
-    if (facts.frames <= 1) return "";
-    static constexpr std::string_view ordinals[] = {"first", "second", "third", "fourth", "fifth"};
-    const std::string which = facts.frame >= 0 && facts.frame < 5
-                                  ? std::string(ordinals[facts.frame])
-                                  : "frame " + number(facts.frame + 1);
-    return ", the " + which + " of " + number(facts.frames) + " frames";
-}
-
 }  // namespace
 
 std::string describe_picture(const PictureFacts& facts) {
@@ -283,6 +311,29 @@ std::string describe_warning(const PictureWarning& warning) {
             break;
     }
     return "an unknown fault";
+}
+
+std::string describe_focus(const ScreenFocus& focus) {
+    return tenths(focus.across) + " % across, " + tenths(focus.down) + " % down";
+}
+
+std::string unused_focus_line(const ScreenFocus& focus, ScreenFit mode, const ScreenPlan* plan) {
+    if (focus.centred()) return "";
+    const std::string unused = "Focus: not used (" + describe_focus(focus) + "): ";
+    if (mode != ScreenFit::fill) return unused + "it chooses the part kept under --fill.";
+    if (plan == nullptr || plan->kind != ScreenPlan::Kind::scaled ||
+        (plan->scaled_width == screen_width && plan->scaled_height == screen_height)) {
+        return unused + "the whole picture fills the screen.";
+    }
+    // Fill cuts one side only; the other is kept whole whatever the focus says of it.
+    if (plan->scaled_width > screen_width) {
+        if (focus.down == ScreenFocus::centre) return "";
+        return "Focus: " + tenths(focus.down) +
+               " % down not used: the picture's whole height fills the screen.";
+    }
+    if (focus.across == ScreenFocus::centre) return "";
+    return "Focus: " + tenths(focus.across) +
+           " % across not used: the picture's whole width fills the screen.";
 }
 
 }  // namespace titleimport

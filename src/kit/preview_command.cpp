@@ -5,6 +5,7 @@
 #include "formats/title_format.h"
 #include "kit/commands.h"
 #include "kit/kit_files.h"
+#include "kit/picture_words.h"
 #include "kit/title_png.h"
 #include "picture/import_reading.h"
 
@@ -27,7 +28,8 @@ bool read_preview_title(const Kit& kit, const FixRequest& request, PreviewTitle&
     const std::string& input = request.input;
     ByteString file;
     if (!load_input(kit, input, file, true)) return false;
-    if (is_archive(input, file)) {
+    // A frame past the first is an animation's: what fix makes of it.
+    if (request.frame == 0 && is_archive(input, file)) {
         IlbmPicture archive_title;
         std::string read_line;
         if (!read_archive_title(kit, input, file, archive_title, read_line)) return false;
@@ -41,8 +43,12 @@ bool read_preview_title(const Kit& kit, const FixRequest& request, PreviewTitle&
                                   describe_adjustments(request.adjustments) +
                                   "): the archive's title is shown as the game shows it.");
         }
+        if (!request.focus.centred()) {
+            title.lines.push_back("Focus: not used (" + describe_focus(request.focus) +
+                                  "): the archive's title is shown as the game shows it.");
+        }
     } else if (const ImportReading reading = read_as_the_import_does(input, file);
-               reading.verdict.taken) {
+               request.frame == 0 && reading.verdict.taken) {
         // What the import puts into the archive: its numbers after its palette match.
         file.release();
         const Picture& picture = reading.picture;
@@ -62,6 +68,10 @@ bool read_preview_title(const Kit& kit, const FixRequest& request, PreviewTitle&
         if (!request.adjustments.identity()) {
             title.lines.push_back("Adjustments: none applied (" +
                                   describe_adjustments(request.adjustments) +
+                                  "): titleimport takes this bitmap as it is.");
+        }
+        if (!request.focus.centred()) {
+            title.lines.push_back("Focus: not used (" + describe_focus(request.focus) +
                                   "): titleimport takes this bitmap as it is.");
         }
     } else {

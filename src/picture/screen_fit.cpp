@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "colour/linear_light.h"
+#include "util/number_text.h"
 
 namespace titleimport {
 
@@ -483,12 +484,25 @@ std::pair<std::int64_t, std::int64_t> whole_pixel_factors(std::int64_t width, st
     return {best_across, best_down};
 }
 
+std::int64_t fill_cut(std::int64_t scaled, std::int64_t kept, int focus) {
+    const std::int64_t most = scaled - kept;
+    if (most <= 0) return 0;
+    // The cut that centres the focus is focus / 1000 scaled - kept / 2; twice that, less the
+    // half that rounds it to the nearest with halves down, in thousandths: bounded by the sides'
+    // 65535 x 240 and the focus's 1000, well inside 64 bits.
+    const std::int64_t twice =
+        2 * std::clamp<std::int64_t>(focus, 0, ScreenFocus::most) * scaled - 1000 * kept - 1000;
+    if (twice <= 0) return 0;
+    return std::min(most, (twice + 1999) / 2000);
+}
+
 namespace {
 
 // The plan for a picture of w x h; `picture`, when there is one, tells an exact enlargement.
 ScreenPlan plan_for(std::int64_t w, std::int64_t h, ScreenFit mode, PictureKind kind,
-                    const Picture* picture) {
+                    ScreenFocus focus, const Picture* picture) {
     ScreenPlan plan;
+    plan.focus = focus;
     plan.width = w;
     plan.height = h;
     const std::string size = size_words(w, h);
@@ -502,7 +516,7 @@ ScreenPlan plan_for(std::int64_t w, std::int64_t h, ScreenFit mode, PictureKind 
         return plan;
     }
     const std::int64_t k = w / screen_width;
-    if (picture != nullptr && k >= 2 && w == k * screen_width && h == k * screen_height &&
+    if (k >= 2 && w == k * screen_width && h == k * screen_height && picture != nullptr &&
         is_block_enlargement(*picture, k)) {
         plan.kind = ScreenPlan::Kind::whole_blocks;
         plan.block = k;
@@ -570,21 +584,34 @@ ScreenPlan plan_for(std::int64_t w, std::int64_t h, ScreenFit mode, PictureKind 
                                     : "with black bars on the left and right.";
             }
             break;
-        case ScreenFit::fill:
+        case ScreenFit::fill: {
             plan.scaled_width = wide ? columns_for_200_rows : screen_width;
             plan.scaled_height = wide ? screen_height : rows_for_320_columns;
-            // The middle; an odd cut takes its extra row from the bottom, column from the right.
-            plan.left = -((plan.scaled_width - screen_width) / 2);
-            plan.top = -((plan.scaled_height - screen_height) / 2);
+            const std::int64_t cut_left = fill_cut(plan.scaled_width, screen_width, focus.across);
+            const std::int64_t cut_top = fill_cut(plan.scaled_height, screen_height, focus.down);
+            plan.left = -cut_left;
+            plan.top = -cut_top;
             plan.report = seen + size_words(plan.scaled_width, plan.scaled_height) +
                           " as the game's 4:3 screen shows it, ";
             if (plan.scaled_width == screen_width && plan.scaled_height == screen_height) {
                 plan.report += "filling the screen.";
-            } else {
+            } else if (wide ? focus.across == ScreenFocus::centre
+                            : focus.down == ScreenFocus::centre) {
                 plan.report +=
                     wide ? "and kept the middle 320 columns." : "and kept the middle 200 rows.";
+            } else if (wide) {
+                plan.report +=
+                    "and kept the 320 columns nearest the focus at " + tenths(focus.across) +
+                    " % across: " + std::to_string(cut_left) + " cut on the left, " +
+                    std::to_string(plan.scaled_width - screen_width - cut_left) + " on the right.";
+            } else {
+                plan.report += "and kept the 200 rows nearest the focus at " + tenths(focus.down) +
+                               " % down: " + std::to_string(cut_top) + " cut at the top, " +
+                               std::to_string(plan.scaled_height - screen_height - cut_top) +
+                               " at the bottom.";
             }
             break;
+        }
         case ScreenFit::stretch:
         case ScreenFit::keep_size:
             plan.scaled_width = screen_width;
@@ -603,11 +630,13 @@ constexpr double reduced_decode_margin = 2;
 
 }  // namespace
 
-ScreenPlan plan_screen_fit(std::int64_t width, std::int64_t height, ScreenFit mode) {
-    return plan_for(width, height, mode, PictureKind::photo, nullptr);
+ScreenPlan plan_screen_fit(std::int64_t width, std::int64_t height, ScreenFit mode,
+                           ScreenFocus focus) {
+    return plan_for(width, height, mode, PictureKind::photo, focus, nullptr);
 }
 
-ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind kind) {
+ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind kind,
+                           ScreenFocus focus) {
     const PictureFacts& facts = picture.facts;
     // A picture a decoder reduced for the screen is planned at the size it is seen at, so it
     // takes the same shape to the pixel as it would from a full decode. (The decoder reduces only
@@ -616,9 +645,9 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind k
     if (facts.decoded_scale > 1 && picture.width() == facts.decoded_width() &&
         picture.height() == facts.decoded_height() &&
         (picture.width() != screen_width || picture.height() != screen_height)) {
-        return plan_for(facts.seen_width(), facts.seen_height(), mode, kind, nullptr);
+        return plan_for(facts.seen_width(), facts.seen_height(), mode, kind, focus, nullptr);
     }
-    return plan_for(picture.width(), picture.height(), mode, kind, &picture);
+    return plan_for(picture.width(), picture.height(), mode, kind, focus, &picture);
 }
 
 void allow_reduced_decode(DecodeOptions& options, const PictureFacts& header, ScreenFit mode) {
@@ -626,7 +655,7 @@ void allow_reduced_decode(DecodeOptions& options, const PictureFacts& header, Sc
     // A picture that may be an exact enlargement is decoded whole: its blocks decide.
     const std::int64_t k = w / screen_width;
     if (k >= 2 && w == k * screen_width && h == k * screen_height) return;
-    const ScreenPlan plan = plan_for(w, h, mode, PictureKind::photo, nullptr);
+    const ScreenPlan plan = plan_for(w, h, mode, PictureKind::photo, {}, nullptr);
     // Only a reduction: whole pixels and a kept size take every pixel.
     if (plan.kind != ScreenPlan::Kind::scaled || plan.scaled_width >= w) return;
     options.least_width = static_cast<std::int64_t>(

@@ -102,7 +102,7 @@ Read<Done> read_container(const ByteString& file, const DecodeOptions& options,
         return Refusal{RefusalCode::cut_short, {"WebP", "before its first frame"}};
     }
     if (options.frame < 0 || options.frame >= container.frames) {
-        return Refusal{RefusalCode::picture_no_such_frame,
+        return Refusal{RefusalCode::frame_past_last,
                        {"WebP", std::to_string(static_cast<std::int64_t>(options.frame) + 1),
                         std::to_string(container.frames)}};
     }

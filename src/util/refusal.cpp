@@ -23,7 +23,6 @@ constexpr Words refusal_words[] = {
      "a {1} of {2} x {3} = {4} pixels, more than titlekit takes ({5})"},
     {RefusalCode::cut_short, "a {1} cut short {2}"},
     {RefusalCode::not_a_picture, "not a picture titlekit reads: it starts with {1}"},
-    {RefusalCode::picture_no_such_frame, "a {1} whose frames end before frame {2} (it holds {3})"},
 
     {RefusalCode::bmp_os2_bitmap_array, "an OS/2 bitmap array, which titlekit does not read"},
     {RefusalCode::bmp_game_archive,
@@ -165,12 +164,16 @@ constexpr Words refusal_words[] = {
     {RefusalCode::pcx_pixels_missing, "a PCX whose pixel data ends after {1} of its {2} rows"},
     {RefusalCode::lbm_form_type, "a FORM of type {1}, not an ILBM or PBM picture"},
     {RefusalCode::lbm_ham,
-     "an LBM picture in HAM (hold-and-modify) colours, which titlekit does not read"},
-    {RefusalCode::lbm_extra_half_brite,
-     "an LBM picture in Extra Half-Brite colours, which titlekit does not read"},
-    {RefusalCode::lbm_planes, "an LBM picture of {1} bit planes, where titlekit reads 1 to 8"},
+     "an LBM picture in HAM (hold-and-modify) colours of {1} bit planes, where titlekit reads HAM "
+     "of 3 to 8"},
+    {RefusalCode::lbm_planes,
+     "an LBM picture of {1} bit planes, where titlekit reads 1 to 8, 24 or 32"},
     {RefusalCode::lbm_chunky_planes,
      "a PBM picture of {1} bits a pixel, where PBM pictures have 8"},
+    {RefusalCode::lbm_direct_colour,
+     "an LBM picture of direct colour in {1}-{2}-{3} bits over {4} bit planes, where titlekit "
+     "reads 1 to 8 bits of each colour that fill the planes"},
+    {RefusalCode::frame_past_last, "no frame {2} in this {1}: it holds {3}"},
 };
 
 constexpr bool listed_in_order() {
