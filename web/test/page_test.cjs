@@ -141,13 +141,13 @@ function makePictures(work, example) {
     // A photo the screen reduces by five: both decode it at libjpeg's 1/2 scale.
     const large = path.join(folder, 'photo-large.jpg');
     execFileSync('convert', [path.join(folder, 'photo.bmp'), '-resize', '400%', '-quality', '90', large]);
-    pictures.push({ name: 'photo-large.jpg', file: large, expect: 'ready' });
+    pictures.push({ name: 'photo-large.jpg', file: large, expect: 'ready', largerThanTheScreen: true });
     // A phone's portrait, stored on its side: both turn it upright as its EXIF says.
     if (commandExists('exiftool')) {
       const portrait = path.join(folder, 'portrait.jpg');
       fs.copyFileSync(path.join(folder, 'photo.jpg'), portrait);
       execFileSync('exiftool', ['-q', '-overwrite_original', '-n', '-Orientation=6', portrait]);
-      pictures.push({ name: 'portrait.jpg', file: portrait, expect: 'ready' });
+      pictures.push({ name: 'portrait.jpg', file: portrait, expect: 'ready', largerThanTheScreen: true });
     }
     // AVIF, lossy even at its best here, so the command line gets the pixels the browser decodes
     // (worked out in the page before the table runs) as a bitmap.
@@ -494,7 +494,10 @@ async function table(page, pictures, work, check) {
           return;
         }
         await sameDownloads(page, expected);
-        if (expected.preview) await samePixels(page, expected.preview, work);
+        // At its own size a title larger than the screen is drawn scaled (the 12 MP test looks
+        // at that); its files are compared all the same.
+        const drawnScaled = picture.largerThanTheScreen && choice.size === 'keep';
+        if (expected.preview && !drawnScaled) await samePixels(page, expected.preview, work);
       });
     }
   }
