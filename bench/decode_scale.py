@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """How far a photo may be decoded at a reduced scale before fix's title changes: the quality
-bench's three scores (bench/quality.py) of fix's result when the decoder may reduce the picture
-to MARGIN times the size the fit scales it to, against the same scores from a full decode.
+bench's five scores (bench/quality.py: dE00 after blurs of 2 and 8 pixels, the mean colour's
+dE00, butteraugli at 1:1 and on the 5 x 6 screen) of fix's result when the decoder may reduce the
+picture to MARGIN times the size the fit scales it to, against the same scores from a full
+decode.
 
 For each large picture on this machine (photos and artwork from Debian packages, as JPEG at
 their own size: quality 90, 4:2:0, as cameras write them; WebP as it is) and each margin, the
@@ -68,9 +70,7 @@ def run(driver, path, margin, shape, folder):
 
 
 def scores(reference, result, folder):
-    return (quality.blurred_difference(reference, result),
-            quality.butteraugli(reference, result, folder),
-            quality.butteraugli(quality.screen(reference), quality.screen(result), folder))
+    return quality.scores(reference, result, folder)[:5]
 
 
 def main():
@@ -81,13 +81,16 @@ def main():
     parser.add_argument("--margins", default="1,1.5,2,3,4")
     parser.add_argument("--each", action="store_true")
     parser.add_argument("--set", choices=["large", "quality"], default="large",
-                        help="large: the pictures above; quality: bench/quality.py's photos "
-                        "(its ramps are drawn at 320 x 200 and never reduced)")
+                        help="large: the pictures above; quality: bench/quality.py's pictures, "
+                        "tuning and held-out sets, at their own size (its ramps are drawn at "
+                        "320 x 200 and never reduced)")
     options = parser.parse_args()
     margins = [0.0] + [float(m) for m in options.margins.split(",")]
     rows = {m: {"scales": [], "auto": [], "none": [], "changed": [], "modes": 0} for m in margins}
     with tempfile.TemporaryDirectory() as folder:
-        patterns = SOURCES if options.set == "large" else quality.PHOTO_GLOBS
+        patterns = SOURCES if options.set == "large" else [
+            path for sets in quality.PICTURES.values() for path in sets[0] + sets[1]
+            if not path.startswith("ramp-")]
         for name, path in pictures(folder, patterns):
             full = None
             for margin in margins:
@@ -111,9 +114,9 @@ def main():
     count = len(rows[0.0]["scales"])
     print(f"\n{count} pictures, --{options.shape}; scores against the picture fitted from a full "
           "decode (lower is better), change against the full decode")
-    print("| margin | scales (1/1 1/2 1/4 1/8) | auto: dE00, butteraugli, screen | change "
-          "| none: dE00, butteraugli, screen | change | none's pixels changed | auto's mode "
-          "changed |")
+    names = "dE00 s2, dE00 s8, mean colour, butteraugli, screen"
+    print(f"| margin | scales (1/1 1/2 1/4 1/8) | auto: {names} | change "
+          f"| none: {names} | change | none's pixels changed | auto's mode changed |")
     print("|---|---|---|---|---|---|---|---|")
     for margin in margins:
         row = rows[margin]

@@ -97,6 +97,6 @@ int main(int argc, char** argv) {
         std::cerr << "cannot write the PPMs\n";
         return 1;
     }
-    std::cout << scale << " " << (choice.mode == DitherMode::none ? "none" : "diffusion") << "\n";
+    std::cout << scale << " " << dither_mode_name(choice.mode) << "\n";
     return 0;
 }

@@ -291,6 +291,26 @@ TEST(WebpRefusals, CheckOfAWebpAdvisesTheFixThatMakesItsTitle) {
         text(fixed.output).rfind("Read saved.webp: a WebP of 64 x 40, lossy, with alpha.\n", 0),
         0u);
     EXPECT_EQ(folder.get("TITLESCR.BMP").size(), 32118u);
+    // An animation: the first frame, or the one --frame asks for.
+    std::vector<testing::WebpFrame> frames(3, frame);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        frames[i].rgba = testing::webp_test_pixels(frame.width, frame.height, false,
+                                                   static_cast<std::uint32_t>(10 + i));
+    }
+    folder.put("moving.webp", testing::write_animated_webp(64, 40, frames));
+    EXPECT_EQ(text(run({"check", "moving.webp"}).output)
+                  .rfind("moving.webp: a WebP of 64 x 40, lossy, with alpha, animated, the first "
+                         "of 3 frames.\n",
+                         0),
+              0u);
+    const testing::RunResult third = run({"fix", "--frame", "3", "moving.webp", "THIRD.BMP"});
+    ASSERT_EQ(third.exit_status, 0) << text(third.errors);
+    EXPECT_NE(text(third.output).find("animated, frame 3 of 3."), std::string::npos);
+    EXPECT_NE(folder.get("THIRD.BMP"), folder.get("TITLESCR.BMP"));
+    const testing::RunResult fourth = run({"fix", "--frame", "4", "moving.webp", "FOURTH.BMP"});
+    EXPECT_EQ(fourth.exit_status, 1);
+    EXPECT_NE(text(fourth.errors).find("no frame 4 in this WebP: it holds 3"), std::string::npos)
+        << text(fourth.errors);
     // A damaged one: refused, nothing written.
     const Bytes saved = folder.get("saved.webp");
     folder.put("damaged.webp", Bytes(saved.begin(), saved.begin() + 60));
