@@ -16,7 +16,8 @@ time, and for every other command the median over the rounds of its time / ours 
 than ours). Back to back, and cold (an idle pause before every run). Then one run of each under
 GNU time for its peak resident memory, against the file's size.
 
-The commands: libjpeg's djpeg at full scale and at the scale fix chose (`-scale 1/N`, read from
+The commands: `titlekit fix --dither diffusion` (the dithering apart from auto's search), libjpeg's
+djpeg at full scale and at the scale fix chose (`-scale 1/N`, read from
 fix's report); libpng's row decode (bench/decode_floor --alone: the rows one at a time into one
 row, what any decoder that hands rows on must do); Pillow's draft path (open, draft to the fitted
 size, resize, quantize to the EGA colours with Floyd-Steinberg); ImageMagick with
@@ -132,7 +133,10 @@ def commands(args, picture, folder):
     ours = [os.path.abspath(args.titlekit), "fix", "--force", picture, "OURS.BMP"]
     report = subprocess.run(ours, cwd=folder, capture_output=True, text=True, check=True).stdout
     scale = re.search(r"decoded at 1/(\d) scale", report)
-    listed = [("titlekit fix", ours)]
+    # The same with the dithering the default used before it chose by looking: the decode and
+    # the fit's share, apart from the search's.
+    listed = [("titlekit fix", ours),
+              ("titlekit fix --dither diffusion", ours[:2] + ["--dither", "diffusion"] + ours[2:])]
     if kind == "JPEG":
         listed.append(("libjpeg, full scale", ["djpeg", "-outfile", os.devnull, picture]))
         if scale:
