@@ -12,6 +12,7 @@
 
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
+#include "kit/report_words.h"
 
 using namespace titleimport;
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
                           }};
     std::vector<std::uint8_t> numbers(colours.size());
     const DitherOutcome outcome = dither_picture(rows, *mode, settings, numbers.data());
-    std::cerr << describe_dither_choice(outcome.choice) << "\n";
+    std::cerr << "used " << describe_dither_choice(outcome.choice) << "\n";
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const Rgb colour = ega_colours[numbers[i]];
         bytes[3 * i] = colour.red, bytes[3 * i + 1] = colour.green, bytes[3 * i + 2] = colour.blue;

@@ -7,6 +7,7 @@
 
 #include "colour/colour_rule.h"
 #include "colour_test_support.h"
+#include "kit/report_words.h"
 #include "picture/picture.h"
 #include "support/picture_rows.h"
 
@@ -52,23 +53,23 @@ TEST(AutomaticDither, ChoosesByThePicturesColoursAndSaysWhy) {
     });
     Case cases[] = {
         {"all EGA", all_ega, DitherMode::none, DitherChoice::Reason::all_ega_colours,
-         "used none because every colour of the picture is an EGA colour (within 8 on each of "
+         "none because every colour of the picture is an EGA colour (within 8 on each of "
          "red, green and blue): it is taken exactly; choose another with --dither "
          "diffusion|pattern"},
         {"one colour", picture_of_colours(1), DitherMode::none, DitherChoice::Reason::few_colours,
-         "used none because the picture has 1 colour, at most 256, 100% of its pixels in flat "
+         "none because the picture has 1 colour, at most 256, 100% of its pixels in flat "
          "areas (drawn art: its flat areas stay flat); choose another with --dither "
          "diffusion|pattern"},
         // 4 x 4 blocks: of the 63 x 63 pixels with both neighbours, 9 in 16 of each row's and
         // 3 in 4 of the rows equal both (the others start a block): 2304 / 3969.
         {"256 colours in blocks", picture_of_colours(256, true), DitherMode::none,
          DitherChoice::Reason::few_colours,
-         "used none because the picture has 256 colours, at most 256, 58% of its pixels in flat "
+         "none because the picture has 256 colours, at most 256, 58% of its pixels in flat "
          "areas (drawn art: its flat areas stay flat); choose another with --dither "
          "diffusion|pattern"},
         {"256 colours, none flat", picture_of_colours(256), DitherMode::diffusion,
          DitherChoice::Reason::few_colours_not_flat,
-         "used diffusion because the picture has 256 colours but only 0% of its pixels in flat "
+         "diffusion because the picture has 256 colours but only 0% of its pixels in flat "
          "areas (a ramp or a photo, not drawn art); choose another with --dither none|pattern"},
         // A ramp down the picture: every row one colour, each row another; 200 colours.
         {"a ramp of few colours",
@@ -76,7 +77,7 @@ TEST(AutomaticDither, ChoosesByThePicturesColoursAndSaysWhy) {
              320, 200,
              [](std::int64_t, std::int64_t y) { return 0x402000u + std::uint32_t(y) * 0x010000u; }),
          DitherMode::diffusion, DitherChoice::Reason::few_colours_not_flat,
-         "used diffusion because the picture has 200 colours but only 0% of its pixels in flat "
+         "diffusion because the picture has 200 colours but only 0% of its pixels in flat "
          "areas (a ramp or a photo, not drawn art); choose another with --dither none|pattern"},
         // At the threshold: of the 4 pixels with both neighbours, 2 equal both; and below it.
         {"half flat",
@@ -84,7 +85,7 @@ TEST(AutomaticDither, ChoosesByThePicturesColoursAndSaysWhy) {
                         "AAB"
                         "ABB"),
          DitherMode::none, DitherChoice::Reason::few_colours,
-         "used none because the picture has 2 colours, at most 256, 50% of its pixels in flat "
+         "none because the picture has 2 colours, at most 256, 50% of its pixels in flat "
          "areas (drawn art: its flat areas stay flat); choose another with --dither "
          "diffusion|pattern"},
         {"a quarter flat",
@@ -92,15 +93,15 @@ TEST(AutomaticDither, ChoosesByThePicturesColoursAndSaysWhy) {
                         "AAB"
                         "ABC"),
          DitherMode::diffusion, DitherChoice::Reason::few_colours_not_flat,
-         "used diffusion because the picture has 3 colours but only 25% of its pixels in flat "
+         "diffusion because the picture has 3 colours but only 25% of its pixels in flat "
          "areas (a ramp or a photo, not drawn art); choose another with --dither none|pattern"},
         {"257 colours", picture_of_colours(257), DitherMode::diffusion,
          DitherChoice::Reason::many_colours,
-         "used diffusion because the picture has more than 256 colours (a photo); choose "
+         "diffusion because the picture has more than 256 colours (a photo); choose "
          "another with --dither none|pattern"},
         {"noise", true_colour_picture(90, 90, [&](auto, auto) { return noise.next(); }),
          DitherMode::diffusion, DitherChoice::Reason::many_colours,
-         "used diffusion because the picture has more than 256 colours (a photo); choose "
+         "diffusion because the picture has more than 256 colours (a photo); choose "
          "another with --dither none|pattern"},
     };
     for (const Case& c : cases) {
@@ -117,7 +118,7 @@ TEST(AutomaticDither, AnAskedModeIsUsedAsAsked) {
         const DitherChoice choice = choose_dither(rows_of(picture), mode);
         EXPECT_EQ(choice.mode, mode);
         EXPECT_EQ(describe_dither_choice(choice),
-                  "used " + std::string(dither_mode_name(mode)) +
+                  std::string(dither_mode_name(mode)) +
                       " as asked; choose another with "
                       "--dither " +
                       (mode == DitherMode::none        ? "diffusion|pattern"

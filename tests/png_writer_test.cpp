@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/refusal_words.h"
 #include "picture/png_decoder.h"
 #include "support/picture_oracle.h"
 #include "support/picture_rows.h"

@@ -12,6 +12,7 @@
 
 #include "colour/ega_colours.h"
 #include "colour/linear_light.h"
+#include "kit/report_words.h"
 #include "support/scratch.h"
 #include "support/system.h"
 
@@ -182,7 +183,7 @@ TEST(ScreenFit, BarsBordersAndWordsForEveryShapeAndMode) {
         SCOPED_TRACE(static_cast<int>(mode));
         const ScreenPlan plan = plan_screen_fit(flat(320, 200, 0xFFFFFF), mode);
         EXPECT_EQ(plan.kind, Kind::as_it_is);
-        EXPECT_EQ(plan.report, "Took 320 x 200 as it is: the game's own size.");
+        EXPECT_EQ(describe_screen_plan(plan), "Took 320 x 200 as it is: the game's own size.");
     }
     EXPECT_EQ(plan_screen_fit(Picture{}, fit).kind, Kind::as_it_is);
     const std::uint32_t white = 0xFFFFFF;
@@ -192,9 +193,9 @@ TEST(ScreenFit, BarsBordersAndWordsForEveryShapeAndMode) {
         const Picture picture = flat(c.width, c.height, white);
         const ScreenPlan plan = plan_screen_fit(picture, c.mode);
         EXPECT_EQ(plan.kind, c.kind);
-        EXPECT_EQ(plan.report, c.report);
+        EXPECT_EQ(describe_screen_plan(plan), c.report);
         const FittedPicture fitted = fit_to_screen(picture, plan);
-        EXPECT_EQ(fitted.report, c.report);
+        EXPECT_EQ(describe_screen_plan(fitted.plan), c.report);
         EXPECT_EQ(fitted.picture.facts.warnings, test_warnings);
         if (c.kind == Kind::as_it_is) {
             EXPECT_EQ(fitted.picture.width(), c.width);
@@ -292,9 +293,10 @@ TEST(ScreenFit, AnEnlargementOfATitleComesBackExactly) {
             const FittedPicture fitted = fit_to_screen(big, mode);
             const std::string size = std::to_string(320 * k) + " x " + std::to_string(200 * k);
             const std::string block = std::to_string(k) + " x " + std::to_string(k);
-            EXPECT_EQ(fitted.report, "Reduced " + size + " to 320 x 200 by whole " + block +
-                                         " blocks: it is a 320 x 200 picture enlarged, each "
-                                         "block one colour.");
+            EXPECT_EQ(describe_screen_plan(fitted.plan),
+                      "Reduced " + size + " to 320 x 200 by whole " + block +
+                          " blocks: it is a 320 x 200 picture enlarged, each "
+                          "block one colour.");
             ASSERT_TRUE(fitted.picture.indexed());
             EXPECT_EQ(fitted.picture.width(), 320);
             EXPECT_EQ(fitted.picture.height(), 200);
@@ -322,7 +324,7 @@ TEST(ScreenFit, ANearEnlargementIsScaledAsDrawn) {
         EXPECT_FALSE(is_block_enlargement(big, 2));
         const FittedPicture fitted = fit_to_screen(big, ScreenFit::fit);
         // Taken as drawn with square pixels: 640 x 400 is 16:10, so bars.
-        EXPECT_EQ(fitted.report,
+        EXPECT_EQ(describe_screen_plan(fitted.plan),
                   "Scaled 640 x 400 to 320 x 167 as the game's 4:3 screen shows it, with black "
                   "bars above and below.");
         EXPECT_FALSE(fitted.picture.indexed());
@@ -331,7 +333,7 @@ TEST(ScreenFit, ANearEnlargementIsScaledAsDrawn) {
     std::mt19937 random(3);
     const Picture wallpaper =
         true_colour(1920, 1200, [&](std::int64_t, std::int64_t) { return random() & 0xFFFFFF; });
-    EXPECT_EQ(plan_screen_fit(wallpaper, ScreenFit::fit).report,
+    EXPECT_EQ(describe_screen_plan(plan_screen_fit(wallpaper, ScreenFit::fit)),
               "Scaled 1920 x 1200 to 320 x 167 as the game's 4:3 screen shows it, with black "
               "bars above and below.");
 }

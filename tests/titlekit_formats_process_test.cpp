@@ -2,6 +2,7 @@
 // title bitmap, and check names the format and what it read.
 #include <gtest/gtest.h>
 
+#include "kit/refusal_words.h"
 #include "picture/jpeg_decoder.h"
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"

@@ -978,11 +978,11 @@ INSTANTIATE_TEST_SUITE_P(
             "fix fits to the screen; with --keep-size it keeps its size (padding the width to a "
             "multiple of 8).\n"},
         CheckCase{"NotABitmap", [] { return testing::bytes_of("II*\0 and more"); }, 1,
+                  // Not the error screen's words for the bits it reads, nor a fix that refuses.
                   "FILE: a TIFF image, not a BMP bitmap.\n"
-                  "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
-                  "  FILE is not a Windows bitmap: it does not begin with \"BM\".\n"
-                  "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
-                  "(keep the old one under another name) and run titleimport again.\n"},
+                  "titleimport does not take it: it reads BMP bitmaps, and this is not one.\n"
+                  "titlekit fix does not read it either: it reads PNG, JPEG, GIF, PCX, LBM (IFF "
+                  "ILBM and PBM) and BMP pictures.\n"},
         CheckCase{"ABrokenGif", [] { return testing::bytes_of("GIF89a and more"); }, 1,
                   "FILE: a GIF with a block that starts with 0x72 at byte 13, which GIFs do not "
                   "have.\n"},

@@ -34,20 +34,6 @@ class ColourCounter {
     int count_ = 0;
 };
 
-std::string_view others_than(DitherMode mode) {
-    switch (mode) {
-        case DitherMode::none:
-            return "diffusion|pattern";
-        case DitherMode::diffusion:
-            return "none|pattern";
-        case DitherMode::pattern:
-            return "none|diffusion";
-        case DitherMode::automatic:
-            break;
-    }
-    return "none|diffusion|pattern";
-}
-
 }  // namespace
 
 std::string_view dither_mode_name(DitherMode mode) {
@@ -119,39 +105,6 @@ DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
         choice.reason = DitherChoice::Reason::many_colours;
     }
     return choice;
-}
-
-std::string describe_dither_choice(const DitherChoice& choice) {
-    std::string words = "used ";
-    words += dither_mode_name(choice.mode);
-    switch (choice.reason) {
-        case DitherChoice::Reason::asked:
-            words += " as asked";
-            break;
-        case DitherChoice::Reason::all_ega_colours:
-            words +=
-                " because every colour of the picture is an EGA colour (within 8 on each of red, "
-                "green and blue): it is taken exactly";
-            break;
-        case DitherChoice::Reason::few_colours:
-            words += " because the picture has " + std::to_string(choice.distinct_colours) +
-                     (choice.distinct_colours == 1 ? " colour" : " colours") + ", at most 256, " +
-                     std::to_string(choice.flat_percent) +
-                     "% of its pixels in flat areas (drawn art: its flat areas stay flat)";
-            break;
-        case DitherChoice::Reason::few_colours_not_flat:
-            words += " because the picture has " + std::to_string(choice.distinct_colours) +
-                     (choice.distinct_colours == 1 ? " colour" : " colours") + " but only " +
-                     std::to_string(choice.flat_percent) +
-                     "% of its pixels in flat areas (a ramp or a photo, not drawn art)";
-            break;
-        case DitherChoice::Reason::many_colours:
-            words += " because the picture has more than 256 colours (a photo)";
-            break;
-    }
-    words += "; choose another with --dither ";
-    words += others_than(choice.mode);
-    return words;
 }
 
 DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,

@@ -66,10 +66,6 @@ inline constexpr int drawn_art_flat_percent = 50;
 // flat areas gets `none` (its flat areas stay flat), and anything else gets `diffusion`.
 DitherChoice choose_dither(const ColourRows& picture, DitherMode asked);
 
-// The report's words for a choice: "used diffusion because the picture has more than 256
-// colours (a photo); choose another with --dither none|pattern".
-std::string describe_dither_choice(const DitherChoice& choice);
-
 struct DitherSettings {
     DitherMode mode = DitherMode::automatic;
     int strength = default_diffusion_strength;

@@ -3,12 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/title_bitmap_name.h"
 #include "driver/work_area.h"
 
 namespace titleimport {
-
-// The name every run reads.
-inline constexpr std::string_view title_bitmap_name = "TITLESCR.BMP";
 
 // One whole import: TITLESCR.BMP in, ZORIDAZ.CMP out. It does not return: every way through it
 // ends the run (RunEnded) with status 0 when the archive was written, 1 otherwise.

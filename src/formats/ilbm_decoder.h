@@ -77,8 +77,4 @@ Read<Done> read_ilbm_body(const ByteString& file, const IlbmChunks& chunks, Ilbm
 Read<IlbmPicture> decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
                               std::uint64_t largest_pixel_count);
 
-// The picture in a few words: "320 x 200, 4 planes, uncompressed, plane rows of 40 bytes, the
-// game's FORM length".
-std::string describe_ilbm_picture(const IlbmPicture& picture);
-
 }  // namespace titleimport

@@ -65,30 +65,6 @@ PictureFormat sniff_picture_format(const ByteString& file) {
     return decoder ? decoder->format : PictureFormat::other;
 }
 
-std::string_view picture_format_name(PictureFormat format) {
-    switch (format) {
-        case PictureFormat::bmp:
-            return "BMP";
-        case PictureFormat::png:
-            return "PNG";
-        case PictureFormat::jpeg:
-            return "JPEG";
-        case PictureFormat::gif:
-            return "GIF";
-        case PictureFormat::pcx:
-            return "PCX";
-        case PictureFormat::ilbm:
-            return "IFF ILBM";
-        case PictureFormat::pbm:
-            return "IFF PBM";
-        case PictureFormat::archive:
-            return "the game's archive";
-        case PictureFormat::other:
-            break;
-    }
-    return "unknown format";
-}
-
 Read<PictureFacts> describe_picture(const ByteString& file, const DecodeOptions& options) {
     const Decoder* decoder = decoder_of(file);
     if (decoder == nullptr || decoder->describe == nullptr) return no_decoder(file, decoder);

@@ -12,9 +12,6 @@ namespace titleimport {
 
 PictureFormat sniff_picture_format(const ByteString& file);
 
-// "PNG", "JPEG", "IFF PBM", "the game's archive", ...
-std::string_view picture_format_name(PictureFormat format);
-
 // The header only, by the decoder of the format its content shows: the facts, no pixel.
 Read<PictureFacts> describe_picture(const ByteString& file, const DecodeOptions& options = {});
 

@@ -13,10 +13,6 @@ namespace titleimport {
 
 namespace {
 
-std::string size_words(std::int64_t width, std::int64_t height) {
-    return std::to_string(width) + " x " + std::to_string(height);
-}
-
 // a / b to the nearest integer, halves up, for positive a and b.
 std::int64_t rounded_quotient(std::int64_t a, std::int64_t b) {
     return (2 * a + b) / (2 * b);
@@ -400,18 +396,12 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
     const std::int64_t w = picture.width();
     const std::int64_t h = picture.height();
     ScreenPlan plan;
-    plan.width = w;
-    plan.height = h;
-    const std::string size = size_words(w, h);
-    if (w == screen_width && h == screen_height) {
-        plan.report = "Took " + size + " as it is: the game's own size.";
-        return plan;
-    }
+    plan.mode = mode;
+    plan.source_width = plan.width = w;
+    plan.source_height = plan.height = h;
+    if (w == screen_width && h == screen_height) return plan;
     // Decoders refuse empty pictures; one made otherwise is left alone rather than divided by.
-    if (mode == ScreenFit::keep_size || w <= 0 || h <= 0) {
-        plan.report = "Kept " + size + " at its own size.";
-        return plan;
-    }
+    if (mode == ScreenFit::keep_size || w <= 0 || h <= 0) return plan;
     const std::int64_t k = w / screen_width;
     if (k >= 2 && w == k * screen_width && h == k * screen_height &&
         is_block_enlargement(picture, k)) {
@@ -419,8 +409,6 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
         plan.block = k;
         plan.width = screen_width;
         plan.height = screen_height;
-        plan.report = "Reduced " + size + " to 320 x 200 by whole " + size_words(k, k) +
-                      " blocks: it is a 320 x 200 picture enlarged, each block one colour.";
         return plan;
     }
     plan.kind = ScreenPlan::Kind::scaled;
@@ -428,14 +416,13 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
     plan.height = screen_height;
     // The screen is seen 4:3, 320 x 240 square pixels' worth, of which each of the game's rows
     // is 1.2. At least as wide as 4:3: the width decides.
-    const bool wide = 3 * w >= 4 * h;
+    const bool wide = plan.wide();
     // A picture's other side, in the game's pixels, to the nearest: 200 rows for the height, or
     // 320 columns for the width, in a shape of w x h square pixels.
     const std::int64_t columns_for_200_rows =
         std::max<std::int64_t>(1, rounded_quotient(240 * w, h));
     const std::int64_t rows_for_320_columns =
         std::max<std::int64_t>(1, rounded_quotient(800 * h, 3 * w));
-    const std::string seen = "Scaled " + size + " to ";
     switch (mode) {
         case ScreenFit::fit:
             plan.scaled_width = wide ? screen_width : columns_for_200_rows;
@@ -443,14 +430,6 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
             // Centred; an odd border gives its extra row to the bottom, column to the right.
             plan.left = (screen_width - plan.scaled_width) / 2;
             plan.top = (screen_height - plan.scaled_height) / 2;
-            plan.report = seen + size_words(plan.scaled_width, plan.scaled_height) +
-                          " as the game's 4:3 screen shows it, ";
-            if (plan.scaled_width == screen_width && plan.scaled_height == screen_height) {
-                plan.report += "filling the screen.";
-            } else {
-                plan.report += wide ? "with black bars above and below."
-                                    : "with black bars on the left and right.";
-            }
             break;
         case ScreenFit::fill:
             plan.scaled_width = wide ? columns_for_200_rows : screen_width;
@@ -458,21 +437,11 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
             // The middle; an odd cut takes its extra row from the bottom, column from the right.
             plan.left = -((plan.scaled_width - screen_width) / 2);
             plan.top = -((plan.scaled_height - screen_height) / 2);
-            plan.report = seen + size_words(plan.scaled_width, plan.scaled_height) +
-                          " as the game's 4:3 screen shows it, ";
-            if (plan.scaled_width == screen_width && plan.scaled_height == screen_height) {
-                plan.report += "filling the screen.";
-            } else {
-                plan.report +=
-                    wide ? "and kept the middle 320 columns." : "and kept the middle 200 rows.";
-            }
             break;
         case ScreenFit::stretch:
         case ScreenFit::keep_size:
             plan.scaled_width = screen_width;
             plan.scaled_height = screen_height;
-            plan.report =
-                "Stretched " + size + " to 320 x 200 to fill the screen, whatever its shape.";
             break;
     }
     return plan;
@@ -480,7 +449,7 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
 
 FittedPicture fit_to_screen(Picture picture, const ScreenPlan& plan) {
     FittedPicture fitted;
-    fitted.report = plan.report;
+    fitted.plan = plan;
     switch (plan.kind) {
         case ScreenPlan::Kind::as_it_is:
             fitted.picture = std::move(picture);

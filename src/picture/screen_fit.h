@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "picture/picture.h"
 
@@ -20,7 +19,8 @@ enum class ScreenFit {
 inline constexpr std::int64_t screen_width = 320;
 inline constexpr std::int64_t screen_height = 200;
 
-// What is done to a picture, worked out before any pixel is scaled, for check and for fix.
+// What is done to a picture, worked out before any pixel is scaled, for check and for fix: facts,
+// which the kit puts into words.
 struct ScreenPlan {
     enum class Kind {
         as_it_is,      // 320 x 200, or any size under keep_size
@@ -28,6 +28,10 @@ struct ScreenPlan {
         scaled         // resampled in linear light
     };
     Kind kind = Kind::as_it_is;
+    ScreenFit mode = ScreenFit::fit;  // as asked
+    // The picture's own size, as read.
+    std::int64_t source_width = 0;
+    std::int64_t source_height = 0;
     std::int64_t block = 1;  // whole_blocks: the side of a block
     // scaled: the picture scaled to scaled_width x scaled_height, its top left corner put at
     // (left, top) of the width x height result: negative where fill cuts it, the rest black.
@@ -35,11 +39,18 @@ struct ScreenPlan {
     std::int64_t scaled_height = 0;
     std::int64_t left = 0;
     std::int64_t top = 0;
+    // The result's size.
     std::int64_t width = 0;
     std::int64_t height = 0;
-    // "Scaled 3840 x 2160 to 320 x 150 as the game's 4:3 screen shows it, with black bars above
-    // and below."
-    std::string report;
+
+    // At least as wide as the 4:3 screen, so that the width decides.
+    bool wide() const { return 3 * source_width >= 4 * source_height; }
+    // scaled: the picture covers the whole screen, with no bars and nothing cut.
+    bool fills_screen() const {
+        return scaled_width == screen_width && scaled_height == screen_height;
+    }
+
+    bool operator==(const ScreenPlan&) const = default;
 };
 
 // The plan for `picture` under `mode`. Reads the pixels only to tell an exact enlargement from
@@ -48,7 +59,7 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode);
 
 struct FittedPicture {
     Picture picture;
-    std::string report;  // the plan's
+    ScreenPlan plan;
 };
 
 // The picture the game gets: `picture` itself when the plan keeps it (indexed if it was), a
