@@ -1,5 +1,5 @@
 // Turns a binary PPM into the EGA colours through one of the kit's dithering modes, for
-// bench/quality.py: dither_driver MODE IN.ppm OUT.ppm [STRENGTH [KERNEL [CHROMA [LIMIT]]]]
+// bench/quality.py: dither_driver MODE IN.ppm OUT.ppm [STRENGTH [KERNEL [CHROMA [LIMIT [LINEAR]]]]]
 // KERNEL: fs, sierra or jarvis. Writes the EGA colours as a PPM of the same size.
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +18,8 @@ using namespace titleimport;
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::cerr
-            << "usage: dither_driver MODE IN.ppm OUT.ppm [STRENGTH [KERNEL [CHROMA [LIMIT]]]]\n";
+        std::cerr << "usage: dither_driver MODE IN.ppm OUT.ppm [STRENGTH [KERNEL [CHROMA [LIMIT "
+                     "[LINEAR]]]]]\n";
         return 2;
     }
     const auto mode = parse_dither_mode(argv[1]);
@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     }
     if (argc > 6) settings.chroma_weight = std::strtof(argv[6], nullptr);
     if (argc > 7) settings.error_limit = std::strtof(argv[7], nullptr);
+    if (argc > 8) settings.linear_match_error = std::strtof(argv[8], nullptr);
 
     std::ifstream in(argv[2], std::ios::binary);
     std::string magic;

@@ -10,7 +10,7 @@ Lower is better. Prints a table of each tool's mean over the set, and each pictu
 --each.
 
 Usage: bench/quality.py [--driver build-bench/bench/dither_driver] [--each] [--ours-only]
-                        [--setting NAME:MODE:STRENGTH:KERNEL:CHROMA:LIMIT ...]
+                        [--setting NAME:MODE:STRENGTH:KERNEL:CHROMA:LIMIT[:LINEAR] ...]
 Needs ImageMagick, netpbm, butteraugli_main (libjxl-devtools), Pillow, NumPy and SciPy.
 """
 import argparse

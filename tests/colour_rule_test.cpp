@@ -10,8 +10,10 @@
 namespace titleimport {
 namespace {
 
+using colour_test::is_grey_number;
 using colour_test::packed;
 using colour_test::reference_distances;
+using colour_test::reference_is_neutral;
 
 // The VGA 6-bit writing of an EGA level: AA as A8, 55 as 54, FF as FC.
 std::uint8_t vga(std::uint8_t level) {
@@ -53,12 +55,10 @@ TEST(NoneRule, FarColoursGetTheNearestInTheDoubleReference) {
                                    0xF0F0F0, 0xFFF5F5, 0x2A2A2A, 0x7F0000, 0x0000FE,
                                    0xFE0000, 0x00FE00, 0x000070, 0x700000, 0xD4D4D4};
     for (const std::uint32_t colour : cases) {
-        const std::array<double, 16> distances = reference_distances(colour);
-        int reference = 0;
-        for (int k = 1; k < 16; ++k) {
-            if (distances[std::size_t(k)] < distances[std::size_t(reference)]) reference = k;
-        }
-        EXPECT_EQ(none_rule_colour(colour), reference) << std::hex << colour;
+        EXPECT_EQ(none_rule_colour(colour), colour_test::reference_none_colour(
+                                                {std::uint8_t(colour >> 16),
+                                                 std::uint8_t(colour >> 8), std::uint8_t(colour)}))
+            << std::hex << colour;
     }
     // And a grid of 2^15 colours, each checked against the reference.
     int disagreements = 0;
@@ -68,7 +68,14 @@ TEST(NoneRule, FarColoursGetTheNearestInTheDoubleReference) {
         if (exact_ega_colour(colour) >= 0) continue;
         const std::array<double, 16> distances = reference_distances(colour);
         const int got = none_rule_colour(colour);
+        const bool neutral = reference_is_neutral(colour);
+        // A colour this near the bound of the greys may fall either side in float.
+        if (neutral != reference_is_neutral(colour, 0.02 * (1 + 1e-4)) ||
+            neutral != reference_is_neutral(colour, 0.02 * (1 - 1e-4))) {
+            continue;
+        }
         for (int k = 0; k < 16; ++k) {
+            if (neutral && !is_grey_number(k)) continue;
             // The kernel's colour is never farther than another, beyond float noise, and it
             // loses an exact tie only to a higher number.
             const double margin = distances[std::size_t(got)] - distances[std::size_t(k)];
@@ -76,6 +83,44 @@ TEST(NoneRule, FarColoursGetTheNearestInTheDoubleReference) {
         }
     }
     EXPECT_EQ(disagreements, 0);
+}
+
+TEST(NoneRule, AGreyStaysGrey) {
+    // Every neutral grey, and greys tinted by less than the bound (a channel or two off by a few
+    // levels), get the nearest of black, dark grey, light grey and white; a tint past the bound
+    // is matched among all 16 as before. The greys #7F7F7F to #848484 were cyan.
+    int neutral_seen = 0, tinted_seen = 0;
+    for (int value = 0; value < 256; ++value) {
+        for (const int offset : {0, 1, -1, 2, -2, 3, -3, 5, -5, 8, -8, 12, -12}) {
+            for (int channel = 0; channel < 3; ++channel) {
+                int rgb[3] = {value, value, value};
+                rgb[channel] = std::clamp(value + offset, 0, 255);
+                if (offset % 2 != 0) rgb[(channel + 1) % 3] = std::clamp(value - offset, 0, 255);
+                const Rgb colour{std::uint8_t(rgb[0]), std::uint8_t(rgb[1]), std::uint8_t(rgb[2])};
+                if (ega_colour_of(colour) >= 0) continue;
+                const std::uint32_t packed_colour = packed(colour);
+                if (reference_is_neutral(packed_colour, 0.02 * (1 + 1e-4)) !=
+                    reference_is_neutral(packed_colour, 0.02 * (1 - 1e-4))) {
+                    continue;
+                }
+                const int got = none_rule_colour(packed_colour);
+                ASSERT_EQ(got, colour_test::reference_none_colour(colour))
+                    << std::hex << packed_colour;
+                if (reference_is_neutral(packed_colour)) {
+                    ASSERT_TRUE(is_grey_number(got)) << std::hex << packed_colour;
+                    ++neutral_seen;
+                } else {
+                    ++tinted_seen;
+                }
+            }
+        }
+    }
+    // Both sides of the bound were met.
+    EXPECT_GT(neutral_seen, 2000);
+    EXPECT_GT(tinted_seen, 500);
+    for (std::uint32_t grey = 0x7F; grey <= 0x84; ++grey) {
+        EXPECT_TRUE(is_grey_number(none_rule_colour(grey * 0x010101))) << std::hex << grey;
+    }
 }
 
 TEST(NoneRule, TiesGoToTheLowerNumber) {

@@ -54,15 +54,29 @@ inline std::array<double, 16> reference_distances(std::uint32_t colour) {
     return distances;
 }
 
+// Whether the reference's chroma (the a-b distance from the grey axis) is below `limit`.
+inline bool reference_is_neutral(std::uint32_t colour, double limit = 0.02) {
+    const OklabDouble here = oklab_double(colour);
+    return here.a * here.a + here.b * here.b < limit * limit;
+}
+
+// Black, light grey, dark grey and white.
+inline bool is_grey_number(int k) {
+    return k == 0 || k == 7 || k == 8 || k == 15;
+}
+
 // The `none` rule worked from the reference: an EGA colour within the tolerance is that colour,
-// any other the EGA colour nearest in the double-precision OKLab, ties to the lower number.
+// a colour of chroma below 0.02 the nearest grey, any other the EGA colour nearest in the
+// double-precision OKLab, ties to the lower number.
 inline int reference_none_colour(Rgb colour) {
     const int exact = ega_colour_of(colour);
     if (exact >= 0) return exact;
     const std::array<double, 16> distances = reference_distances(packed(colour));
-    int nearest = 0;
-    for (int k = 1; k < 16; ++k) {
-        if (distances[std::size_t(k)] < distances[std::size_t(nearest)]) nearest = k;
+    const bool neutral = reference_is_neutral(packed(colour));
+    int nearest = -1;
+    for (int k = 0; k < 16; ++k) {
+        if (neutral && !is_grey_number(k)) continue;
+        if (nearest < 0 || distances[std::size_t(k)] < distances[std::size_t(nearest)]) nearest = k;
     }
     return nearest;
 }

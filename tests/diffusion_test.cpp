@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "colour/colour_rule.h"
 #include "colour/dither.h"
+#include "colour/linear_light.h"
 #include "colour_test_support.h"
 #include "support/picture_rows.h"
 
@@ -87,6 +89,71 @@ TEST(Diffusion, AFlatColourKeepsItsMeanInLinearLight) {
             }
         }
     }
+}
+
+// Colours across the whole of the EGA colours' gamut: mixes in linear light of two, three and
+// four EGA colours (picked by a fixed sequence), each drawn a tenth of the way towards the mean of
+// all sixteen so that rounding to 8 bits cannot take it outside, written in sRGB; and the light
+// blues that the error cap lost.
+std::vector<std::uint32_t> gamut_colours() {
+    const EgaColourSpaces& spaces = ega_colour_spaces();
+    double centre[3] = {};
+    for (std::size_t k = 0; k < 16; ++k) {
+        centre[0] += spaces.red[k] / 16.0, centre[1] += spaces.green[k] / 16.0;
+        centre[2] += spaces.blue[k] / 16.0;
+    }
+    std::vector<std::uint32_t> colours = {0x4BB5F0, 0x86D6FF};
+    Noise noise{2024};
+    while (colours.size() < 160) {
+        const int count = 2 + int(colours.size() % 3);
+        double weights[4] = {}, total = 0, mix[3] = {};
+        std::size_t picked[4] = {};
+        for (int i = 0; i < count; ++i) {
+            picked[i] = noise.next() % 16;
+            weights[i] = 1 + noise.next() % 100;
+            total += weights[i];
+        }
+        for (int i = 0; i < count; ++i) {
+            const double w = weights[i] / total;
+            mix[0] += w * spaces.red[picked[i]], mix[1] += w * spaces.green[picked[i]];
+            mix[2] += w * spaces.blue[picked[i]];
+        }
+        std::uint32_t colour = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double inside = 0.9 * mix[c] + 0.1 * centre[c];
+            colour = colour << 8 | linear_to_srgb(float(inside));
+        }
+        if (exact_ega_colour(colour) < 0) colours.push_back(colour);
+    }
+    return colours;
+}
+
+TEST(Diffusion, AtFullStrengthAFlatColourInTheGamutKeepsItsMean) {
+    // What the palette can make, diffusion makes: within 0.01 in linear light on each channel,
+    // with the default settings at strength 100.
+    const EgaColourSpaces& spaces = ega_colour_spaces();
+    int failures = 0;
+    for (std::uint32_t colour : gamut_colours()) {
+        const Picture flat = true_colour_picture(128, 128, [&](auto, auto) { return colour; });
+        DiffusionSettings settings;
+        settings.strength = 100;
+        const std::vector<std::uint8_t> numbers = diffuse(flat, settings);
+        double sums[3] = {};
+        for (std::uint8_t n : numbers) {
+            sums[0] += spaces.red[n], sums[1] += spaces.green[n], sums[2] += spaces.blue[n];
+        }
+        const int shifts[3] = {16, 8, 0};
+        for (int channel = 0; channel < 3; ++channel) {
+            const double wanted = colour_test::linear_double(colour >> shifts[channel] & 0xFF);
+            const double got = sums[channel] / double(numbers.size());
+            if (std::abs(got - wanted) > 0.01) {
+                ++failures;
+                ADD_FAILURE() << std::hex << colour << std::dec << " channel " << channel
+                              << ": mean " << got << ", wanted " << wanted;
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST(Diffusion, OddRowsRunRightToLeft) {

@@ -88,13 +88,37 @@ TEST(AutomaticDither, ChoosesByThePicturesColoursAndSaysWhy) {
          "none because the picture has 2 colours, at most 256, 50% of its pixels in flat "
          "areas (drawn art: its flat areas stay flat); choose another with --dither "
          "diffusion|pattern"},
-        {"a quarter flat",
+        // Too few pixels for flat areas to show: a sprite, whatever its share of flat pixels.
+        {"a quarter flat, as a sprite",
          three_by_three("AAA"
                         "AAB"
                         "ABC"),
+         DitherMode::none, DitherChoice::Reason::sprite,
+         "none because the picture is a sprite, 3 colours in only 3 x 3 pixels (drawn art: "
+         "its pixels stay whole); choose another with --dither diffusion|pattern"},
+        // Past a sprite's size (161 wide) or colours (33), a quarter flat is a ramp or a photo.
+        {"none flat, wide",
+         true_colour_picture(161, 3,
+                             [](std::int64_t x, std::int64_t y) {
+                                 return 0x102030u * std::uint32_t((x + y) % 3 + 1);
+                             }),
          DitherMode::diffusion, DitherChoice::Reason::few_colours_not_flat,
-         "diffusion because the picture has 3 colours but only 25% of its pixels in flat "
+         "diffusion because the picture has 3 colours but only 0% of its pixels in flat "
          "areas (a ramp or a photo, not drawn art); choose another with --dither none|pattern"},
+        {"33 colours in a sprite's size",
+         true_colour_picture(
+             11, 3,
+             [](std::int64_t x, std::int64_t y) { return 0x203040u + std::uint32_t(x * 3 + y); }),
+         DitherMode::diffusion, DitherChoice::Reason::few_colours_not_flat,
+         "diffusion because the picture has 33 colours but only 0% of its pixels in flat "
+         "areas (a ramp or a photo, not drawn art); choose another with --dither none|pattern"},
+        {"32 colours in a sprite's size",
+         true_colour_picture(
+             8, 4,
+             [](std::int64_t x, std::int64_t y) { return 0x203040u + std::uint32_t(x * 4 + y); }),
+         DitherMode::none, DitherChoice::Reason::sprite,
+         "none because the picture is a sprite, 32 colours in only 8 x 4 pixels (drawn art: "
+         "its pixels stay whole); choose another with --dither diffusion|pattern"},
         {"257 colours", picture_of_colours(257), DitherMode::diffusion,
          DitherChoice::Reason::many_colours,
          "diffusion because the picture has more than 256 colours (a photo); choose "
@@ -142,8 +166,8 @@ TEST(AutomaticDither, IndexedPicturesAreReadThroughTheirPalette) {
     numbers_of[3] = 2;
     picture = Picture::of_numbers(shape, ByteString(std::span<const std::uint8_t>(numbers_of)));
     choice = choose_dither(rows_of(picture), DitherMode::automatic);
-    // 3 colours, 2 x 4 pixels: too few alike to be flat.
-    EXPECT_EQ(choice.reason, DitherChoice::Reason::few_colours_not_flat);
+    // 3 colours, 2 x 4 pixels: too few alike to be flat, but a sprite.
+    EXPECT_EQ(choice.reason, DitherChoice::Reason::sprite);
     EXPECT_EQ(choice.distinct_colours, 3);
 }
 
@@ -248,7 +272,7 @@ TEST(DitherPicture, GivesTheSameNumbersOnEverySystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0xB1252ED572E49C36u) << std::hex << digest;
+    EXPECT_EQ(digest, 0xF4807AAFBDABE026u) << std::hex << digest;
 }
 
 }  // namespace

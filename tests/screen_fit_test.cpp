@@ -338,6 +338,118 @@ TEST(ScreenFit, ANearEnlargementIsScaledAsDrawn) {
               "bars above and below.");
 }
 
+// Drawn art is enlarged by whole pixels: nearest neighbour, centred in black bars.
+TEST(ScreenFit, DrawnArtIsEnlargedByWholePixels) {
+    struct Case {
+        std::int64_t width, height;
+        std::int64_t across, down;  // the factors
+        const char* report;
+    };
+    const Case cases[] = {
+        // Shapes kept exactly (6 x 5 is 1.2 down for 1 across) or as nearly as whole pixels do.
+        {5, 3, 64, 53,
+         "Enlarged 5 x 3 by whole pixels, each 64 x 53 of the game's, to 320 x 159 as the game's "
+         "4:3 screen shows it, with black bars above and below: drawn art stays crisp."},
+        {14, 25, 10, 8,
+         "Enlarged 14 x 25 by whole pixels, each 10 x 8 of the game's, to 140 x 200 as the "
+         "game's 4:3 screen shows it, with black bars on the left and right: drawn art stays "
+         "crisp."},
+        {32, 32, 7, 6,
+         "Enlarged 32 x 32 by whole pixels, each 7 x 6 of the game's, to 224 x 192 as the "
+         "game's 4:3 screen shows it, with black bars around it: drawn art stays crisp."},
+        {64, 40, 5, 4, nullptr},
+        {1, 1, 240, 200, nullptr},
+        {160, 100, 2, 2, nullptr},
+        {300, 10, 1, 1,
+         "Kept 300 x 10 pixel for pixel as drawn art, with black bars around it: whole pixels "
+         "keep it crisp."},
+        {320, 100, 1, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const auto [across, down] = whole_pixel_factors(c.width, c.height);
+        EXPECT_EQ(across, c.across);
+        EXPECT_EQ(down, c.down);
+        // No pair that fits is at least as large both ways and nearer the shape.
+        for (std::int64_t a = across; a * c.width <= 320; ++a) {
+            for (std::int64_t d = down; d * c.height <= 200; ++d) {
+                if (a == across && d == down) continue;
+                EXPECT_GT(std::abs(6.0 * double(d) / double(a) - 5.0),
+                          std::abs(6.0 * double(down) / double(across) - 5.0))
+                    << a << " x " << d;
+            }
+        }
+        std::mt19937 random(unsigned(c.width * 1000 + c.height));
+        const Picture sprite = true_colour(c.width, c.height, [&](std::int64_t, std::int64_t) {
+            return std::uint32_t(random() % 7) * 0x252525u + 0x102030u;
+        });
+        const ScreenPlan plan = plan_screen_fit(sprite, ScreenFit::fit, PictureKind::drawn_art);
+        EXPECT_EQ(plan.kind, Kind::whole_pixels);
+        if (c.report) {
+            EXPECT_EQ(describe_screen_plan(plan), c.report);
+        }
+        const Picture indexed_sprite =
+            indexed(c.width, c.height, {{9, 9, 9}, {0, 0, 0}, {200, 100, 50}},
+                    [&](std::int64_t x, std::int64_t y) { return std::uint8_t((x * 3 + y) % 3); });
+        const FittedPicture fitted = fit_to_screen(sprite, plan);
+        ScreenPlan numbered_plan =
+            plan_screen_fit(indexed_sprite, ScreenFit::fit, PictureKind::drawn_art);
+        const FittedPicture numbers = fit_to_screen(indexed_sprite, numbered_plan);
+        numbered_plan.bars_in_number_zero = true;
+        const FittedPicture kept = fit_to_screen(indexed_sprite, numbered_plan);
+        ASSERT_EQ(fitted.picture.width(), 320);
+        ASSERT_EQ(fitted.picture.height(), 200);
+        ASSERT_TRUE(numbers.picture.indexed());
+        ASSERT_TRUE(kept.picture.indexed());
+        // The sources' pixels, whole.
+        std::vector<std::uint32_t> source_colours(std::size_t(c.width * c.height));
+        std::vector<std::uint8_t> source_numbers(source_colours.size());
+        for (std::int64_t y = 0; y < c.height; ++y) {
+            sprite.read_colours(y, &source_colours[std::size_t(y * c.width)]);
+            indexed_sprite.read_numbers(y, &source_numbers[std::size_t(y * c.width)]);
+        }
+        // The oracle: the source pixel under each screen pixel, black (number 1, the palette's
+        // black, or 0 when the numbers are kept) outside.
+        const std::int64_t left = (320 - c.width * across) / 2;
+        const std::int64_t top = (200 - c.height * down) / 2;
+        std::vector<std::uint32_t> colour_row(320);
+        std::vector<std::uint8_t> number_row(320), kept_row(320);
+        for (std::int64_t y = 0; y < 200; ++y) {
+            fitted.picture.read_colours(y, colour_row.data());
+            numbers.picture.read_numbers(y, number_row.data());
+            kept.picture.read_numbers(y, kept_row.data());
+            for (std::int64_t x = 0; x < 320; ++x) {
+                const std::int64_t sx = x - left < 0 ? -1 : (x - left) / across;
+                const std::int64_t sy = y - top < 0 ? -1 : (y - top) / down;
+                const bool inside = sx >= 0 && sy >= 0 && sx < c.width && sy < c.height;
+                const std::size_t at = std::size_t(sy * c.width + sx);
+                ASSERT_EQ(colour_row[std::size_t(x)], inside ? source_colours[at] : 0u)
+                    << x << "," << y;
+                ASSERT_EQ(number_row[std::size_t(x)], inside ? source_numbers[at] : 1)
+                    << x << "," << y;
+                ASSERT_EQ(kept_row[std::size_t(x)], inside ? source_numbers[at] : 0)
+                    << x << "," << y;
+            }
+        }
+    }
+    // A photo of the same size keeps the filter; drawn art larger than the screen, or under
+    // another mode than fit, is filtered too.
+    EXPECT_EQ(plan_screen_fit(flat(32, 32, 0x123456), ScreenFit::fit).kind, Kind::scaled);
+    EXPECT_EQ(
+        plan_screen_fit(flat(321, 100, 0x123456), ScreenFit::fit, PictureKind::drawn_art).kind,
+        Kind::scaled);
+    EXPECT_EQ(plan_screen_fit(flat(32, 32, 0x123456), ScreenFit::fill, PictureKind::drawn_art).kind,
+              Kind::scaled);
+    // A palette without black gives the bars the first number past its end, which shows black.
+    const Picture no_black =
+        indexed(4, 4, {{9, 9, 9}, {200, 100, 50}}, [](auto, auto) { return std::uint8_t(1); });
+    const FittedPicture past_end =
+        fit_to_screen(no_black, plan_screen_fit(no_black, ScreenFit::fit, PictureKind::drawn_art));
+    std::uint8_t corner = 0;
+    past_end.picture.read_numbers(0, &corner);
+    EXPECT_EQ(corner, 2);
+}
+
 TEST(ScreenFit, FiltersInLinearLight) {
     // A 1-pixel black and white checkerboard halved is half the light: 188 in sRGB, where
     // averaging the sRGB values would give 128.

@@ -184,8 +184,9 @@ TEST(TitlekitFormats, CheckNamesTheFormatAndWhatItRead) {
         "FILE: a PNG of 24 x 5, 4-bit palette of 16 colours.\n"
         "titleimport does not take it: it reads BMP bitmaps, and this is a "
         "PNG.\n"
-        "titlekit fix fits it to the screen: Scaled 24 x 5 to 320 x 56 as "
-        "the game's 4:3 screen shows it, with black bars above and below.\n"
+        "titlekit fix fits it to the screen: Enlarged 24 x 5 by whole pixels, each 13 x 11 of "
+        "the game's, to 312 x 55 as the game's 4:3 screen shows it, with black bars around it: "
+        "drawn art stays crisp.\n"
         "titlekit fix makes a bitmap it takes: ";
     EXPECT_EQ(text(run.output).substr(0, start.size()), start);
     // A picture of the game's size is taken as it is.

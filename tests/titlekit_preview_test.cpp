@@ -424,7 +424,8 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
             TitleOptions request{.screen_fit = option.fit,
                                  .dither = option.mode,
                                  .strength = option.strength,
-                                 .path = KernelPath::portable};
+                                 .path = KernelPath::portable,
+                                 .adjustments = {}};
             MadeTitle portable;
             CommandReport report;
             ASSERT_TRUE(
@@ -448,7 +449,7 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0xAB264376C7A9CEA1u) << std::hex << digest;
+    EXPECT_EQ(digest, 0xC38B001F2248384Cu) << std::hex << digest;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "colour/adjustments.h"
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
 #include "picture/picture_dither.h"
@@ -404,12 +405,111 @@ TEST(TitlekitProcess, FixTakesAZoomedPictureByWholeBlocks) {
     odd.width = 300;
     odd.pixels.resize(300 * 200);
     folder.put("odd.bmp", testing::make_bitmap(odd));
-    const RunResult scaled = kit(folder, {"fix", "--keep-numbers", "odd.bmp", "NO.BMP"});
+    // Filled, it is scaled, which mixes colours; fitted, it is drawn art, kept pixel for pixel
+    // inside black bars of colour 0.
+    const RunResult scaled = kit(folder, {"fix", "--keep-numbers", "--fill", "odd.bmp", "NO.BMP"});
     EXPECT_EQ(scaled.exit_status, 1);
     EXPECT_EQ(text(scaled.errors),
               "titlekit: odd.bmp: --keep-numbers keeps colour numbers, and scaling 300 x 200 to "
               "the screen mixes colours; --keep-size keeps its size; nothing was written\n");
     EXPECT_FALSE(testing::file_exists(folder.file("NO.BMP")));
+    const RunResult whole = kit(folder, {"fix", "--keep-numbers", "odd.bmp", "WHOLE.BMP"});
+    EXPECT_EQ(whole.exit_status, 0) << text(whole.errors);
+    testing::BitmapFixture barred = small;
+    for (std::size_t y = 0; y < 200; ++y) {
+        for (std::size_t x = 0; x < 320; ++x) {
+            barred.pixels[y * 320 + x] = x < 10 || x >= 310 ? 0 : odd.pixels[y * 300 + x - 10];
+        }
+    }
+    EXPECT_EQ(folder.get("WHOLE.BMP"), testing::make_bitmap(barred));
+}
+
+// A photo-like picture of the game's size, 24 bits: gradients of every channel with grain.
+testing::BmpPlan photo_plan() {
+    testing::BmpPlan plan;
+    plan.bits = 24;
+    plan.width = 320;
+    plan.height = 200;
+    std::uint32_t seed = 5;
+    for (std::uint32_t y = 0; y < 200; ++y) {
+        for (std::uint32_t x = 0; x < 320; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const std::uint32_t grain = seed >> 16 & 15;
+            plan.pixels.push_back(
+                {(x * 200 / 320 + grain) & 0xFF, (y + grain) & 0xFF, ((x + y) / 3 + grain) & 0xFF});
+        }
+    }
+    return plan;
+}
+
+TEST(TitlekitProcess, AdjustmentsComeBeforeTheColoursAreChosen) {
+    Folder folder;
+    testing::BmpPlan plan = photo_plan();
+    folder.put("photo.bmp", testing::make_bmp(plan));
+    const Adjustments adjustments{12, -30, 40, 180};
+    const ColourAdjuster adjuster(adjustments);
+    for (auto& pixel : plan.pixels) {
+        const std::uint32_t adjusted = adjuster.adjust(pixel[0] << 16 | pixel[1] << 8 | pixel[2]);
+        pixel = {adjusted >> 16, adjusted >> 8 & 0xFF, adjusted & 0xFF};
+    }
+    folder.put("adjusted.bmp", testing::make_bmp(plan));
+    const std::vector<std::string> options = {"--brightness", "12",  "--contrast", "-30",
+                                              "--saturation", "+40", "--gamma",    "1.8"};
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{}, {"--dither", "none"}, {"--dither", "pattern"}}) {
+        std::vector<std::string> words = {"fix", "--force"};
+        words.insert(words.end(), mode.begin(), mode.end());
+        std::vector<std::string> with = words;
+        with.insert(with.end(), options.begin(), options.end());
+        with.insert(with.end(), {"photo.bmp", "A.BMP"});
+        words.insert(words.end(), {"adjusted.bmp", "B.BMP"});
+        const RunResult adjusted = kit(folder, with);
+        ASSERT_EQ(adjusted.exit_status, 0) << text(adjusted.errors);
+        ASSERT_EQ(kit(folder, words).exit_status, 0);
+        EXPECT_EQ(folder.get("A.BMP"), folder.get("B.BMP"));
+        EXPECT_NE(text(adjusted.output)
+                      .find("\nAdjusted the colours: brightness +12, contrast -30, saturation "
+                            "+40, gamma 1.8.\n"),
+                  std::string::npos)
+            << text(adjusted.output);
+    }
+    // Given as nothing, they change no byte and no word.
+    const RunResult plain = kit(folder, {"fix", "--force", "photo.bmp", "C.BMP"});
+    const RunResult zero =
+        kit(folder, {"fix", "--force", "--brightness=0", "--contrast=-0", "--saturation", "0",
+                     "--gamma", "1.00", "photo.bmp", "C0.BMP"});
+    EXPECT_EQ(folder.get("C.BMP"), folder.get("C0.BMP"));
+    std::string renamed = text(zero.output);
+    renamed.replace(renamed.find("C0.BMP"), 6, "C.BMP");
+    EXPECT_EQ(renamed, text(plain.output));
+    // check and a bitmap titleimport takes apply none, and say so.
+    const RunResult checked = kit(folder, {"check", "--gamma", "0.5", "photo.bmp"});
+    EXPECT_NE(text(checked.output)
+                  .find("Adjustments: none applied (brightness 0, contrast 0, saturation 0, "
+                        "gamma 0.5): check reports the file as it is; fix and preview apply "
+                        "them.\n"),
+              std::string::npos);
+    const RunResult shown = kit(folder, {"preview", "--force", "--saturation", "-100", "C.BMP"});
+    EXPECT_EQ(shown.exit_status, 0);
+    EXPECT_NE(text(shown.output)
+                  .find("Adjustments: none applied (brightness 0, contrast 0, "
+                        "saturation -100, gamma 1): titleimport takes this bitmap "
+                        "as it is.\n"),
+              std::string::npos);
+    // Out of range, or with the numbers kept: the command line is not understood.
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--brightness", "101"},
+                                                  {"--contrast", "-101"},
+                                                  {"--saturation", "x"},
+                                                  {"--gamma", "0.09"},
+                                                  {"--gamma", "10.01"},
+                                                  {"--gamma", "1.234"},
+                                                  {"--gamma", "."},
+                                                  {"--keep-numbers", "--gamma", "2"}}) {
+        std::vector<std::string> words = {"fix"};
+        words.insert(words.end(), wrong.begin(), wrong.end());
+        words.push_back("photo.bmp");
+        EXPECT_EQ(kit(folder, words).exit_status, 2) << wrong[0] << " " << wrong[1];
+    }
 }
 
 TEST(TitlekitProcess, FixKeepsNumbersWhenAskedAndRefusesNumbersAbove15) {
@@ -923,9 +1023,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "name) and run titleimport again.\n"
                   // By default fix fits the picture to the screen; auto chooses by the picture
                   // as drawn (one row: no pixel has both neighbours, so it counts as flat).
-                  "titlekit fix fits it to the screen: Scaled 8 x 1 to 320 x 33 as the game's 4:3 "
-                  "screen shows it, with black bars above and below.\n"
-                  "titlekit fix makes a bitmap it takes: 54199 of its 64000 pixels keep their "
+                  // Drawn art: enlarged by whole pixels.
+                  "titlekit fix fits it to the screen: Enlarged 8 x 1 by whole pixels, each 40 x "
+                  "33 of the game's, to 320 x 33 as the game's 4:3 screen shows it, with black "
+                  "bars above and below: drawn art stays crisp.\n"
+                  "titlekit fix makes a bitmap it takes: 60040 of its 64000 pixels keep their "
                   "exact colour.\n"
                   "By default it would use none because the picture has 6 colours, at most 256, "
                   "100% of its pixels in flat areas (drawn art: its flat areas stay flat); choose "
@@ -950,14 +1052,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
                   "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
                   "name) and run titleimport again.\n"
-                  // Of its 7 pixels with both neighbours, 1 equals both: not flat enough.
-                  "titlekit fix fits it to the screen: Scaled 8 x 2 to 320 x 67 as the game's 4:3 "
-                  "screen shows it, with black bars above and below.\n"
-                  "titlekit fix makes a bitmap it takes: 45565 of its 64000 pixels keep their "
+                  // Of its 7 pixels with both neighbours, 1 equals both: not flat enough, but
+                  // a sprite.
+                  "titlekit fix fits it to the screen: Enlarged 8 x 2 by whole pixels, each 40 x "
+                  "33 of the game's, to 320 x 66 as the game's 4:3 screen shows it, with black "
+                  "bars above and below: drawn art stays crisp.\n"
+                  "titlekit fix makes a bitmap it takes: 57400 of its 64000 pixels keep their "
                   "exact colour.\n"
-                  "By default it would use diffusion because the picture has 6 colours but only "
-                  "14% of its pixels in flat areas (a ramp or a photo, not drawn art); choose "
-                  "another with --dither none|pattern.\n"},
+                  "By default it would use none because the picture is a sprite, 6 colours in "
+                  "only 8 x 2 pixels (drawn art: its pixels stay whole); choose another with "
+                  "--dither diffusion|pattern.\n"},
         CheckCase{
             "TrueColour", [] { return true_colour_bmp(21, 3); }, 1,
             "FILE: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte header, "
@@ -967,9 +1071,10 @@ INSTANTIATE_TEST_SUITE_P(
             "game needs 16 colours as 4 bits per pixel, uncompressed.\n"
             "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
             "(keep the old one under another name) and run titleimport again.\n"
-            "titlekit fix fits it to the screen: Scaled 21 x 3 to 320 x 38 as the game's 4:3 "
-            "screen shows it, with black bars above and below.\n"
-            "titlekit fix makes a bitmap it takes: 59060 of its 64000 pixels keep their exact "
+            "titlekit fix fits it to the screen: Enlarged 21 x 3 by whole pixels, each 15 x 13 of "
+            "the game's, to 315 x 39 as the game's 4:3 screen shows it, with black bars around "
+            "it: drawn art stays crisp.\n"
+            "titlekit fix makes a bitmap it takes: 61660 of its 64000 pixels keep their exact "
             "colour.\n"
             "By default it would use none because the picture has 4 colours, at most 256, 75% "
             "of its pixels in flat areas (drawn art: its flat areas stay flat); choose another "

@@ -32,6 +32,19 @@ EgaColourSpaces make_spaces() {
     return spaces;
 }
 
+// The greys in the order of their numbers, so that a tie goes to the lower number.
+constexpr int grey_numbers[] = {0, 7, 8, 15};
+
+constexpr float neutral_chroma_squared = neutral_chroma * neutral_chroma;
+
+// The `none` rule's EGA colour for a colour that is no EGA colour.
+int nearest_by_rule(const Oklab& colour, float chroma_weight) {
+    if (colour.a * colour.a + colour.b * colour.b < neutral_chroma_squared) {
+        return nearest_ega_grey(colour, chroma_weight);
+    }
+    return nearest_ega_in_oklab(colour, chroma_weight);
+}
+
 // The 256 blues of one red-green pair, packed two to a byte. Written as plain loops over arrays,
 // compiled once for every processor and once with AVX2: the same operations in the same order,
 // so the same bits.
@@ -59,6 +72,26 @@ EgaColourSpaces make_spaces() {
             best_distance[blue] = nearer ? distance : best_distance[blue];
             best[blue] = nearer ? static_cast<std::uint8_t>(k) : best[blue];
         }
+    }
+    // A colour with hardly any chroma takes the nearest of the four greys instead.
+    float grey_distance[256];
+    std::uint8_t grey[256];
+    for (int blue = 0; blue < 256; ++blue) grey_distance[blue] = 1e30f, grey[blue] = 0;
+    for (const int k : grey_numbers) {
+        const Oklab ega = spaces.oklab[static_cast<std::size_t>(k)];
+        for (int blue = 0; blue < 256; ++blue) {
+            const float dl = lightness[blue] - ega.lightness;
+            const float da = a[blue] - ega.a;
+            const float db = b[blue] - ega.b;
+            const float distance = dl * dl + (da * da + db * db) * chroma_weight;
+            const bool nearer = distance < grey_distance[blue];
+            grey_distance[blue] = nearer ? distance : grey_distance[blue];
+            grey[blue] = nearer ? static_cast<std::uint8_t>(k) : grey[blue];
+        }
+    }
+    for (int blue = 0; blue < 256; ++blue) {
+        const bool neutral = a[blue] * a[blue] + b[blue] * b[blue] < neutral_chroma_squared;
+        best[blue] = neutral ? grey[blue] : best[blue];
     }
     const unsigned red_green_mask =
         ega_near_masks.red[red_green >> 8 & 0xFF] & ega_near_masks.green[red_green & 0xFF];
@@ -187,17 +220,34 @@ int nearest_ega_in_oklab(const Oklab& colour, float chroma_weight) {
     return best;
 }
 
+int nearest_ega_grey(const Oklab& colour, float chroma_weight) {
+    const EgaColourSpaces& spaces = ega_colour_spaces();
+    int best = 0;
+    float best_distance = 1e30f;
+    for (const int k : grey_numbers) {
+        const Oklab ega = spaces.oklab[static_cast<std::size_t>(k)];
+        const float dl = colour.lightness - ega.lightness;
+        const float da = colour.a - ega.a;
+        const float db = colour.b - ega.b;
+        const float distance = dl * dl + (da * da + db * db) * chroma_weight;
+        if (distance < best_distance) best = k, best_distance = distance;
+    }
+    return best;
+}
+
 int none_rule_colour(std::uint32_t colour) {
     if (const int exact = exact_ega_colour(colour); exact >= 0) return exact;
     const float* linear = srgb_to_linear_table();
-    return nearest_ega_in_oklab(oklab_kernel::oklab_of_linear(
-        linear[colour >> 16 & 0xFF], linear[colour >> 8 & 0xFF], linear[colour & 0xFF]));
+    return nearest_by_rule(
+        oklab_kernel::oklab_of_linear(linear[colour >> 16 & 0xFF], linear[colour >> 8 & 0xFF],
+                                      linear[colour & 0xFF]),
+        1.0f);
 }
 
 int ColourRuleTable::rule_colour(std::uint32_t colour) const {
     if (const int exact = exact_ega_colour(colour); exact >= 0) return exact;
     const float* linear = srgb_to_linear_table();
-    return nearest_ega_in_oklab(
+    return nearest_by_rule(
         oklab_kernel::oklab_of_linear(linear[colour >> 16 & 0xFF], linear[colour >> 8 & 0xFF],
                                       linear[colour & 0xFF]),
         chroma_weight_);

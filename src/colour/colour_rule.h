@@ -26,8 +26,21 @@ int exact_ega_colour(std::uint32_t colour);
 // uses it so that a grey is made of greys and not of two colours whose mean is grey.
 int nearest_ega_in_oklab(const Oklab& colour, float chroma_weight = 1.0f);
 
-// The `none` rule: a colour within the tolerance of an EGA colour is that colour; any other gets
-// the EGA colour nearest in OKLab, ties going to the lower number.
+// Below this chroma in OKLab (the a-b distance from the grey axis) a colour counts as grey. It
+// is OKLab's just noticeable difference, and was measured to hold the greys people make: a grey
+// photo with grain of 2 levels a channel has 99 % of its pixels below it (0.017), 3 levels 90 %
+// (0.014); a warm or cool grey (#908880, #808890) is 0.015; pale tints that are meant (beige
+// #E0D8C8, a pale sky #D0E0F0, sepia #706050) are 0.023 to 0.032. Cyan, the EGA colour of least
+// chroma, is 0.114: without this, the greys #7F7F7F to #848484 came out cyan.
+inline constexpr float neutral_chroma = 0.02f;
+
+// The nearest of the four greys (black, dark grey, light grey, white), measured as
+// nearest_ega_in_oklab measures, ties going to the lower number.
+int nearest_ega_grey(const Oklab& colour, float chroma_weight = 1.0f);
+
+// The `none` rule: a colour within the tolerance of an EGA colour is that colour; a colour of
+// less chroma than neutral_chroma gets the nearest grey; any other gets the EGA colour nearest in
+// OKLab, ties going to the lower number.
 int none_rule_colour(std::uint32_t colour);
 
 // The `none` rule for the millions of pixels of a photo. A large picture keeps a table of every

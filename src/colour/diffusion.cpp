@@ -1,6 +1,7 @@
 #include "colour/diffusion.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "colour/linear_light.h"
 #include "colour/oklab_kernel.h"
@@ -10,6 +11,19 @@ namespace titleimport {
 namespace {
 
 constexpr std::size_t margin = 2;
+
+int nearest_in_linear_light(float red, float green, float blue) {
+    const EgaColourSpaces& spaces = ega_colour_spaces();
+    int best = 0;
+    float best_distance = 1e30f;
+    for (std::size_t k = 0; k < 16; ++k) {
+        const float dr = red - spaces.red[k], dg = green - spaces.green[k],
+                    db = blue - spaces.blue[k];
+        const float distance = dr * dr + dg * dg + db * db;
+        if (distance < best_distance) best = static_cast<int>(k), best_distance = distance;
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -131,7 +145,11 @@ std::uint64_t ErrorDiffuser::diffuse_row(const std::uint32_t* colours, std::uint
         const float green =
             linear[colour >> 8 & 0xFF] + gain_ * std::clamp(error[1], -limit, limit);
         const float blue = linear[colour & 0xFF] + gain_ * std::clamp(error[2], -limit, limit);
-        const int number = match_cell(red, green, blue);
+        const float largest_error =
+            std::max(std::max(std::abs(error[0]), std::abs(error[1])), std::abs(error[2]));
+        const int number = largest_error > settings_.linear_match_error
+                               ? nearest_in_linear_light(red, green, blue)
+                               : match_cell(red, green, blue);
         numbers[x] = static_cast<std::uint8_t>(number);
         const std::size_t k = static_cast<std::size_t>(number);
         const float left[3] = {red - spaces.red[k], green - spaces.green[k], blue - spaces.blue[k]};

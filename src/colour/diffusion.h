@@ -30,6 +30,14 @@ struct DiffusionSettings {
     // Chosen by bench/quality.py: counting colour differences less makes the dither use the
     // colours nearest in lightness, which shows as less noise.
     float chroma_weight = 0.4f;
+    // Past this much error on some channel, a pixel takes the EGA colour nearest in linear light
+    // (where the error is kept) instead of in OKLab. OKLab's choice, with chroma counted less,
+    // looks calmer but need not pay the error back: for the light blues it kept choosing colours
+    // short of blue until the error reached the limit above and was lost, though the palette
+    // mixes them. The nearest in linear light always pays back the error of a colour inside the
+    // EGA colours' gamut, so it stays below the limit and the mean is kept. 0.5 chosen by
+    // bench/quality.py: better than without it on all three measures, for photos and ramps.
+    float linear_match_error = 0.5f;
     // The colour rule's code path; every path gives the same numbers.
     KernelPath path = best_kernel_path();
 };

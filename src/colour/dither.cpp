@@ -87,6 +87,8 @@ DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
         row.swap(above);
     }
     choice.distinct_colours = counter.count();
+    choice.width = picture.width;
+    choice.height = picture.height;
     if (!counter.full()) {
         // A picture too thin to have neighbours on both sides counts as flat.
         choice.flat_percent = compared == 0 ? 100 : static_cast<int>(flat * 100 / compared);
@@ -97,6 +99,10 @@ DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
     } else if (!counter.full() && choice.flat_percent >= drawn_art_flat_percent) {
         choice.mode = DitherMode::none;
         choice.reason = DitherChoice::Reason::few_colours;
+    } else if (choice.distinct_colours <= sprite_colours && picture.width <= sprite_width &&
+               picture.height <= sprite_height) {
+        choice.mode = DitherMode::none;
+        choice.reason = DitherChoice::Reason::sprite;
     } else if (!counter.full()) {
         choice.mode = DitherMode::diffusion;
         choice.reason = DitherChoice::Reason::few_colours_not_flat;

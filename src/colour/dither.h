@@ -41,6 +41,7 @@ struct DitherChoice {
         asked,            // the mode was given
         all_ega_colours,  // every colour is within the tolerance of an EGA colour: kept exactly
         few_colours,      // at most 256 distinct colours, mostly in flat areas: drawn art
+        sprite,           // few colours in a small picture, flat or not: drawn art
         few_colours_not_flat,  // at most 256, but few flat areas: a ramp or a photo
         many_colours,          // more than 256: a photo
     };
@@ -51,6 +52,9 @@ struct DitherChoice {
     // Of the pixels with a left and an upper neighbour, the percentage equal to both (counted
     // only when the picture has at most 256 colours, else 0).
     int flat_percent = 0;
+    // The picture's size (as looked at by `automatic`).
+    std::int64_t width = 0;
+    std::int64_t height = 0;
 };
 
 // The most distinct colours a picture may have and still count as drawn art.
@@ -61,10 +65,26 @@ inline constexpr int drawn_art_colours = 256;
 // kit's example title: 72); ramps 0 to 37 (grey, sky, skin tones) and textures 2 (granite:).
 inline constexpr int drawn_art_flat_percent = 50;
 
+// A sprite is too small for flat areas to show (a 5 x 3 figure has 8 pixels with both
+// neighbours): a picture of at most sprite_colours colours that the screen can show at least 2 x 2
+// times its size is drawn art whatever its share of flat pixels. Sprites have 4 to 32 colours;
+// a smooth ramp has more, and a ramp of 32 colours or fewer already shows its steps as drawn.
+inline constexpr int sprite_colours = 32;
+inline constexpr std::int64_t sprite_width = 160;
+inline constexpr std::int64_t sprite_height = 100;
+
 // `asked` as given, or for `automatic`: a picture whose colours are all EGA colours is taken
 // exactly (by the `none` rule, which keeps them), one of at most 256 colours that is mostly
 // flat areas gets `none` (its flat areas stay flat), and anything else gets `diffusion`.
 DitherChoice choose_dither(const ColourRows& picture, DitherMode asked);
+
+// Whether `automatic`'s choice took the picture for drawn art (only EGA colours, or few colours
+// mostly in flat areas): the screen fit enlarges such a picture by whole pixels.
+inline bool taken_for_drawn_art(const DitherChoice& choice) {
+    return choice.reason == DitherChoice::Reason::all_ega_colours ||
+           choice.reason == DitherChoice::Reason::few_colours ||
+           choice.reason == DitherChoice::Reason::sprite;
+}
 
 struct DitherSettings {
     DitherMode mode = DitherMode::automatic;

@@ -187,6 +187,7 @@ CommandResult run_check(const Kit& kit, const CheckRequest& request) {
     CommandReport& report = result.report;
     report.command = KitCommand::check;
     report.input = request.file;
+    report.adjustments = request.adjustments;
     Read<ByteString> file = load_input(kit, request.file);
     if (!file) {
         report.refuse(RefusalStage::reading, file.refusal());

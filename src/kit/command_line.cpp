@@ -30,6 +30,7 @@ struct Takes {
     bool in_place = false;
     bool dither = false;  // --dither, --strength
     bool pixel = false;
+    bool adjustments = false;  // --brightness, --contrast, --saturation, --gamma
 };
 
 struct CommandEntry {
@@ -47,7 +48,7 @@ constexpr CommandEntry commands[] = {
      .help = HelpTopic::check,
      .most_files = 1,
      .fewest_files = 0,
-     .takes = {}},
+     .takes = {.adjustments = true}},
     {.command = KitCommand::fix,
      .name = "fix",
      .help = HelpTopic::fix,
@@ -57,7 +58,8 @@ constexpr CommandEntry commands[] = {
                .keep_numbers = true,
                .screen_fit = true,
                .in_place = true,
-               .dither = true}},
+               .dither = true,
+               .adjustments = true}},
     {.command = KitCommand::export_title,
      .name = "export",
      .help = HelpTopic::export_title,
@@ -69,8 +71,12 @@ constexpr CommandEntry commands[] = {
      .help = HelpTopic::preview,
      .most_files = 2,
      .fewest_files = 0,
-     .takes =
-         {.force = true, .keep_numbers = true, .screen_fit = true, .dither = true, .pixel = true}},
+     .takes = {.force = true,
+               .keep_numbers = true,
+               .screen_fit = true,
+               .dither = true,
+               .pixel = true,
+               .adjustments = true}},
 };
 
 // A command's words as the command line gives them: its files, as named, and its options, each
@@ -105,6 +111,43 @@ std::optional<int> whole_number(std::string_view text, int lowest, int highest) 
     return value;
 }
 
+// A whole number from -100 to 100, all of `text`, with or without its sign.
+std::optional<int> signed_percent(std::string_view text) {
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        const std::optional<int> size = whole_number(text.substr(1), 0, 100);
+        if (!size) return std::nullopt;
+        return text[0] == '-' ? -*size : *size;
+    }
+    return whole_number(text, 0, 100);
+}
+
+// A gamma from 0.1 to 10 with at most two decimals ("2.2", "0.45", "1"), in hundredths.
+std::optional<int> gamma_hundredths(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view decimals =
+        point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    if (whole.empty() && decimals.empty()) return std::nullopt;
+    if (point != std::string_view::npos && (decimals.empty() || decimals.size() > 2)) {
+        return std::nullopt;
+    }
+    const std::optional<int> units = whole.empty() ? 0 : whole_number(whole, 0, 10);
+    const std::optional<int> parts = decimals.empty() ? 0 : whole_number(decimals, 0, 99);
+    if (!units || !parts) return std::nullopt;
+    const int value = *units * 100 + (decimals.size() == 1 ? *parts * 10 : *parts);
+    if (value < Adjustments::lowest_gamma_hundredths ||
+        value > Adjustments::highest_gamma_hundredths) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+constexpr std::pair<std::string_view, int Adjustments::*> percent_options[] = {
+    {"--brightness", &Adjustments::brightness},
+    {"--contrast", &Adjustments::contrast},
+    {"--saturation", &Adjustments::saturation},
+};
+
 constexpr std::pair<std::string_view, ScreenFit> screen_fits[] = {
     {"--fit", ScreenFit::fit},
     {"--fill", ScreenFit::fill},
@@ -132,6 +175,12 @@ class WordParser {
         const Takes& takes = command_.takes;
         if (!options_ended_ && takes.dither && takes_value("--dither")) return take_dither();
         if (!options_ended_ && takes.dither && takes_value("--strength")) return take_strength();
+        if (!options_ended_ && takes.adjustments) {
+            for (const auto& [option, field] : percent_options) {
+                if (takes_value(option)) return take_percent(option, field);
+            }
+            if (takes_value("--gamma")) return take_gamma();
+        }
         if (!options_ended_ && takes.pixel && takes_value("--pixel")) return take_pixel();
         if (options_ended_ || word.size() < 2 || word[0] != '-') {
             parsed_.files.push_back(word);
@@ -203,6 +252,28 @@ class WordParser {
         return std::nullopt;
     }
 
+    std::optional<Parsed> take_percent(std::string_view option, int Adjustments::*field) {
+        const std::optional<int> amount = signed_percent(value_);
+        if (!has_value_ || !amount) {
+            return UsageError{name_ + ": " + std::string(option) +
+                              " takes a whole number from -100 to 100" + not_value()};
+        }
+        parsed_.title.adjustments.*field = *amount;
+        return std::nullopt;
+    }
+
+    std::optional<Parsed> take_gamma() {
+        const std::optional<int> hundredths = gamma_hundredths(value_);
+        if (!has_value_ || !hundredths) {
+            return UsageError{name_ +
+                              ": --gamma takes a number from 0.1 to 10, with at most two "
+                              "decimals" +
+                              not_value()};
+        }
+        parsed_.title.adjustments.gamma_hundredths = *hundredths;
+        return std::nullopt;
+    }
+
     std::optional<Parsed> take_pixel() {
         const std::size_t by = value_.find('x');
         const std::optional<int> w =
@@ -231,6 +302,11 @@ class WordParser {
         }
         if (parsed_.in_place && (files.size() != 1 || parsed_.force)) {
             return UsageError{name_ + ": --in-place takes one FILE, which it replaces"};
+        }
+        if (parsed_.title.keep_numbers && !parsed_.title.adjustments.identity()) {
+            return UsageError{name_ +
+                              ": --keep-numbers keeps the colour numbers, and --brightness, "
+                              "--contrast, --saturation and --gamma change colours; choose one"};
         }
         if (files.size() < command_.fewest_files) {
             return UsageError{name_ + ": which picture? Name the INPUT file"};
@@ -302,7 +378,7 @@ std::optional<CommandResult> run_parsed(const Kit& kit, KitCommand command,
         case KitCommand::check: {
             const std::string file = names.file(0, default_bitmap_name);
             if (names.ambiguous()) return std::nullopt;
-            return run_check(kit, {.file = file});
+            return run_check(kit, {.file = file, .adjustments = words.title.adjustments});
         }
         case KitCommand::fix: {
             const std::string& input = words.files[0];

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/adjustments.h"
 #include "colour/dither.h"
 #include "formats/title_archive_reader.h"
 #include "picture/import_reading.h"
@@ -133,6 +134,9 @@ struct CommandReport {
     std::string input;
     std::string output;
     bool in_place = false;
+    // The adjustments asked: applied to a picture whose colours fix chooses, and to the palette
+    // entries of a bitmap only titleimport reads; never to what the game shows as it is.
+    Adjustments adjustments;
 
     // What was read: a picture, the picture as titleimport reads it, or the game's archive.
     std::optional<PictureFacts> picture;

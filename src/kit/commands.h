@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/adjustments.h"
 #include "colour/dither.h"
 #include "kit/command_report.h"
 #include "kit/kit.h"
@@ -21,6 +22,8 @@ namespace titleimport {
 
 struct CheckRequest {
     std::string file;
+    // Taken as fix takes them and not applied: check reports the file as it is, and says so.
+    Adjustments adjustments;
 };
 CommandResult run_check(const Kit& kit, const CheckRequest& request);
 
@@ -32,6 +35,8 @@ struct TitleOptions {
     int strength = default_strength;  // diffusion's, in percent
     // The colour kernels' code path; every path gives the same bytes (tests run each).
     KernelPath path = best_kernel_path();
+    // Applied to the colours before they are chosen (not with keep_numbers).
+    Adjustments adjustments;
 };
 
 struct FixRequest {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/adjustments.h"
 #include "colour/colour_rule.h"
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
@@ -59,6 +60,7 @@ class TitleRows {
 // are any bytes, and the import keeps the numbers.
 ColourFacts colour_as_the_import_reads(const TitleOptions& options, const ImportVerdict& verdict,
                                        const Picture& picture, TitleRows& rows) {
+    const ColourAdjuster adjuster(options.adjustments);
     ColourFacts colours;
     colours.way = verdict.match.matched             ? ColourFacts::Way::import_matched
                   : options.keep_numbers            ? ColourFacts::Way::import_kept
@@ -67,9 +69,9 @@ ColourFacts colour_as_the_import_reads(const TitleOptions& options, const Import
     const bool keep = colours.way != ColourFacts::Way::import_nearest;
     std::array<std::uint8_t, 16> number_for{};
     for (std::size_t n = 0; n < number_for.size(); ++n) {
-        number_for[n] =
-            keep ? static_cast<std::uint8_t>(n)
-                 : static_cast<std::uint8_t>(none_rule_colour(packed_rgb(picture.palette()[n])));
+        number_for[n] = keep ? static_cast<std::uint8_t>(n)
+                             : static_cast<std::uint8_t>(none_rule_colour(
+                                   adjuster.adjust(packed_rgb(picture.palette()[n]))));
     }
     std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width()));
     for (std::int64_t y = 0; y < picture.height(); ++y) {
@@ -147,6 +149,8 @@ bool make_title(const Kit& kit, const std::string& input, const TitleOptions& op
     ScreenRequest request;
     request.fit = options.screen_fit;
     request.keep_numbers = options.keep_numbers;
+    request.dither = options.dither;
+    request.adjustments = options.adjustments;
     ScreenPicture screen = screen_picture(std::move(*file), request);
     report.picture = screen.read;
     report.import = screen.import;
@@ -180,6 +184,7 @@ CommandResult run_fix(const Kit& kit, const FixRequest& request) {
     report.input = request.input;
     report.output = request.output;
     report.in_place = request.in_place;
+    report.adjustments = request.title.adjustments;
     result.status = kit_failure;
     MadeTitle title;
     // In place, a bitmap is replaced by a bitmap: another picture's name would be given a

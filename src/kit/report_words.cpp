@@ -255,7 +255,21 @@ void made_lines(const CommandReport& report, std::vector<std::string>& lines) {
     if (title.plan.kind != ScreenPlan::Kind::as_it_is) {
         lines.push_back(describe_screen_plan(title.plan));
     }
-    if (title.colours.way == ColourFacts::Way::dithered) {
+    using Way = ColourFacts::Way;
+    const Way way = title.colours.way;
+    if (!report.adjustments.identity()) {
+        const std::string asked = describe_adjustments(report.adjustments);
+        if (way == Way::dithered || way == Way::import_nearest) {
+            lines.push_back("Adjusted the colours: " + asked + ".");
+        } else if (way == Way::import_matched) {
+            lines.push_back("Adjustments: none applied (" + asked +
+                            "): the palette's colours are the EGA colours, taken as they are.");
+        } else {
+            lines.push_back("Adjustments: none applied (" + asked +
+                            "): the colour numbers are kept as they are.");
+        }
+    }
+    if (way == Way::dithered) {
         lines.push_back("Dithering: used " + describe_dither_choice(title.colours.choice) + ".");
     }
     lines.push_back(colour_line(report, title.colours));
@@ -547,6 +561,10 @@ ReportWords check_words(const CommandReport& report) {
     } else {
         check_picture_lines(report, lines);
     }
+    if (!report.adjustments.identity()) {
+        lines.push_back("Adjustments: none applied (" + describe_adjustments(report.adjustments) +
+                        "): check reports the file as it is; fix and preview apply them.");
+    }
     return words;
 }
 
@@ -559,8 +577,14 @@ ReportWords made_words(const CommandReport& report) {
         return words;
     }
     std::vector<std::string>& lines = words.lines;
+    const std::string asked = describe_adjustments(report.adjustments);
+    const bool adjusting = !report.adjustments.identity();
     if (report.archive) {
         lines.push_back(archive_read_line(report));
+        if (adjusting) {
+            lines.push_back("Adjustments: none applied (" + asked +
+                            "): the archive's title is shown as the game shows it.");
+        }
     } else if (!report.title) {
         // preview of a bitmap titleimport takes: its numbers after its palette match.
         const ImportVerdict& import = *report.import;
@@ -570,6 +594,10 @@ ReportWords made_words(const CommandReport& report) {
                         (import.match.matched && import.match.renumbers()
                              ? ", its palette matched to the EGA colours."
                              : "."));
+        if (adjusting) {
+            lines.push_back("Adjustments: none applied (" + asked +
+                            "): titleimport takes this bitmap as it is.");
+        }
     } else {
         read_lines(report, lines);
         if (report.command == KitCommand::preview) {
@@ -604,6 +632,11 @@ std::string describe_dither_choice(const DitherChoice& choice) {
                      ", at most 256, " + number(choice.flat_percent) +
                      "% of its pixels in flat areas (drawn art: its flat areas stay flat)";
             break;
+        case DitherChoice::Reason::sprite:
+            words += " because the picture is a sprite, " + colours_text(choice.distinct_colours) +
+                     " in only " + size_text(choice.width, choice.height) +
+                     " pixels (drawn art: its pixels stay whole)";
+            break;
         case DitherChoice::Reason::few_colours_not_flat:
             words += " because the picture has " + colours_text(choice.distinct_colours) +
                      " but only " + number(choice.flat_percent) +
@@ -618,6 +651,20 @@ std::string describe_dither_choice(const DitherChoice& choice) {
     return words;
 }
 
+std::string describe_adjustments(const Adjustments& adjustments) {
+    const auto signed_words = [](int value) { return (value > 0 ? "+" : "") + number(value); };
+    const int gamma = adjustments.gamma_hundredths;
+    std::string gamma_words = number(gamma / 100);
+    if (gamma % 100 != 0) {
+        gamma_words += '.';
+        gamma_words += number(gamma % 100 / 10);
+        if (gamma % 10 != 0) gamma_words += number(gamma % 10);
+    }
+    return "brightness " + signed_words(adjustments.brightness) + ", contrast " +
+           signed_words(adjustments.contrast) + ", saturation " +
+           signed_words(adjustments.saturation) + ", gamma " + gamma_words;
+}
+
 std::string describe_screen_plan(const ScreenPlan& plan) {
     const std::string size = size_text(plan.source_width, plan.source_height);
     switch (plan.kind) {
@@ -630,6 +677,22 @@ std::string describe_screen_plan(const ScreenPlan& plan) {
             return "Reduced " + size + " to 320 x 200 by whole " +
                    size_text(plan.block, plan.block) +
                    " blocks: it is a 320 x 200 picture enlarged, each block one colour.";
+        case ScreenPlan::Kind::whole_pixels: {
+            const bool beside = plan.scaled_width < screen_width;
+            const bool above = plan.scaled_height < screen_height;
+            const std::string bars = beside && above ? "with black bars around it"
+                                     : above         ? "with black bars above and below"
+                                     : beside        ? "with black bars on the left and right"
+                                                     : "filling the screen";
+            if (plan.pixel_width == 1 && plan.pixel_height == 1) {
+                return "Kept " + size + " pixel for pixel as drawn art, " + bars +
+                       ": whole pixels keep it crisp.";
+            }
+            return "Enlarged " + size + " by whole pixels, each " +
+                   size_text(plan.pixel_width, plan.pixel_height) + " of the game's, to " +
+                   size_text(plan.scaled_width, plan.scaled_height) +
+                   " as the game's 4:3 screen shows it, " + bars + ": drawn art stays crisp.";
+        }
         case ScreenPlan::Kind::scaled:
             break;
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/adjustments.h"
 #include "colour/dither.h"
 #include "kit/command_report.h"
 #include "kit/kit.h"
@@ -30,6 +31,9 @@ std::string size_text(std::int64_t width, std::int64_t height);
 // The mode and why: "diffusion because the picture has more than 256 colours (a photo); choose
 // another with --dither none|pattern". fix says it used it, check that it would.
 std::string describe_dither_choice(const DitherChoice& choice);
+
+// "brightness +10, contrast -5, saturation 0, gamma 1.2"
+std::string describe_adjustments(const Adjustments& adjustments);
 
 // How a picture meets the screen: "Scaled 3840 x 2160 to 320 x 150 as the game's 4:3 screen
 // shows it, with black bars above and below."

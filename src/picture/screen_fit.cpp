@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -352,6 +354,63 @@ Picture take_blocks(const Picture& picture, std::int64_t block) {
                                std::move(colours));
 }
 
+// Each pixel made plan.pixel_width x plan.pixel_height, inside black bars.
+template <typename Value, typename ReadRow>
+void enlarge_rows(const ScreenPlan& plan, std::int64_t source_width, std::int64_t source_height,
+                  Value bar, Value* out, ReadRow read_row) {
+    const std::size_t width = static_cast<std::size_t>(plan.width);
+    std::fill(out, out + width * static_cast<std::size_t>(plan.height), bar);
+    std::vector<Value> source(static_cast<std::size_t>(source_width));
+    std::vector<Value> wide(static_cast<std::size_t>(plan.scaled_width));
+    const std::size_t across = static_cast<std::size_t>(plan.pixel_width);
+    for (std::int64_t y = 0; y < source_height; ++y) {
+        read_row(y, source.data());
+        for (std::size_t x = 0; x < wide.size(); ++x) wide[x] = source[x / across];
+        for (std::int64_t copy = 0; copy < plan.pixel_height; ++copy) {
+            const std::int64_t row = plan.top + y * plan.pixel_height + copy;
+            std::copy(
+                wide.begin(), wide.end(),
+                out + static_cast<std::size_t>(row) * width + static_cast<std::size_t>(plan.left));
+        }
+    }
+}
+
+Picture enlarge(const Picture& picture, const ScreenPlan& plan) {
+    const std::size_t pixels =
+        static_cast<std::size_t>(plan.width) * static_cast<std::size_t>(plan.height);
+    if (picture.indexed()) {
+        // A number for the bars that shows black: 0 when the caller keeps numbers (the game
+        // shows 0 black) or the palette has it black; else an entry that is black, or the first
+        // number past the palette's end, which shows black.
+        const std::vector<Rgb>& palette = picture.palette();
+        std::optional<std::size_t> bar;
+        if (plan.bars_in_number_zero || palette.empty() || palette[0] == Rgb{}) {
+            bar = 0;
+        } else if (const auto black = std::find(palette.begin(), palette.end(), Rgb{});
+                   black != palette.end()) {
+            bar = static_cast<std::size_t>(black - palette.begin());
+        } else if (palette.size() < 256) {
+            bar = palette.size();
+        }
+        if (bar) {
+            ByteString numbers;
+            enlarge_rows<std::uint8_t>(
+                plan, picture.width(), picture.height(), static_cast<std::uint8_t>(*bar),
+                numbers.append_to_fill(pixels),
+                [&](std::int64_t y, std::uint8_t* out) { picture.read_numbers(y, out); });
+            PictureShape shape = picture.shape();
+            shape.width = plan.width;
+            shape.height = plan.height;
+            return Picture::of_numbers(std::move(shape), std::move(numbers));
+        }
+    }
+    std::vector<std::uint32_t> colours(pixels);
+    enlarge_rows<std::uint32_t>(
+        plan, picture.width(), picture.height(), 0u, colours.data(),
+        [&](std::int64_t y, std::uint32_t* out) { picture.read_colours(y, out); });
+    return Picture::of_colours(plan.width, plan.height, std::move(colours));
+}
+
 template <typename Value, typename ReadRow>
 bool blocks_are_uniform(std::int64_t width, std::int64_t height, std::int64_t k, ReadRow read_row) {
     const std::size_t w = static_cast<std::size_t>(width);
@@ -392,7 +451,35 @@ bool is_block_enlargement(const Picture& picture, std::int64_t k) {
         [&](std::int64_t y, std::uint32_t* out) { picture.read_colours(y, out); });
 }
 
-ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
+std::pair<std::int64_t, std::int64_t> whole_pixel_factors(std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0 || width > screen_width || height > screen_height) return {0, 0};
+    const std::int64_t most_across = screen_width / width, most_down = screen_height / height;
+    std::int64_t best_across = 0, best_down = 0;
+    auto consider = [&](std::int64_t across, std::int64_t down) {
+        if (across < 1 || down < 1 || across > most_across || down > most_down) return;
+        if (best_across == 0 || across * down > best_across * best_down) {
+            best_across = across, best_down = down;
+            return;
+        }
+        if (across * down < best_across * best_down) return;
+        // The shape's error as the screen shows it, |1.2 down / across - 1|, compared across
+        // the two pairs without division; then the wider.
+        const std::int64_t error = std::abs(6 * down - 5 * across) * best_across;
+        const std::int64_t best_error = std::abs(6 * best_down - 5 * best_across) * across;
+        if (error < best_error || (error == best_error && across > best_across)) {
+            best_across = across, best_down = down;
+        }
+    };
+    // Each factor's nearest partner in shape, halves rounded up: across = 1.2 down, down =
+    // across / 1.2.
+    for (std::int64_t down = 1; down <= most_down; ++down) consider((12 * down + 5) / 10, down);
+    for (std::int64_t across = 1; across <= most_across; ++across) {
+        consider(across, (10 * across + 6) / 12);
+    }
+    return {best_across, best_down};
+}
+
+ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind kind) {
     const std::int64_t w = picture.width();
     const std::int64_t h = picture.height();
     ScreenPlan plan;
@@ -411,9 +498,23 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode) {
         plan.height = screen_height;
         return plan;
     }
-    plan.kind = ScreenPlan::Kind::scaled;
     plan.width = screen_width;
     plan.height = screen_height;
+    if (kind == PictureKind::drawn_art && mode == ScreenFit::fit) {
+        const auto [across, down] = whole_pixel_factors(w, h);
+        if (across > 0) {
+            plan.kind = ScreenPlan::Kind::whole_pixels;
+            plan.pixel_width = across;
+            plan.pixel_height = down;
+            plan.scaled_width = w * across;
+            plan.scaled_height = h * down;
+            // Centred; an odd border gives its extra row to the bottom, column to the right.
+            plan.left = (screen_width - plan.scaled_width) / 2;
+            plan.top = (screen_height - plan.scaled_height) / 2;
+            return plan;
+        }
+    }
+    plan.kind = ScreenPlan::Kind::scaled;
     // The screen is seen 4:3, 320 x 240 square pixels' worth, of which each of the game's rows
     // is 1.2. At least as wide as 4:3: the width decides.
     const bool wide = plan.wide();
@@ -456,6 +557,9 @@ FittedPicture fit_to_screen(Picture picture, const ScreenPlan& plan) {
             return fitted;
         case ScreenPlan::Kind::whole_blocks:
             fitted.picture = take_blocks(picture, plan.block);
+            break;
+        case ScreenPlan::Kind::whole_pixels:
+            fitted.picture = enlarge(picture, plan);
             break;
         case ScreenPlan::Kind::scaled:
             fitted.picture = scale(picture, plan);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "picture/picture.h"
 
@@ -25,6 +26,7 @@ struct ScreenPlan {
     enum class Kind {
         as_it_is,      // 320 x 200, or any size under keep_size
         whole_blocks,  // an exact k-times enlargement of a 320 x 200 picture, each block taken
+        whole_pixels,  // drawn art enlarged by whole pixels (nearest neighbour), black bars beside
         scaled         // resampled in linear light
     };
     Kind kind = Kind::as_it_is;
@@ -33,8 +35,16 @@ struct ScreenPlan {
     std::int64_t source_width = 0;
     std::int64_t source_height = 0;
     std::int64_t block = 1;  // whole_blocks: the side of a block
-    // scaled: the picture scaled to scaled_width x scaled_height, its top left corner put at
-    // (left, top) of the width x height result: negative where fill cuts it, the rest black.
+    // whole_pixels: each of the picture's pixels becomes pixel_width x pixel_height of the game's.
+    std::int64_t pixel_width = 1;
+    std::int64_t pixel_height = 1;
+    // whole_pixels of a picture with a palette: the bars take colour number 0 whatever the
+    // palette says it is (the game shows it black), for a caller that keeps the numbers; else
+    // they are black.
+    bool bars_in_number_zero = false;
+    // scaled and whole_pixels: the picture scaled to scaled_width x scaled_height, its top left
+    // corner put at (left, top) of the width x height result: negative where fill cuts it, the rest
+    // black.
     std::int64_t scaled_width = 0;
     std::int64_t scaled_height = 0;
     std::int64_t left = 0;
@@ -53,9 +63,23 @@ struct ScreenPlan {
     bool operator==(const ScreenPlan&) const = default;
 };
 
+// What the caller knows of the picture: drawn art (pixel art, logos: few colours in flat areas,
+// or only EGA colours) is enlarged by whole pixels, so it stays crisp; anything else is filtered.
+enum class PictureKind { photo, drawn_art };
+
 // The plan for `picture` under `mode`. Reads the pixels only to tell an exact enlargement from
-// a picture of the same size, and stops at the first block that is not one colour.
-ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode);
+// a picture of the same size, and stops at the first block that is not one colour. Drawn art
+// that fits the screen at least pixel for pixel is, under `fit`, enlarged by the largest whole
+// factors that fit, chosen so that its shape as the screen shows it (each game pixel 1.2 times
+// as tall as wide) is kept as nearly as whole pixels allow; a larger one is reduced by the filter.
+ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode,
+                           PictureKind kind = PictureKind::photo);
+
+// The whole factors (across, down) for drawn art of width x height under `fit`: of the pairs
+// where one factor is the other's nearest in shape (down = across / 1.2, or across = down x 1.2,
+// to the nearest), the largest that fits 320 x 200, then the one nearer in shape. {0, 0} when it
+// does not fit pixel for pixel.
+std::pair<std::int64_t, std::int64_t> whole_pixel_factors(std::int64_t width, std::int64_t height);
 
 struct FittedPicture {
     Picture picture;
@@ -63,7 +87,8 @@ struct FittedPicture {
 };
 
 // The picture the game gets: `picture` itself when the plan keeps it (indexed if it was), a
-// colour from each block (indexed if it was), or a true-colour picture scaled in linear light
+// colour from each block (indexed if it was), the picture enlarged by whole pixels (indexed if
+// it was, and the bars can be given a number), or a true-colour picture scaled in linear light
 // with the Mitchell-Netravali filter. What was read (its facts) stays. Taken by value, so a
 // caller that moves its picture in pays no copy when it is kept.
 FittedPicture fit_to_screen(Picture picture, ScreenFit mode);

@@ -1,5 +1,7 @@
 #include "picture/screen_picture.h"
 
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "bitmap/picture_side.h"
@@ -44,19 +46,54 @@ void read_file(ByteString file, const DecodeOptions& options, ScreenPicture& scr
     screen.indexed = screen.picture->indexed();
 }
 
-// What the request asks that cannot be made of the picture, in the order a player would mend it.
-Read<Done> check_request(const ScreenRequest& request, const ScreenPicture& screen) {
-    if (request.keep_numbers && !screen.indexed) {
-        return Refusal{RefusalCode::keep_numbers_without_palette};
-    }
-    const ScreenPlan& plan = screen.plan;
+// What the plan would make that the game cannot take, or that was not asked.
+Read<Done> check_plan(const ScreenRequest& request, const ScreenPlan& plan) {
     if (const Read<Done> size = check_title_size(plan.width, plan.height); !size) return size;
-    // Scaling mixes colours; whole blocks keep them.
+    // Scaling mixes colours; whole blocks and whole pixels keep them.
     if (request.keep_numbers && plan.kind == ScreenPlan::Kind::scaled) {
         return Refusal{RefusalCode::keep_numbers_scaled,
                        {number(plan.source_width), number(plan.source_height)}};
     }
     return Done{};
+}
+
+// automatic's look at the picture, its colours adjusted as they will be chosen.
+DitherChoice look_as_drawn(const Picture& picture, const std::optional<ColourAdjuster>& adjuster) {
+    if (!adjuster) return choose_dither(picture, DitherMode::automatic);
+    const std::size_t width = static_cast<std::size_t>(picture.width());
+    return choose_dither(ColourRows{picture.width(), picture.height(),
+                                    [&](std::int64_t y, std::uint32_t* out) {
+                                        picture.read_colours(y, out);
+                                        adjuster->adjust_row(out, width);
+                                    }},
+                         DitherMode::automatic);
+}
+
+// A picture's colours read through the adjustments, a row at a time.
+class AdjustedRows final : public PictureRows {
+  public:
+    AdjustedRows(Picture picture, const ColourAdjuster& adjuster)
+        : picture_(std::move(picture)), adjuster_(adjuster) {}
+
+    void read_numbers(std::int64_t, std::uint8_t*) const override {}
+    void read_colours(std::int64_t y, std::uint32_t* out) const override {
+        picture_.read_colours(y, out);
+        adjuster_.adjust_row(out, static_cast<std::size_t>(picture_.width()));
+    }
+
+  private:
+    Picture picture_;
+    ColourAdjuster adjuster_;
+};
+
+// The picture with its colours adjusted: colours only, as an adjusted colour is no palette's.
+Picture adjusted(Picture picture, const ColourAdjuster& adjuster) {
+    PictureFacts facts = picture.facts;
+    PictureShape shape{picture.width(), picture.height(), false, {}};
+    Picture result = Picture::where_they_lie(
+        std::move(shape), std::make_shared<AdjustedRows>(std::move(picture), adjuster));
+    result.facts = std::move(facts);
+    return result;
 }
 
 }  // namespace
@@ -79,18 +116,32 @@ ScreenPicture screen_picture(ByteString file, const ScreenRequest& request) {
     read_file(std::move(file), request.decode, screen);
     if (!screen.picture) return screen;
     Picture& picture = *screen.picture;
-    // titleimport's reading is taken as it is: fitting it would give another archive.
-    screen.plan = plan_screen_fit(picture, screen.import ? ScreenFit::keep_size : request.fit);
-    if (const Read<Done> asked = check_request(request, screen); !asked) {
-        screen.picture = asked.refusal();
+    if (request.keep_numbers && !screen.indexed) {
+        screen.picture = Refusal{RefusalCode::keep_numbers_without_palette};
         return screen;
     }
-    if (!request.keep_numbers && !screen.import) {
-        screen.as_drawn = choose_dither(picture, DitherMode::automatic);
+    std::optional<ColourAdjuster> adjuster;
+    if (!request.adjustments.identity()) adjuster.emplace(request.adjustments);
+    // titleimport's reading is taken as it is: fitting it would give another archive.
+    const ScreenFit fit = screen.import ? ScreenFit::keep_size : request.fit;
+    const bool to_fit = fit != ScreenFit::keep_size &&
+                        (picture.width() != screen_width || picture.height() != screen_height);
+    if (!screen.import &&
+        (to_fit || (!request.keep_numbers && request.dither == DitherMode::automatic))) {
+        screen.as_drawn = look_as_drawn(picture, adjuster);
+    }
+    screen.plan = plan_screen_fit(
+        picture, fit,
+        taken_for_drawn_art(screen.as_drawn) ? PictureKind::drawn_art : PictureKind::photo);
+    screen.plan.bars_in_number_zero = request.keep_numbers;
+    if (const Read<Done> asked = check_plan(request, screen.plan); !asked) {
+        screen.picture = asked.refusal();
+        return screen;
     }
     if (screen.plan.kind != ScreenPlan::Kind::as_it_is) {
         screen.picture = fit_to_screen(std::move(picture), screen.plan).picture;
     }
+    if (adjuster) screen.picture = adjusted(std::move(*screen.picture), *adjuster);
     return screen;
 }
 

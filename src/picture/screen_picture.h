@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "colour/adjustments.h"
 #include "colour/dither.h"
 #include "picture/import_reading.h"
 #include "picture/picture.h"
@@ -19,6 +20,11 @@ struct ScreenRequest {
     // The picture's colour numbers are to be kept as they are: it must have a palette, and the
     // fit must not mix its colours.
     bool keep_numbers = false;
+    // The mode asked: automatic has the picture looked at as drawn.
+    DitherMode dither = DitherMode::automatic;
+    // Applied to the colours before they are looked at and chosen (the fit works on the colours
+    // as read); not with keep_numbers.
+    Adjustments adjustments;
     DecodeOptions decode;
 };
 
@@ -33,17 +39,19 @@ struct ScreenPicture {
     // How the picture meets the screen. A bitmap only titleimport reads is taken as it is, so
     // that fix gives the numbers the import would put into the archive.
     ScreenPlan plan;
-    // auto's look at the picture as read, before the fit (whose blends at the edges of flat
-    // areas are not the artist's colours); made unless the numbers are kept.
+    // auto's look at the picture as read (adjusted), before the fit, whose blends at the edges of
+    // flat areas are not the artist's colours: made for automatic, and for the fit, which
+    // enlarges drawn art by whole pixels.
     DitherChoice as_drawn;
-    // The picture the game gets (its facts those read), or why there is none: the file is no
-    // picture titlekit reads, or what was asked cannot be made of it.
+    // The picture the game gets, its colours adjusted (its facts those read), or why there is
+    // none: the file is no picture titlekit reads, or what was asked cannot be made of it.
     Read<Picture> picture = Refusal{};
 };
 
 // In steps: the file read by its content (a BMP, or anything that is no other picture, through
 // the BMP decoder, which reads rows where they lie, with titleimport's own reading behind it),
-// the request checked against what was read, the look as drawn, the fit.
+// the request checked against what was read, the look as drawn, the plan, the fit, the
+// adjustments.
 ScreenPicture screen_picture(ByteString file, const ScreenRequest& request);
 
 // Whether the game's format holds a title of that size: each side at most 65535, the width once
