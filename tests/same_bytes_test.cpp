@@ -400,7 +400,7 @@ const std::vector<Digests> recorded = {
      0x79cab807814ccaa1},
     {"Bmp4Bit320x200", "preview", 0, 0x29de0ba781eb89c3, 0xcbf29ce484222325, 0x4e5a08bdb31ce4d1},
     {"Bmp8BitRle320x200", "picture", 0, 0x0000000000000000, 0x0000000000000000, 0x423043c24d9b9bf5},
-    {"Bmp8BitRle320x200", "check", 1, 0x1950efe314c9489b, 0xcbf29ce484222325, 0x0000000000000000},
+    {"Bmp8BitRle320x200", "check", 1, 0x2b5512d652c6ce09, 0xcbf29ce484222325, 0x0000000000000000},
     {"Bmp8BitRle320x200", "fix fit", 0, 0xea4e989e45c427c3, 0xcbf29ce484222325, 0xfc8a2bff6cb87928},
     {"Bmp8BitRle320x200", "fix fill", 0, 0x0db8e59e33fbfd48, 0xcbf29ce484222325,
      0xfc8a2bff6cb87928},
@@ -429,7 +429,7 @@ const std::vector<Digests> recorded = {
     {"Bmp8BitRle320x200", "preview", 0, 0x1b3a2ca6573d151c, 0xcbf29ce484222325, 0x82c4a98ef27cebc3},
     {"Bmp24BitPhoto640x480", "picture", 0, 0x0000000000000000, 0x0000000000000000,
      0x68bebc1f21a52e73},
-    {"Bmp24BitPhoto640x480", "check", 1, 0x3906f5b7de647e66, 0xcbf29ce484222325,
+    {"Bmp24BitPhoto640x480", "check", 1, 0xf1afeeb6ad50ebd8, 0xcbf29ce484222325,
      0x0000000000000000},
     {"Bmp24BitPhoto640x480", "fix fit", 0, 0xb7ffa2b37b85cdc5, 0xcbf29ce484222325,
      0x3a1c52c3ac816166},
@@ -457,7 +457,7 @@ const std::vector<Digests> recorded = {
      0xbb0df5b035a74eb1},
     {"Bmp16BitBitFields300x180", "picture", 0, 0x0000000000000000, 0x0000000000000000,
      0xf194695ff17dcea8},
-    {"Bmp16BitBitFields300x180", "check", 1, 0x3a0b456c334ca40a, 0xcbf29ce484222325,
+    {"Bmp16BitBitFields300x180", "check", 1, 0x9aa0cd85f8e0e514, 0xcbf29ce484222325,
      0x0000000000000000},
     {"Bmp16BitBitFields300x180", "fix fit", 0, 0xcae20db1f8649ce9, 0xcbf29ce484222325,
      0x856224b1f91658e4},
@@ -1032,6 +1032,44 @@ TEST_P(SameBytes, FixAndCheckWriteTheRecordedBytes) {
         EXPECT_EQ(hex64(row.file), hex64(want.file))
             << (row.run == "picture" ? "the fixture itself" : "the file written");
     }
+}
+
+// check says which mode fix would use and why; fix, by default, says which it used. They must be
+// the same words: one routine chooses for both, on the picture as drawn.
+TEST(SameBytesStory, CheckStatesTheModeAndReasonFixUses) {
+    const auto said_after = [](const Bytes& output, const std::string& start) {
+        const std::string text(output.begin(), output.end());
+        const std::size_t at = text.find("\n" + start);
+        if (at == std::string::npos) return std::string();
+        const std::size_t from = at + 1 + start.size();
+        return text.substr(from, text.find('\n', from) - from);
+    };
+    std::size_t stated = 0;
+    for (const PictureCase& picture : pictures()) {
+        SCOPED_TRACE(picture.name);
+        testing::ScratchFolder folder;
+        folder.put("IN", picture.make());
+        testing::RunOptions options;
+        options.arguments = {"check", "IN"};
+        const testing::RunResult check = testing::run_titlekit(folder.path(), options);
+        options.arguments = {"fix", "IN", "OUT.BMP"};
+        const testing::RunResult fix = testing::run_titlekit(folder.path(), options);
+        const std::string would = said_after(check.output, "By default it would use ");
+        const std::string used = said_after(fix.output, "Dithering: used ");
+        if (would.empty()) {
+            // Nothing to choose: every pixel keeps its colour, the game shows it as painted, or
+            // neither program reads it.
+            const std::string text(check.output.begin(), check.output.end());
+            EXPECT_TRUE(text.find("pixels kept their colour exactly.") != std::string::npos ||
+                        text.find("The game shows it as painted.") != std::string::npos ||
+                        fix.exit_status != 0)
+                << text;
+            continue;
+        }
+        ++stated;
+        EXPECT_EQ(would, used);
+    }
+    EXPECT_GE(stated, 12u) << "check states the mode for the photos and most drawn pictures";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, SameBytes, ::testing::Range<std::size_t>(0, pictures().size()),

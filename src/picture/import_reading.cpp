@@ -43,19 +43,13 @@ class NibbleRows final : public PictureRows {
     std::vector<Rgb> palette_;
 };
 
-// The header sizes of Windows bitmaps: after any other, the palette the import reads may be any
-// bytes.
-bool windows_info_header(std::uint32_t size) {
-    return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
-}
-
 std::vector<ImportOddity> oddities_of(const ByteString& file) {
     using namespace bmp_layout;
     using Kind = ImportOddity::Kind;
     std::vector<ImportOddity> found;
     if (file.size() < 2 || file[0] != 'B' || file[1] != 'M') found.push_back({Kind::no_signature});
     const std::uint32_t header_size = read_u32le_or_zero(file, info_header_size_at);
-    if (!windows_info_header(header_size)) found.push_back({Kind::odd_info_header, header_size});
+    if (!is_windows_info_header(header_size)) found.push_back({Kind::odd_info_header, header_size});
     const std::uint16_t planes = read_u16le_or_zero(file, planes_at);
     if (planes != 1) found.push_back({Kind::planes, planes});
     const std::uint16_t bits = read_u16le_or_zero(file, bits_per_pixel_at);
@@ -71,8 +65,8 @@ std::vector<ImportOddity> oddities_of(const ByteString& file) {
 // The facts of a bitmap the import took.
 void note_what_was_taken(const ByteString& file, ImportVerdict& verdict) {
     verdict.oddities = oddities_of(file);
-    verdict.palette_where_expected =
-        windows_info_header(read_u32le_or_zero(file, bmp_layout::info_header_size_at));
+    verdict.palette_where_expected = bmp_layout::is_windows_info_header(
+        read_u32le_or_zero(file, bmp_layout::info_header_size_at));
 }
 
 WorkArea muted_work_area(const std::string& name) {
