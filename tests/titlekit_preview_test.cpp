@@ -291,17 +291,21 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
         std::vector<std::string> options;
         const char* output;
         const char* line;
+        const char* colours = "";  // how the colours line ends
     } cases[] = {
         {{"--dither", "none"},
          "NONE.BMP",
          "Dithering: used none as asked; choose another with "
          "--dither diffusion|pattern.\n"},
+        // Strength 0 carries no error on: each pixel is its nearest colour, and said so.
         {{"--dither=diffusion", "--strength", "0"},
          "ZERO.BMP",
-         "Dithering: used diffusion as asked; choose another with --dither none|pattern.\n"},
+         "Dithering: used diffusion as asked; choose another with --dither none|pattern.\n",
+         " were given the nearest EGA colour.\n"},
         {{"--dither", "diffusion"},
          "DIFFUSION.BMP",
-         "Dithering: used diffusion as asked; choose another with --dither none|pattern.\n"},
+         "Dithering: used diffusion as asked; choose another with --dither none|pattern.\n",
+         " were dithered by error diffusion.\n"},
         {{},
          "AUTO.BMP",
          "Dithering: used diffusion because the picture has more than 256 colours (a photo); "
@@ -317,6 +321,7 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
         const testing::RunResult run = kit(folder, arguments);
         ASSERT_EQ(run.exit_status, 0) << text(run.errors);
         EXPECT_NE(text(run.output).find(c.line), std::string::npos) << text(run.output);
+        EXPECT_NE(text(run.output).find(c.colours), std::string::npos) << text(run.output);
     }
     // Strength 0 carries no error: the none rule. The default is diffusion for a photo, and
     // each mode gives its own picture.

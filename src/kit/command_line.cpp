@@ -296,6 +296,10 @@ class WordParser {
 
     Parsed check_files() {
         const std::vector<std::string>& files = parsed_.files;
+        // An empty word (a script's unset variable) names no file.
+        if (std::find(files.begin(), files.end(), std::string()) != files.end()) {
+            return UsageError{name_ + ": a file name is empty"};
+        }
         if (files.size() > command_.most_files) {
             return UsageError{name_ + ": too many file names (it takes at most " +
                               std::to_string(command_.most_files) + ")"};

@@ -236,17 +236,14 @@ std::string colour_line(const CommandReport& report, const ColourFacts& colours)
         case Way::import_untrusted:
             break;
     }
-    std::string header = "an info header no Windows bitmap has";
+    std::string header = "an info header of a size no Windows bitmap has";
     for (const ImportOddity& oddity : report.import->oddities) {
         if (oddity.kind == ImportOddity::Kind::odd_info_header) {
-            header = "an info header of " + number(oddity.value) +
-                     " bytes, a size no Windows "
-                     "bitmap has";
+            header = "an info header of " + number(oddity.value) + " bytes";
         }
     }
-    return "Colours: kept the colour numbers as they are, as titleimport keeps them: its palette "
-           "follows " +
-           header + ", so its colours cannot be trusted.";
+    return "Colours: kept the colour numbers as they are, as titleimport keeps them: after " +
+           header + " the palette cannot be trusted.";
 }
 
 // fix's lines on what it made: the fit and the colours.
@@ -550,7 +547,8 @@ void check_archive_lines(const CommandReport& report, std::vector<std::string>& 
 ReportWords check_words(const CommandReport& report) {
     ReportWords words;
     std::vector<std::string>& lines = words.lines;
-    if (report.stage == RefusalStage::reading) {
+    // The file could not be read, or the system gave no memory for its picture: no report.
+    if (report.stage == RefusalStage::reading || report.stage == RefusalStage::making) {
         words.complaint = complaint_of(report);
     } else if (report.stage == RefusalStage::decoding && !report.bitmap) {
         lines.push_back(report.input + ": " + describe(*report.refusal) + ".");

@@ -48,6 +48,12 @@ std::string missing(Capability capability) {
 #else
             return "";
 #endif
+        case Capability::memory_limit:
+#if defined(__SANITIZE_ADDRESS__)
+            return "AddressSanitizer's shadow memory needs more address space than any limit";
+#else
+            return "";
+#endif
         case Capability::sharing_violations:
         case Capability::consoles:
             return "a Windows feature";
