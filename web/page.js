@@ -14,7 +14,11 @@ const hints = {
   preview: element('preview-hint'),
 };
 const usualHints = Object.fromEntries(Object.entries(hints).map(([key, hint]) => [key, hint.textContent]));
-const defaults = { dither: 'auto', strength: 80, size: 'fit', keepNumbers: false, zoom: 1 };
+// The page's own defaults; titlekit's (the dither mode, the strength, the fit) come from its
+// module once a worker has loaded it, and until then a chosen picture waits for them.
+const defaults = { keepNumbers: false, zoom: 1 };
+let defaultsKnown = false;
+let waitingRun = null;
 const settingsKey = 'titlekit-page-settings';
 
 // The 16 colours the game shows, by colour number, with the names the page gives them.
@@ -95,6 +99,7 @@ function makeWorker() {
   made.onmessage = (event) => {
     if (event.data.type === 'ready') {
       made.ready = true;
+      if (!defaultsKnown) takeDefaults(event.data.defaults);
       return;
     }
     if (event.data.type === 'unavailable') {
@@ -288,13 +293,24 @@ function options() {
     strength: Number(element('strength').value),
     size: element('size').value,
     keepNumbers: element('keep-numbers').checked,
-    defaultStrength: defaults.strength,
   };
+}
+
+// titlekit's defaults, as the module says them: the settings are applied again with them.
+function takeDefaults(module) {
+  defaults.dither = module.dither;
+  defaults.strength = module.strength;
+  defaults.size = { fit: 'fit', fill: 'fill', stretch: 'stretch', 'keep-size': 'keep' }[module.fit];
+  defaultsKnown = true;
+  // Scripts and tests read the controls once titlekit's defaults are in them.
+  document.body.dataset.defaults = 'titlekit';
+  loadSettings();
+  if (waitingRun !== null) run(waitingRun);
+  waitingRun = null;
 }
 
 function saveSettings() {
   const settings = { ...options(), zoom: view.zoom };
-  delete settings.defaultStrength;
   try {
     localStorage.setItem(settingsKey, JSON.stringify(settings));
   } catch {
@@ -304,11 +320,13 @@ function saveSettings() {
 
 function applySettings(settings) {
   const valid = (id, value) => [...element(id).options].some((option) => option.value === value);
-  element('dither').value = valid('dither', settings.dither) ? settings.dither : defaults.dither;
-  element('size').value = valid('size', settings.size) ? settings.size : defaults.size;
+  // Before titlekit's defaults are known a control without a setting keeps its value.
+  const fallback = (name, id) => (name in defaults ? defaults[name] : element(id).value);
+  element('dither').value = valid('dither', settings.dither) ? settings.dither : fallback('dither', 'dither');
+  element('size').value = valid('size', settings.size) ? settings.size : fallback('size', 'size');
   const strength = Number(settings.strength);
   element('strength').value = Number.isInteger(strength) && strength >= 0 && strength <= 100
-    ? strength : defaults.strength;
+    ? strength : fallback('strength', 'strength');
   element('keep-numbers').checked = settings.keepNumbers === true;
   const zoom = Number(settings.zoom);
   view.zoom = Number.isInteger(zoom) && zoom >= 1 && zoom <= 8 ? zoom : defaults.zoom;
@@ -328,8 +346,8 @@ function loadSettings() {
 }
 
 function showStrength() {
-  element('strength-value').textContent = element('strength').value + ' %';
-  element('strength').disabled = !available || element('dither').value === 'none' ||
+  element('strength-value').textContent = defaultsKnown ? element('strength').value + ' %' : '';
+  element('strength').disabled = !available || !defaultsKnown || element('dither').value === 'none' ||
                                  element('dither').value === 'pattern';
 }
 
@@ -372,6 +390,10 @@ function optionChanged() {
 
 function run(number) {
   if (!picture || !available) return;
+  if (!defaultsKnown) {
+    waitingRun = number;
+    return;
+  }
   const maker = freeWorker(roles.maker);
   const reporter = freeWorker(roles.reporter);
   if (!spare) spare = makeWorker();

@@ -1135,6 +1135,8 @@ async function main() {
   const page = await context.newPage();
   watch(page, problems);
   await page.goto(url.pathToFileURL(path.resolve(options.page)).href);
+  // The strength's default is titlekit's, from its module, once a worker has loaded it.
+  await page.waitForFunction(() => document.body.dataset.defaults === 'titlekit');
   defaultStrength = Number(await page.$eval('#strength', (range) => range.value));
   for (const picture of pictures.filter((p) => p.decodedByTheBrowser)) {
     picture.commandLineFile = path.join(work, 'pictures', picture.name + '.bmp');
