@@ -15,9 +15,13 @@ const hints = {
 };
 const usualHints = Object.fromEntries(Object.entries(hints).map(([key, hint]) => [key, hint.textContent]));
 // The page's own defaults; titlekit's (the dither mode, the strength, the fit) come from its
-// module once a worker has loaded it, and until then a chosen picture waits for them.
+// module once a worker has loaded it, and until then a chosen picture waits for them (the worker
+// could not start on it sooner). The last ones it said are kept, to show in the controls from
+// the start of the next visit.
 const defaults = { keepNumbers: false, zoom: 1 };
+const defaultsKey = 'titlekit-defaults';
 let defaultsKnown = false;
+let defaultsShown = false;
 let waitingRun = null;
 const settingsKey = 'titlekit-page-settings';
 
@@ -296,17 +300,37 @@ function options() {
   };
 }
 
-// titlekit's defaults, as the module says them: the settings are applied again with them.
-function takeDefaults(module) {
+function useDefaults(module) {
   defaults.dither = module.dither;
   defaults.strength = module.strength;
   defaults.size = { fit: 'fit', fill: 'fill', stretch: 'stretch', 'keep-size': 'keep' }[module.fit];
+  defaultsShown = true;
+}
+
+// titlekit's defaults, as the module says them: the settings are applied again with them.
+function takeDefaults(module) {
+  useDefaults(module);
   defaultsKnown = true;
+  try {
+    localStorage.setItem(defaultsKey, JSON.stringify(module));
+  } catch {
+    // Storage turned off: the next visit waits for the module again.
+  }
   // Scripts and tests read the controls once titlekit's defaults are in them.
   document.body.dataset.defaults = 'titlekit';
   loadSettings();
   if (waitingRun !== null) run(waitingRun);
   waitingRun = null;
+}
+
+// The defaults the module said on the last visit, until it says them again.
+function showKeptDefaults() {
+  try {
+    const kept = JSON.parse(localStorage.getItem(defaultsKey) || 'null');
+    if (kept && typeof kept.strength === 'number') useDefaults(kept);
+  } catch {
+    // None kept, or not readable: the controls wait for the module.
+  }
 }
 
 function saveSettings() {
@@ -346,8 +370,8 @@ function loadSettings() {
 }
 
 function showStrength() {
-  element('strength-value').textContent = defaultsKnown ? element('strength').value + ' %' : '';
-  element('strength').disabled = !available || !defaultsKnown || element('dither').value === 'none' ||
+  element('strength-value').textContent = defaultsShown ? element('strength').value + ' %' : '';
+  element('strength').disabled = !available || !defaultsShown || element('dither').value === 'none' ||
                                  element('dither').value === 'pattern';
 }
 
@@ -1026,6 +1050,7 @@ function watchDropsAndPastes() {
 
 buildPalette();
 showPalette();
+showKeptDefaults();
 loadSettings();
 watchStage();
 watchFullscreen();
