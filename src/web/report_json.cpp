@@ -47,8 +47,7 @@ class Json {
         return *this;
     }
     template <typename Number>
-        requires std::is_integral_v<Number>
-    Json& value(Number number) {
+    requires std::is_integral_v<Number> Json& value(Number number) {
         comma();
         text_ += std::to_string(number);
         return *this;
@@ -403,7 +402,9 @@ void archive_json(Json& json, const ArchiveFacts& archive) {
             .field("cunk_lengths", length_style_name(entry.cunk_lengths))
             .close('}');
     }
-    json.close(']').field("bytes_after_entries", archive.archive.bytes_after_chunks).key("title_entry");
+    json.close(']')
+        .field("bytes_after_entries", archive.archive.bytes_after_chunks)
+        .key("title_entry");
     if (archive.title_entry) {
         json.value(*archive.title_entry);
     } else {

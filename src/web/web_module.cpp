@@ -74,7 +74,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int web_run_titlekit(const char* folder, const char* arguments) {
     using namespace titleimport;
     const FileConsole files(folder);
-    const TitlekitRun run = run_titlekit_reporting(Kit{folder, files.console()}, split_lines(arguments));
+    const TitlekitRun run =
+        run_titlekit_reporting(Kit{folder, files.console()}, split_lines(arguments));
     last_report = report_json(run);
     return run.status;
 }
