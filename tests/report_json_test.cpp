@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/bmp_writer.h"
+#include "support/jpeg_fixture.h"
 #include "support/scratch.h"
 
 namespace titleimport {
@@ -43,6 +44,15 @@ TEST(ReportJson, HandsOverTheFactsOfTheRun) {
               R"("gamma_hundredths":100},"picture":null,"import":null,"archive":null,)"
               R"("bitmap":null,"title":null,"title_refused":null,"written":null,)"
               R"("refusal":{"code":"file_not_found","values":[]},"stage":"reading"})");
+    // What a decoder put up with, by its code.
+    testing::Bytes jpeg = testing::write_jpeg_fixture({});
+    jpeg.resize(jpeg.size() - 2);  // no end marker
+    folder.put("cut.jpg", jpeg);
+    const std::string cut = report_json(run_titlekit_reporting(kit, {"check", "cut.jpg"}));
+    EXPECT_NE(cut.find(R"("warnings":[{"code":"library_said","values":["libjpeg",)"
+                       R"("Premature end of JPEG file"]}])"),
+              std::string::npos)
+        << cut;
     // No command, no report.
     EXPECT_EQ(report_json(run_titlekit_reporting(kit, {"--help"})), "null");
 }

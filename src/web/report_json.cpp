@@ -283,6 +283,28 @@ std::string_view written_name(WrittenFile::Kind kind) {
     return "unknown";
 }
 
+std::string_view warning_name(PictureWarningCode code) {
+    switch (code) {
+        case PictureWarningCode::library_said:
+            return "library_said";
+        case PictureWarningCode::png_no_end:
+            return "png_no_end";
+        case PictureWarningCode::png_after_pixels:
+            return "png_after_pixels";
+        case PictureWarningCode::gif_numbers_past_table:
+            return "gif_numbers_past_table";
+        case PictureWarningCode::gif_frame_past_screen:
+            return "gif_frame_past_screen";
+        case PictureWarningCode::gif_data_cut_short:
+            return "gif_data_cut_short";
+        case PictureWarningCode::pcx_no_palette:
+            return "pcx_no_palette";
+        case PictureWarningCode::count:
+            break;
+    }
+    return "unknown";
+}
+
 std::string_view length_style_name(LengthStyle style) {
     return style == LengthStyle::game ? "game" : "standard";
 }
@@ -361,7 +383,7 @@ void picture_json(Json& json, const PictureFacts& facts) {
     layout_json(json, facts.layout);
     json.key("warnings").open('[');
     for (const PictureWarning& warning : facts.warnings) {
-        json.open('{').field("code", static_cast<int>(warning.code));
+        json.open('{').field("code", warning_name(warning.code));
         json.strings("values", warning.values).close('}');
     }
     json.close(']').close('}');
