@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/bmp_writer.h"
+#include "support/ilbm_writer.h"
 #include "support/jpeg_fixture.h"
 #include "support/scratch.h"
 
@@ -19,12 +20,12 @@ TEST(ReportJson, HandsOverTheFactsOfTheRun) {
     plan.width = 4;
     plan.height = 2;
     for (std::uint32_t i = 0; i < 8; ++i) plan.pixels.push_back({i * 32, 0x55, 0xAA});
-    folder.put("tiny \"photo\".bmp", testing::make_bmp(plan));
+    folder.put("tiny photo.bmp", testing::make_bmp(plan));
     const Kit kit{folder.path(), muted_console()};
 
     EXPECT_EQ(
-        report_json(run_titlekit_reporting(kit, {"fix", "--keep-size", "tiny \"photo\".bmp"})),
-        R"({"command":"fix","status":0,"input":"tiny \"photo\".bmp","output":"TITLESCR.BMP",)"
+        report_json(run_titlekit_reporting(kit, {"fix", "--keep-size", "tiny photo.bmp"})),
+        R"({"command":"fix","status":0,"input":"tiny photo.bmp","output":"TITLESCR.BMP",)"
         R"("in_place":false,"adjustments":{"brightness":0,"contrast":0,"saturation":0,)"
         R"("gamma_hundredths":100},"picture":{"format":"bmp","width":4,"height":2,"frames":1,)"
         R"("layout":{"info_header_size":40,"top_down":false,"bits_per_pixel":24,)"
@@ -53,6 +54,17 @@ TEST(ReportJson, HandsOverTheFactsOfTheRun) {
                        R"("Premature end of JPEG file"]}])"),
               std::string::npos)
         << cut;
+    // Names as the file holds them, escaped: the archive's entries may have quotes and
+    // backslashes in them (a file's name on Windows may not).
+    folder.put("ZORIDAZ.CMP", testing::make_archive({{"A\"1.LBM", testing::Bytes(4, 0)},
+                                                     {"B\\2.LBM", testing::Bytes(4, 0)}}));
+    const std::string archive = report_json(run_titlekit_reporting(kit, {"check", "ZORIDAZ.CMP"}));
+    EXPECT_NE(archive.find(R"("entries":[{"name":"A\"1.LBM",)"), std::string::npos) << archive;
+    EXPECT_NE(archive.find(R"({"name":"B\\2.LBM",)"), std::string::npos) << archive;
+    EXPECT_NE(archive.find(R"("refusal":{"code":"archive_no_title","values":["2","TITLESCR.LBM"]},)"
+                           R"("stage":"no_title"})"),
+              std::string::npos)
+        << archive;
     // No command, no report.
     EXPECT_EQ(report_json(run_titlekit_reporting(kit, {"--help"})), "null");
 }
