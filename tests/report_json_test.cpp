@@ -28,6 +28,7 @@ TEST(ReportJson, HandsOverTheFactsOfTheRun) {
         R"({"command":"fix","status":0,"input":"tiny photo.bmp","output":"TITLESCR.BMP",)"
         R"("in_place":false,"adjustments":{"brightness":0,"contrast":0,"saturation":0,)"
         R"("gamma_hundredths":100},"picture":{"format":"bmp","width":4,"height":2,"frames":1,)"
+        R"("frame":0,)"
         R"("layout":{"info_header_size":40,"top_down":false,"bits_per_pixel":24,)"
         R"("compression":"none","palette_entries":0},"warnings":[]},"import":null,)"
         R"("archive":null,"bitmap":null,"title":{"plan":{"kind":"as_it_is","mode":"keep-size",)"

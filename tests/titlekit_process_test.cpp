@@ -110,14 +110,14 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
     };
     for (const CommandHelp& c :
          {CommandHelp{"check",
-                      "Usage: titlekit check [FILE]\n",
-                      {"--help"},
+                      "Usage: titlekit check [--frame N] [FILE]\n",
+                      {"--frame", "--help"},
                       {"(PNG, JPEG, GIF,\nPCX, LBM or BMP, known by its content)"}},
           CommandHelp{
               "fix",
               "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n",
               {"--force", "--keep-numbers", "--dither", "--strength", "--fit", "--fill",
-               "--stretch", "--keep-size", "--help"},
+               "--stretch", "--keep-size", "--frame", "--help"},
               // Fitting is the default; only --keep-size pads.
               {"with black bars (--fit, the default)",
                "With --keep-size it keeps its own size, and a width\nthat is not a multiple of 8 "
@@ -129,7 +129,7 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
           CommandHelp{"preview",
                       "Usage: titlekit preview [--force] [--pixel WxH] [--dither MODE] "
                       "[--strength N]\n",
-                      {"--force", "--pixel", "--help"},
+                      {"--force", "--pixel", "--frame", "--help"},
                       {}}}) {
         SCOPED_TRACE(c.command);
         const RunResult help = kit(folder, {c.command, "--help"});

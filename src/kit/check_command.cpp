@@ -36,8 +36,10 @@ int count_bits(std::uint16_t bits) {
 // What fix makes of the picture by default: fitted to the screen unless it is 320 x 200, the
 // mode chosen as fix chooses it (by the picture as drawn), and how many pixels keep their exact
 // colour. The same routine as fix's, on the same picture, so that the two never disagree.
-void what_fix_makes(ByteString file, CommandReport& report) {
-    ScreenPicture screen = screen_picture(std::move(file), ScreenRequest{});
+void what_fix_makes(ByteString file, int frame, CommandReport& report) {
+    ScreenRequest request;
+    request.decode.frame = frame;
+    ScreenPicture screen = screen_picture(std::move(file), request);
     if (!screen.read) {
         report.refuse(RefusalStage::decoding, screen.picture.refusal());
         return;
@@ -90,7 +92,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file, Comma
     }
     if (!import.taken) {
         // What fix would make of a bitmap the import refuses.
-        if (described) what_fix_makes(std::move(file), report);
+        if (described) what_fix_makes(std::move(file), 0, report);
         return kit_failure;
     }
     bitmap.numbers_used = count_bits(match.used);
@@ -115,14 +117,14 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file, Comma
     bitmap.pixels = static_cast<std::uint64_t>(described->width) *
                     static_cast<std::uint64_t>(described->height);
     if (bitmap.shown_differently == 0) return kit_success;
-    what_fix_makes(std::move(file), report);
+    what_fix_makes(std::move(file), 0, report);
     return kit_failure;
 }
 
 // A picture of another format: what it is and what was read, and what fix makes of it. The
 // import takes only BMP bitmaps, so this is never the file it takes as it is.
-int check_picture(ByteString file, CommandReport& report) {
-    what_fix_makes(std::move(file), report);
+int check_picture(ByteString file, int frame, CommandReport& report) {
+    what_fix_makes(std::move(file), frame, report);
     return kit_failure;
 }
 
@@ -194,6 +196,18 @@ CommandResult run_check(const Kit& kit, const CheckRequest& request) {
         result.status = kit_failure;
         return result;
     }
+    if (request.frame > 0) {
+        // Only an animation has a frame past the first; the reader says which have none.
+        DecodeOptions options;
+        options.frame = request.frame;
+        if (const Read<PictureFacts> facts = describe_picture(*file, options); !facts) {
+            report.refuse(RefusalStage::decoding, facts.refusal());
+            result.status = kit_failure;
+            return result;
+        }
+        result.status = check_picture(std::move(*file), request.frame, report);
+        return result;
+    }
     // A damaged ZORIDAZ.CMP is still the game's archive: named so, it is checked as one.
     if (named_as_archive(request.file) ||
         (file->size() >= archive_tag.size() &&
@@ -203,7 +217,7 @@ CommandResult run_check(const Kit& kit, const CheckRequest& request) {
     }
     const PictureFormat format = sniff_picture_format(*file);
     result.status = format != PictureFormat::bmp && format != PictureFormat::other
-                        ? check_picture(std::move(*file), report)
+                        ? check_picture(std::move(*file), 0, report)
                         : check_bitmap(kit, request.file, std::move(*file), report);
     return result;
 }

@@ -31,6 +31,7 @@ struct Takes {
     bool dither = false;  // --dither, --strength
     bool pixel = false;
     bool adjustments = false;  // --brightness, --contrast, --saturation, --gamma
+    bool frame = false;
 };
 
 struct CommandEntry {
@@ -48,7 +49,7 @@ constexpr CommandEntry commands[] = {
      .help = HelpTopic::check,
      .most_files = 1,
      .fewest_files = 0,
-     .takes = {.adjustments = true}},
+     .takes = {.adjustments = true, .frame = true}},
     {.command = KitCommand::fix,
      .name = "fix",
      .help = HelpTopic::fix,
@@ -59,7 +60,8 @@ constexpr CommandEntry commands[] = {
                .screen_fit = true,
                .in_place = true,
                .dither = true,
-               .adjustments = true}},
+               .adjustments = true,
+               .frame = true}},
     {.command = KitCommand::export_title,
      .name = "export",
      .help = HelpTopic::export_title,
@@ -76,7 +78,8 @@ constexpr CommandEntry commands[] = {
                .screen_fit = true,
                .dither = true,
                .pixel = true,
-               .adjustments = true}},
+               .adjustments = true,
+               .frame = true}},
 };
 
 // A command's words as the command line gives them: its files, as named, and its options, each
@@ -99,9 +102,10 @@ struct HelpAsked {};
 
 using Parsed = std::variant<CommandWords, UsageError, HelpAsked>;
 
-// A whole number from `lowest` to `highest`, all of `text`.
-std::optional<int> whole_number(std::string_view text, int lowest, int highest) {
-    if (text.empty() || text.size() > 3) return std::nullopt;
+// A whole number from `lowest` to `highest`, all of `text`, of at most `digits` digits.
+std::optional<int> whole_number(std::string_view text, int lowest, int highest,
+                                std::size_t digits = 3) {
+    if (text.empty() || text.size() > digits) return std::nullopt;
     int value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -182,6 +186,7 @@ class WordParser {
             if (takes_value("--gamma")) return take_gamma();
         }
         if (!options_ended_ && takes.pixel && takes_value("--pixel")) return take_pixel();
+        if (!options_ended_ && takes.frame && takes_value("--frame")) return take_frame();
         if (options_ended_ || word.size() < 2 || word[0] != '-') {
             parsed_.files.push_back(word);
         } else if (word == "--") {
@@ -294,6 +299,16 @@ class WordParser {
         return std::nullopt;
     }
 
+    std::optional<Parsed> take_frame() {
+        const std::optional<int> number = whole_number(value_, 1, 99999, 5);
+        if (!has_value_ || !number) {
+            return UsageError{name_ + ": --frame takes a frame's number, 1 for the first" +
+                              not_value()};
+        }
+        parsed_.title.frame = *number - 1;
+        return std::nullopt;
+    }
+
     Parsed check_files() {
         const std::vector<std::string>& files = parsed_.files;
         // An empty word (a script's unset variable) names no file.
@@ -382,7 +397,9 @@ std::optional<CommandResult> run_parsed(const Kit& kit, KitCommand command,
         case KitCommand::check: {
             const std::string file = names.file(0, default_bitmap_name);
             if (names.ambiguous()) return std::nullopt;
-            return run_check(kit, {.file = file, .adjustments = words.title.adjustments});
+            return run_check(
+                kit,
+                {.file = file, .adjustments = words.title.adjustments, .frame = words.title.frame});
         }
         case KitCommand::fix: {
             const std::string& input = words.files[0];

@@ -24,6 +24,7 @@ struct CheckRequest {
     std::string file;
     // Taken as fix takes them and not applied: check reports the file as it is, and says so.
     Adjustments adjustments;
+    int frame = 0;  // which frame of an animation (0 is the first)
 };
 CommandResult run_check(const Kit& kit, const CheckRequest& request);
 
@@ -33,6 +34,7 @@ struct TitleOptions {
     ScreenFit screen_fit = default_screen_fit;
     DitherMode dither = default_dither_mode;
     int strength = default_strength;  // diffusion's, in percent
+    int frame = 0;                    // which frame of an animation (0 is the first)
     // The colour kernels' code path; every path gives the same bytes (tests run each).
     KernelPath path = best_kernel_path();
     // Applied to the colours before they are chosen (not with keep_numbers).

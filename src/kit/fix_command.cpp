@@ -152,6 +152,7 @@ bool make_title(const Kit& kit, const std::string& input, const TitleOptions& op
     request.keep_numbers = options.keep_numbers;
     request.dither = options.dither;
     request.adjustments = options.adjustments;
+    request.decode.frame = options.frame;
     ScreenPicture screen = screen_picture(std::move(*file), request);
     report.picture = screen.read;
     report.import = screen.import;

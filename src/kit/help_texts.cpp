@@ -35,7 +35,7 @@ constexpr std::string_view main_help =
     "success, 1 on failure, 2 when the command line is not understood.\n";
 
 constexpr std::string_view check_help =
-    "Usage: titlekit check [FILE]\n"
+    "Usage: titlekit check [--frame N] [FILE]\n"
     "Says what FILE (default {bitmap}) is, whether titleimport takes it and\n"
     "whether the game shows it as painted; for any other picture (PNG, JPEG, GIF,\n"
     "PCX, LBM or BMP, known by its content), what titlekit fix makes of it. A file\n"
@@ -46,6 +46,7 @@ constexpr std::string_view check_help =
     "  --brightness N, --contrast N, --saturation N, --gamma G\n"
     "              taken as fix takes them, and not applied: check reports the\n"
     "              file as it is, and says so\n"
+    "  --frame N   read frame N of an animated GIF (default 1, the first)\n"
     "  -h, --help  show this help\n"
     "\n"
     "Exit status: 0 when titleimport takes the bitmap and the game shows it as\n"
@@ -55,7 +56,8 @@ constexpr std::string_view check_help =
 constexpr std::string_view fix_help =
     "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n"
     "                    [--brightness N] [--contrast N] [--saturation N] [--gamma G]\n"
-    "                    [--fit | --fill | --stretch | --keep-size] INPUT [OUTPUT]\n"
+    "                    [--fit | --fill | --stretch | --keep-size] [--frame N]\n"
+    "                    INPUT [OUTPUT]\n"
     "       titlekit fix --in-place [OPTIONS] FILE.BMP\n"
     "Reads the picture INPUT (PNG, JPEG, GIF, PCX, LBM or BMP, known by its content)\n"
     "and writes OUTPUT (default {bitmap}) as the bitmap titleimport takes: 4 bits\n"
@@ -102,6 +104,8 @@ constexpr std::string_view fix_help =
     "  --stretch       scale to 320 x 200 whatever its shape\n"
     "  --keep-size     keep the picture's own size, its width padded to a multiple\n"
     "                  of 8 with colour 0\n"
+    "  --frame N       take frame N of an animated GIF, as viewers show it\n"
+    "                  (default 1, the first)\n"
     "  -h, --help      show this help\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
@@ -128,7 +132,7 @@ constexpr std::string_view preview_help =
     "Usage: titlekit preview [--force] [--pixel WxH] [--dither MODE] [--strength N]\n"
     "                        [--brightness N] [--contrast N] [--saturation N]\n"
     "                        [--gamma G] [--keep-numbers] [--fit | --fill |\n"
-    "                        --stretch | --keep-size] [FILE [OUTPUT]]\n"
+    "                        --stretch | --keep-size] [--frame N] [FILE [OUTPUT]]\n"
     "Writes OUTPUT (default {preview}), a PNG of FILE (default {bitmap}) as\n"
     "the game shows it on its 4:3 screen: each pixel a block {pixel_width} wide and "
     "{pixel_height} tall, so\n"
@@ -148,6 +152,7 @@ constexpr std::string_view preview_help =
     "  --keep-numbers, --fit, --fill, --stretch, --keep-size\n"
     "                as for fix (a bitmap titleimport takes and the archive are\n"
     "                shown as the game shows them, without adjustments)\n"
+    "  --frame N     as for fix\n"
     "  -h, --help    show this help\n"
     "\n"
     "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"

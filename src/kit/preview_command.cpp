@@ -61,9 +61,11 @@ bool read_preview_title(const Kit& kit, const PreviewRequest& request, MadeTitle
         report.refuse(RefusalStage::reading, file.refusal());
         return false;
     }
-    if (is_archive(input, *file)) return archive_title(*file, title, report);
+    // A frame past the first is an animation's: what fix makes of it.
+    const bool first_frame = request.title.frame == 0;
+    if (first_frame && is_archive(input, *file)) return archive_title(*file, title, report);
     if (const ImportReading reading = read_as_the_import_does(input, *file);
-        reading.verdict.taken) {
+        first_frame && reading.verdict.taken) {
         file->release();
         import_title(reading, title, report);
         return true;

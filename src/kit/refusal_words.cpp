@@ -187,11 +187,15 @@ constexpr Words refusal_words[] = {
           "a PCX whose plane rows of {1} bytes are too short for {2} pixels of {3} bits"),
     WORDS(pcx_pixels_missing, "a PCX whose pixel data ends after {1} of its {2} rows"),
     WORDS(lbm_form_type, "a FORM of type {1}, not an ILBM or PBM picture"),
-    WORDS(lbm_ham, "an LBM picture in HAM (hold-and-modify) colours, which titlekit does not read"),
-    WORDS(lbm_extra_half_brite,
-          "an LBM picture in Extra Half-Brite colours, which titlekit does not read"),
-    WORDS(lbm_planes, "an LBM picture of {1} bit planes, where titlekit reads 1 to 8"),
+    WORDS(lbm_ham,
+          "an LBM picture in HAM (hold-and-modify) colours of {1} bit planes, where titlekit "
+          "reads HAM of 3 to 8"),
+    WORDS(lbm_planes, "an LBM picture of {1} bit planes, where titlekit reads 1 to 8, 24 or 32"),
     WORDS(lbm_chunky_planes, "a PBM picture of {1} bits a pixel, where PBM pictures have 8"),
+    WORDS(lbm_direct_colour,
+          "an LBM picture of direct colour in {1}-{2}-{3} bits over {4} bit planes, where "
+          "titlekit reads 1 to 8 bits of each colour that fill the planes"),
+    WORDS(frame_past_last, "no frame {2} in this {1}: it holds {3}"),
 };
 
 constexpr bool listed_in_order() {

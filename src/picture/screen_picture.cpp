@@ -19,9 +19,11 @@ namespace {
 // Its headers are checked first, so that a bitmap it refuses is still whole for titleimport's
 // own reading: for every bitmap titleimport takes, fix takes it too, read the import's way.
 void read_file(ByteString file, const DecodeOptions& options, ScreenPicture& screen) {
+    // A frame past the first is asked of the reader, which says which formats have none.
     const PictureFormat kind = sniff_picture_format(file);
-    const bool through_bmp = kind == PictureFormat::bmp || kind == PictureFormat::other ||
-                             kind == PictureFormat::archive;
+    const bool through_bmp = (kind == PictureFormat::bmp || kind == PictureFormat::other ||
+                              kind == PictureFormat::archive) &&
+                             options.frame == 0;
     if (!through_bmp) {
         screen.picture = read_picture(std::move(file), options);
     } else if (const Read<PictureFacts> headers = describe_bmp(file, options); headers) {

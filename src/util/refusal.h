@@ -148,10 +148,13 @@ enum class RefusalCode : std::uint16_t {
     pcx_rows_too_short,       // {1}: bytes a plane row, {2}: pixels, {3}: bits a pixel
     pcx_pixels_missing,       // {1}: rows decoded whole, {2}: the picture's rows
     lbm_form_type,            // {1}: the FORM's type
-    lbm_ham,                  // HAM pictures
-    lbm_extra_half_brite,     // EHB pictures
+    lbm_ham,                  // {1}: a HAM picture's plane count
     lbm_planes,               // {1}: the BMHD's plane count
     lbm_chunky_planes,        // {1}: a PBM's plane count
+    lbm_direct_colour,        // {1}-{2}-{3}: a DCOL chunk's bits, {4}: the BMHD's plane count
+    // Animations.
+    frame_past_last,  // {1}: the format's name, {2}: the frame asked for (1 is the first),
+                      // {3}: how many the file holds
 
     count  // not a refusal: how many codes there are
 };

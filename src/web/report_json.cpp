@@ -362,11 +362,22 @@ void layout_json(Json& json, const FormatFacts& layout) {
                     .field("palette", palettes[static_cast<int>(facts.palette)])
                     .field("run_length_encoded", facts.run_length_encoded);
             } else if constexpr (std::is_same_v<Facts, LbmFacts>) {
+                static constexpr std::string_view colours[] = {
+                    "numbers",     "extra_half_brite",  "hold_and_modify",
+                    "true_colour", "true_colour_alpha", "direct_colour"};
                 json.field("chunky", facts.chunky)
                     .field("planes", facts.planes)
                     .field("mask", facts.mask)
                     .field("byte_run_1", facts.byte_run_1)
-                    .field("colour_map", facts.colour_map);
+                    .field("colour_map", facts.colour_map)
+                    .field("colours", colours[static_cast<int>(facts.colours)])
+                    .field("mode_guessed", facts.mode_guessed)
+                    .key("direct_bits")
+                    .open('[')
+                    .value(facts.direct_bits[0])
+                    .value(facts.direct_bits[1])
+                    .value(facts.direct_bits[2])
+                    .close(']');
             }
             json.close('}');
         },
@@ -379,6 +390,7 @@ void picture_json(Json& json, const PictureFacts& facts) {
         .field("width", facts.width)
         .field("height", facts.height)
         .field("frames", facts.frames)
+        .field("frame", facts.frame)
         .key("layout");
     layout_json(json, facts.layout);
     json.key("warnings").open('[');
