@@ -195,6 +195,14 @@ std::vector<std::string> fix_options(const Subject& subject, std::size_t shape) 
     if (std::string(mode) == "diffusion") {
         options.insert(options.end(), {"--strength", std::to_string(subject.choice % 101)});
     }
+    if (std::string(shapes[shape]) == "--fill") {
+        // Anywhere in the picture, to a tenth of a percent: it moves the cut, never the size.
+        auto percent = [](std::uint32_t tenths) {
+            return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+        };
+        options.insert(options.end(), {"--focus", percent(subject.choice % 1001) + "," +
+                                                      percent((subject.choice >> 10) % 1001)});
+    }
     return options;
 }
 

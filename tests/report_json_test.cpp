@@ -27,13 +27,15 @@ TEST(ReportJson, HandsOverTheFactsOfTheRun) {
         report_json(run_titlekit_reporting(kit, {"fix", "--keep-size", "tiny photo.bmp"})),
         R"({"command":"fix","status":0,"input":"tiny photo.bmp","output":"TITLESCR.BMP",)"
         R"("in_place":false,"adjustments":{"brightness":0,"contrast":0,"saturation":0,)"
-        R"("gamma_hundredths":100},"picture":{"format":"bmp","width":4,"height":2,"frames":1,)"
+        R"("gamma_hundredths":100},"focus":{"across":500,"down":500},)"
+        R"("picture":{"format":"bmp","width":4,"height":2,"frames":1,)"
         R"("frame":0,)"
         R"("layout":{"info_header_size":40,"top_down":false,"bits_per_pixel":24,)"
         R"("compression":"none","palette_entries":0},"warnings":[]},"import":null,)"
         R"("archive":null,"bitmap":null,"title":{"plan":{"kind":"as_it_is","mode":"keep-size",)"
         R"("source_width":4,"source_height":2,"block":1,"pixel_width":1,"pixel_height":1,)"
-        R"("scaled_width":0,"scaled_height":0,"left":0,"top":0,"width":4,"height":2},)"
+        R"("scaled_width":0,"scaled_height":0,"left":0,"top":0,"width":4,"height":2,)"
+        R"("focus":{"across":500,"down":500}},)"
         R"("colours":{"way":"dithered","mode":"none","reason":"sprite",)"
         R"("distinct_colours":8,"flat_percent":0,"strength":80,"pixels":8,"exact_pixels":0,)"
         R"("shown_differently":0}},"title_refused":null,"written":{"kind":"title_bitmap",)"
@@ -43,7 +45,8 @@ TEST(ReportJson, HandsOverTheFactsOfTheRun) {
     EXPECT_EQ(report_json(run_titlekit_reporting(kit, {"check", "none.bmp"})),
               R"({"command":"check","status":1,"input":"none.bmp","output":"","in_place":false,)"
               R"("adjustments":{"brightness":0,"contrast":0,"saturation":0,)"
-              R"("gamma_hundredths":100},"picture":null,"import":null,"archive":null,)"
+              R"("gamma_hundredths":100},"focus":{"across":500,"down":500},"picture":null,)"
+              R"("import":null,"archive":null,)"
               R"("bitmap":null,"title":null,"title_refused":null,"written":null,)"
               R"("refusal":{"code":"file_not_found","values":[]},"stage":"reading"})");
     // What a decoder put up with, by its code.

@@ -426,9 +426,12 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
             SCOPED_TRACE(std::string(picture.name) + " " +
                          std::string(dither_mode_name(option.mode)) + " " +
                          std::to_string(option.strength));
-            TitleOptions request{.screen_fit = option.fit,
+            TitleOptions request{.keep_numbers = false,
+                                 .screen_fit = option.fit,
+                                 .focus = {},
                                  .dither = option.mode,
                                  .strength = option.strength,
+                                 .frame = 0,
                                  .path = KernelPath::portable,
                                  .adjustments = {}};
             MadeTitle portable;

@@ -116,7 +116,7 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
           CommandHelp{
               "fix",
               "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n",
-              {"--force", "--keep-numbers", "--dither", "--strength", "--fit", "--fill",
+              {"--force", "--keep-numbers", "--dither", "--strength", "--fit", "--fill", "--focus",
                "--stretch", "--keep-size", "--frame", "--help"},
               // Fitting is the default; only --keep-size pads.
               {"with black bars (--fit, the default)",
@@ -306,6 +306,7 @@ TEST(TitlekitProcess, FixFitsAPictureOfAnotherSizeToTheScreen) {
         std::vector<std::string> options;
         ScreenFit mode;
         const char* report;
+        ScreenFocus focus = {};
     } cases[] = {
         {"by default",
          400,
@@ -334,6 +335,24 @@ TEST(TitlekitProcess, FixFitsAPictureOfAnotherSizeToTheScreen) {
          {"--stretch", "--stretch"},
          ScreenFit::stretch,
          "Stretched 400 x 150 to 320 x 200 to fill the screen, whatever its shape."},
+        // 640 columns: 0.3 x 640 - 160 = 32 cut on the left.
+        {"fill, focus left of the middle",
+         400,
+         150,
+         {"--fill", "--focus", "30,50"},
+         ScreenFit::fill,
+         "Scaled 400 x 150 to 640 x 200 as the game's 4:3 screen shows it, and kept the 320 "
+         "columns nearest the focus at 30 % across: 32 cut on the left, 288 on the right.",
+         {300, 500}},
+        // 711 rows: 0.625 x 711 - 100 = 344.4 of the 511 there are to cut.
+        {"fill, focus below the middle",
+         150,
+         400,
+         {"--focus=12.5,62.5", "--fill"},
+         ScreenFit::fill,
+         "Scaled 150 x 400 to 320 x 711 as the game's 4:3 screen shows it, and kept the 200 "
+         "rows nearest the focus at 62.5 % down: 344 cut at the top, 167 at the bottom.",
+         {125, 625}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -369,7 +388,8 @@ TEST(TitlekitProcess, FixFitsAPictureOfAnotherSizeToTheScreen) {
         EXPECT_EQ(output.substr(output.rfind("Wrote")),
                   "Wrote TITLESCR.BMP: 320 x 200, 4 bits per pixel in the 16 EGA colours, 32118 "
                   "bytes.\n");
-        const FittedPicture fitted = fit_to_screen(picture, c.mode);
+        const FittedPicture fitted =
+            fit_to_screen(picture, plan_screen_fit(picture, c.mode, PictureKind::photo, c.focus));
         testing::BitmapFixture expected;
         expected.width = 320;
         expected.height = 200;
@@ -531,6 +551,80 @@ TEST(TitlekitProcess, AdjustmentsComeBeforeTheColoursAreChosen) {
         words.push_back("photo.bmp");
         EXPECT_EQ(kit(folder, words).exit_status, 2) << wrong[0] << " " << wrong[1];
     }
+}
+
+// A focus moves nothing but the part fill keeps: the centre is the default, byte for byte and word
+// for word, and wherever it moves nothing (another shape, a side that is not cut, a picture taken
+// as it is) the report says so; check says what fix --fill keeps, preview shows what fix makes.
+TEST(TitlekitProcess, TheFocusIsSaidWhereverItMovesNothing) {
+    Folder folder;
+    folder.put("photo.bmp", testing::make_bmp(photo_plan()));
+    testing::BmpPlan wide = photo_plan();
+    wide.width = 400;
+    wide.height = 150;
+    wide.pixels.resize(400 * 150);
+    folder.put("wide.bmp", testing::make_bmp(wide));
+    auto output_of = [&](std::vector<std::string> words) {
+        const RunResult run = kit(folder, words);
+        // check of a picture titleimport does not take ends in 1.
+        EXPECT_EQ(run.exit_status, words[0] == "check" && words.back() == "wide.bmp" ? 1 : 0)
+            << text(run.errors);
+        return text(run.output);
+    };
+    const std::string plain = output_of({"fix", "--fill", "wide.bmp", "A.BMP"});
+    EXPECT_EQ(output_of({"fix", "--fill", "--focus", "50,50.0", "wide.bmp", "B.BMP"}),
+              std::string(plain).replace(plain.find("A.BMP"), 5, "B.BMP"));
+    EXPECT_EQ(folder.get("A.BMP"), folder.get("B.BMP"));
+    EXPECT_NE(output_of({"fix", "--fit", "--focus", "0,100", "wide.bmp", "C.BMP"})
+                  .find("\nFocus: not used (0 % across, 100 % down): it chooses the part kept "
+                        "under --fill.\n"),
+              std::string::npos);
+    EXPECT_NE(output_of({"fix", "--fill", "--focus", "20,70", "wide.bmp", "D.BMP"})
+                  .find("\nFocus: 70 % down not used: the picture's whole height fills the "
+                        "screen.\n"),
+              std::string::npos);
+    const std::string taken =
+        output_of({"fix", "--fill", "--focus", "20,70", "photo.bmp", "E.BMP"});
+    EXPECT_NE(taken.find("\nFocus: not used (20 % across, 70 % down): the whole picture fills "
+                         "the screen.\n"),
+              std::string::npos)
+        << taken;
+    const std::string checked = output_of({"check", "--focus", "100,0", "wide.bmp"});
+    EXPECT_NE(checked.find("\nWith --fill and this focus, titlekit fix fits it so: Scaled 400 x "
+                           "150 to 640 x 200 as the game's 4:3 screen shows it, and kept the 320 "
+                           "columns nearest the focus at 100 % across: 320 cut on the left, 0 on "
+                           "the right.\nFocus: 0 % down not used: the picture's whole height "
+                           "fills the screen.\n"),
+              std::string::npos)
+        << checked;
+    EXPECT_EQ(checked.find("Focus: not used"), std::string::npos);
+    // Without it, check says nothing of it.
+    EXPECT_EQ(output_of({"check", "wide.bmp"}).find("ocus"), std::string::npos);
+    const std::string bitmap = output_of({"check", "--focus", "1,2", "A.BMP"});
+    EXPECT_NE(bitmap.find("\nFocus: not used (1 % across, 2 % down): check reports the file as "
+                          "it is; fix and preview use it under --fill.\n"),
+              std::string::npos)
+        << bitmap;
+    // preview shows what fix makes with it, and a bitmap titleimport takes as it is.
+    output_of({"fix", "--fill", "--focus", "70,50", "wide.bmp", "F.BMP"});
+    output_of({"preview", "F.BMP", "F.PNG"});
+    output_of({"preview", "--fill", "--focus", "70,50", "wide.bmp", "G.PNG"});
+    EXPECT_EQ(folder.get("F.PNG"), folder.get("G.PNG"));
+    EXPECT_NE(folder.get("F.BMP"), folder.get("A.BMP"));
+    EXPECT_NE(output_of({"preview", "--focus", "70,50", "F.BMP", "H.PNG"})
+                  .find("\nFocus: not used (70 % across, 50 % down): titleimport takes this "
+                        "bitmap as it is.\n"),
+              std::string::npos);
+    for (const char* wrong : {"50", "50,", ",50", "101,0", "0,100.1", "1.25,3", "-1,0", "1,2,3",
+                              "a,b", "50.,50", "50;50"}) {
+        const RunResult run = kit(folder, {"fix", "--focus", wrong, "wide.bmp", "X.BMP"});
+        EXPECT_EQ(run.exit_status, 2) << wrong;
+        EXPECT_EQ(text(run.errors),
+                  "titlekit: fix: --focus takes X,Y, each a percent of the picture from 0 to "
+                  "100 with at most one decimal (50,50 is the middle), not '" +
+                      std::string(wrong) + "'\nTry 'titlekit fix --help'.\n");
+    }
+    EXPECT_EQ(kit(folder, {"export", "--focus", "1,1"}).exit_status, 2);
 }
 
 TEST(TitlekitProcess, FixKeepsNumbersWhenAskedAndRefusesNumbersAbove15) {

@@ -12,10 +12,10 @@ const modulePromise = hasWebAssembly
   ? createTitlekitModule({ print: () => {}, printErr: () => {} })
   : Promise.reject(new Error('no WebAssembly'));
 // titlekit's defaults (the dither mode, the strength, the fit, ...), as its module names them.
-let defaults = null;
+let titlekitDefaults = null;
 modulePromise.then((module) => {
-  defaults = JSON.parse(module.ccall('web_defaults', 'string', [], []));
-  postMessage({ type: 'ready', defaults });
+  titlekitDefaults = JSON.parse(module.ccall('web_defaults', 'string', [], []));
+  postMessage({ type: 'ready', defaults: titlekitDefaults });
 }, () => postMessage({ type: 'unavailable', what: hasWebAssembly ? 'module' : 'wasm' }));
 
 function clearFolder(fs, path) {
@@ -108,13 +108,26 @@ async function browserPictureAsBitmap(bytes) {
 }
 
 function optionWords(options) {
-  // Only what differs from titlekit's defaults, so the words are the ones a player would type.
+  // Only what differs from titlekit's defaults (its module's, and the page's neutral adjustments
+  // and centred focus), so the words are the ones a player would type.
+  const neutral = options.defaults;
   const words = [];
   const size = { fit: 'fit', fill: 'fill', stretch: 'stretch', keep: 'keep-size' }[options.size];
-  if (options.dither !== defaults.dither) words.push('--dither', options.dither);
-  if (options.strength !== defaults.strength) words.push('--strength', String(options.strength));
-  if (size !== defaults.fit) words.push('--' + size);
-  if (options.keepNumbers) words.push('--keep-numbers');
+  if (options.dither !== titlekitDefaults.dither) words.push('--dither', options.dither);
+  if (options.strength !== titlekitDefaults.strength) words.push('--strength', String(options.strength));
+  if (size !== titlekitDefaults.fit) words.push('--' + size);
+  // The focus chooses the part fill keeps; with any other shape it would move nothing.
+  if (options.size === 'fill' && options.focus.some((tenths, axis) => tenths !== neutral.focus[axis])) {
+    words.push('--focus', options.focus.map((tenths) => (tenths / 10).toFixed(tenths % 10 === 0 ? 0 : 1)).join(','));
+  }
+  if (options.keepNumbers) {
+    // The numbers are kept as they are: titlekit takes no adjustment with them.
+    words.push('--keep-numbers');
+  } else {
+    for (const name of ['brightness', 'contrast', 'saturation', 'gamma']) {
+      if (options[name] !== neutral[name]) words.push('--' + name, String(options[name]));
+    }
+  }
   return words;
 }
 

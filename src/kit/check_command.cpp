@@ -39,6 +39,8 @@ int count_bits(std::uint16_t bits) {
 void what_fix_makes(ByteString file, int frame, CommandReport& report) {
     ScreenRequest request;
     request.decode.frame = frame;
+    request.focus = report.focus;
+    request.plan_fill_too = !report.focus.centred();
     ScreenPicture screen = screen_picture(std::move(file), request);
     if (!screen.read) {
         report.refuse(RefusalStage::decoding, screen.picture.refusal());
@@ -52,6 +54,7 @@ void what_fix_makes(ByteString file, int frame, CommandReport& report) {
     }
     TitleFacts& made = report.title.emplace();
     made.plan = screen.plan;
+    made.fill_plan = screen.fill_plan;
     ColourFacts& colours = made.colours;
     colours.choice = choose_screen_mode(screen, DitherMode::automatic);
     const DitherOutcome outcome =
@@ -190,6 +193,7 @@ CommandResult run_check(const Kit& kit, const CheckRequest& request) {
     report.command = KitCommand::check;
     report.input = request.file;
     report.adjustments = request.adjustments;
+    report.focus = request.focus;
     Read<ByteString> file = load_input(kit, request.file);
     if (!file) {
         report.refuse(RefusalStage::reading, file.refusal());

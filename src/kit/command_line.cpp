@@ -31,6 +31,7 @@ struct Takes {
     bool dither = false;  // --dither, --strength
     bool pixel = false;
     bool adjustments = false;  // --brightness, --contrast, --saturation, --gamma
+    bool focus = false;
     bool frame = false;
 };
 
@@ -49,7 +50,7 @@ constexpr CommandEntry commands[] = {
      .help = HelpTopic::check,
      .most_files = 1,
      .fewest_files = 0,
-     .takes = {.adjustments = true, .frame = true}},
+     .takes = {.adjustments = true, .focus = true, .frame = true}},
     {.command = KitCommand::fix,
      .name = "fix",
      .help = HelpTopic::fix,
@@ -61,6 +62,7 @@ constexpr CommandEntry commands[] = {
                .in_place = true,
                .dither = true,
                .adjustments = true,
+               .focus = true,
                .frame = true}},
     {.command = KitCommand::export_title,
      .name = "export",
@@ -79,6 +81,7 @@ constexpr CommandEntry commands[] = {
                .dither = true,
                .pixel = true,
                .adjustments = true,
+               .focus = true,
                .frame = true}},
 };
 
@@ -146,6 +149,20 @@ std::optional<int> gamma_hundredths(std::string_view text) {
     return value;
 }
 
+// A percent of the picture from 0 to 100 with at most one decimal ("30", "30.5"), in tenths.
+std::optional<int> percent_tenths(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view decimal =
+        point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    if (whole.empty() && decimal.empty()) return std::nullopt;
+    if (point != std::string_view::npos && decimal.size() != 1) return std::nullopt;
+    const std::optional<int> units = whole.empty() ? 0 : whole_number(whole, 0, 100);
+    const std::optional<int> tenth = decimal.empty() ? 0 : whole_number(decimal, 0, 9);
+    if (!units || !tenth || *units * 10 + *tenth > ScreenFocus::most) return std::nullopt;
+    return *units * 10 + *tenth;
+}
+
 constexpr std::pair<std::string_view, int Adjustments::*> percent_options[] = {
     {"--brightness", &Adjustments::brightness},
     {"--contrast", &Adjustments::contrast},
@@ -185,6 +202,7 @@ class WordParser {
             }
             if (takes_value("--gamma")) return take_gamma();
         }
+        if (!options_ended_ && takes.focus && takes_value("--focus")) return take_focus();
         if (!options_ended_ && takes.pixel && takes_value("--pixel")) return take_pixel();
         if (!options_ended_ && takes.frame && takes_value("--frame")) return take_frame();
         if (options_ended_ || word.size() < 2 || word[0] != '-') {
@@ -299,6 +317,22 @@ class WordParser {
         return std::nullopt;
     }
 
+    std::optional<Parsed> take_focus() {
+        const std::size_t comma = value_.find(',');
+        const std::optional<int> across =
+            comma == std::string::npos ? std::nullopt : percent_tenths(value_.substr(0, comma));
+        const std::optional<int> down =
+            comma == std::string::npos ? std::nullopt : percent_tenths(value_.substr(comma + 1));
+        if (!has_value_ || !across || !down) {
+            return UsageError{name_ +
+                              ": --focus takes X,Y, each a percent of the picture from 0 to 100 "
+                              "with at most one decimal (50,50 is the middle)" +
+                              not_value()};
+        }
+        parsed_.title.focus = {*across, *down};
+        return std::nullopt;
+    }
+
     std::optional<Parsed> take_frame() {
         const std::optional<int> number = whole_number(value_, 1, 99999, 5);
         if (!has_value_ || !number) {
@@ -397,9 +431,10 @@ std::optional<CommandResult> run_parsed(const Kit& kit, KitCommand command,
         case KitCommand::check: {
             const std::string file = names.file(0, default_bitmap_name);
             if (names.ambiguous()) return std::nullopt;
-            return run_check(
-                kit,
-                {.file = file, .adjustments = words.title.adjustments, .frame = words.title.frame});
+            return run_check(kit, {.file = file,
+                                   .adjustments = words.title.adjustments,
+                                   .frame = words.title.frame,
+                                   .focus = words.title.focus});
         }
         case KitCommand::fix: {
             const std::string& input = words.files[0];

@@ -87,6 +87,8 @@ struct ColourFacts {
 struct TitleFacts {
     ScreenPlan plan;
     ColourFacts colours;
+    // check, given a focus: how fix --fill would fit the picture with it.
+    std::optional<ScreenPlan> fill_plan;
 };
 
 // What check found of a bitmap, besides what titleimport makes of it (`import`).
@@ -137,6 +139,8 @@ struct CommandReport {
     // The adjustments asked: applied to a picture whose colours fix chooses, and to the palette
     // entries of a bitmap only titleimport reads; never to what the game shows as it is.
     Adjustments adjustments;
+    // The focus asked: under fill, the part of the picture kept.
+    ScreenFocus focus;
 
     // What was read: a picture, the picture as titleimport reads it, or the game's archive.
     std::optional<PictureFacts> picture;

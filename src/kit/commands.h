@@ -25,6 +25,8 @@ struct CheckRequest {
     // Taken as fix takes them and not applied: check reports the file as it is, and says so.
     Adjustments adjustments;
     int frame = 0;  // which frame of an animation (0 is the first)
+    // Said as fix --fill would use it: the part of the picture it keeps.
+    ScreenFocus focus;
 };
 CommandResult run_check(const Kit& kit, const CheckRequest& request);
 
@@ -32,6 +34,7 @@ CommandResult run_check(const Kit& kit, const CheckRequest& request);
 struct TitleOptions {
     bool keep_numbers = false;  // an indexed picture keeps its colour numbers
     ScreenFit screen_fit = default_screen_fit;
+    ScreenFocus focus;  // under fill, the part of the picture kept
     DitherMode dither = default_dither_mode;
     int strength = default_strength;  // diffusion's, in percent
     int frame = 0;                    // which frame of an animation (0 is the first)

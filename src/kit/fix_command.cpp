@@ -153,6 +153,7 @@ bool make_title(const Kit& kit, const std::string& input, const TitleOptions& op
     request.dither = options.dither;
     request.adjustments = options.adjustments;
     request.decode.frame = options.frame;
+    request.focus = options.focus;
     ScreenPicture screen = screen_picture(std::move(*file), request);
     report.picture = screen.read;
     report.import = screen.import;
@@ -187,6 +188,7 @@ CommandResult run_fix(const Kit& kit, const FixRequest& request) {
     report.output = request.output;
     report.in_place = request.in_place;
     report.adjustments = request.title.adjustments;
+    report.focus = request.title.focus;
     result.status = kit_failure;
     MadeTitle title;
     // In place, a bitmap is replaced by a bitmap: another picture's name would be given a

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "util/number_text.h"
+
 namespace titleimport {
 
 namespace {
@@ -279,6 +281,29 @@ std::string describe_warning(const PictureWarning& warning) {
             break;
     }
     return "an unknown fault";
+}
+
+std::string describe_focus(const ScreenFocus& focus) {
+    return tenths(focus.across) + " % across, " + tenths(focus.down) + " % down";
+}
+
+std::string unused_focus_line(const ScreenFocus& focus, ScreenFit mode, const ScreenPlan* plan) {
+    if (focus.centred()) return "";
+    const std::string unused = "Focus: not used (" + describe_focus(focus) + "): ";
+    if (mode != ScreenFit::fill) return unused + "it chooses the part kept under --fill.";
+    if (plan == nullptr || plan->kind != ScreenPlan::Kind::scaled ||
+        (plan->scaled_width == screen_width && plan->scaled_height == screen_height)) {
+        return unused + "the whole picture fills the screen.";
+    }
+    // Fill cuts one side only; the other is kept whole whatever the focus says of it.
+    if (plan->scaled_width > screen_width) {
+        if (focus.down == ScreenFocus::centre) return "";
+        return "Focus: " + tenths(focus.down) +
+               " % down not used: the picture's whole height fills the screen.";
+    }
+    if (focus.across == ScreenFocus::centre) return "";
+    return "Focus: " + tenths(focus.across) +
+           " % across not used: the picture's whole width fills the screen.";
 }
 
 }  // namespace titleimport

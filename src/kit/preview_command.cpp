@@ -82,6 +82,7 @@ CommandResult run_preview(const Kit& kit, const PreviewRequest& request) {
     report.input = request.input;
     report.output = request.output;
     report.adjustments = request.title.adjustments;
+    report.focus = request.title.focus;
     result.status = kit_failure;
     MadeTitle title;
     if (!read_preview_title(kit, request, title, report)) return result;

@@ -7,6 +7,7 @@
 #include "kit/picture_words.h"
 #include "kit/refusal_words.h"
 #include "report/fatal_error.h"
+#include "util/number_text.h"
 
 namespace titleimport {
 
@@ -15,10 +16,6 @@ const std::string_view readable_formats = "PNG, JPEG, GIF, PCX, LBM (IFF ILBM an
 namespace {
 
 constexpr std::string_view nothing_written = "; nothing was written";
-
-std::string number(std::int64_t value) {
-    return std::to_string(value);
-}
 
 std::string count(std::uint64_t value) {
     return std::to_string(value);
@@ -249,8 +246,12 @@ std::string colour_line(const CommandReport& report, const ColourFacts& colours)
 // fix's lines on what it made: the fit and the colours.
 void made_lines(const CommandReport& report, std::vector<std::string>& lines) {
     const TitleFacts& title = *report.title;
-    if (title.plan.kind != ScreenPlan::Kind::as_it_is) {
-        lines.push_back(describe_screen_plan(title.plan));
+    const bool fitted = title.plan.kind != ScreenPlan::Kind::as_it_is;
+    if (fitted) lines.push_back(describe_screen_plan(title.plan));
+    if (!report.import) {
+        const std::string unused =
+            unused_focus_line(report.focus, title.plan.mode, fitted ? &title.plan : nullptr);
+        if (!unused.empty()) lines.push_back(unused);
     }
     using Way = ColourFacts::Way;
     const Way way = title.colours.way;
@@ -265,6 +266,10 @@ void made_lines(const CommandReport& report, std::vector<std::string>& lines) {
             lines.push_back("Adjustments: none applied (" + asked +
                             "): the colour numbers are kept as they are.");
         }
+    }
+    if (report.import && !report.focus.centred()) {
+        lines.push_back("Focus: not used (" + describe_focus(report.focus) +
+                        "): the bitmap keeps its own size, as titleimport reads it.");
     }
     if (way == Way::dithered) {
         lines.push_back("Dithering: used " + describe_dither_choice(title.colours.choice) + ".");
@@ -397,6 +402,18 @@ void fix_would_make_lines(const CommandReport& report, std::vector<std::string>&
     const TitleFacts& title = *report.title;
     if (title.plan.kind != ScreenPlan::Kind::as_it_is) {
         lines.push_back("titlekit fix fits it to the screen: " + describe_screen_plan(title.plan));
+    }
+    // What fix does with the focus given: the part of the picture it keeps under --fill, and what
+    // of the focus moves nothing.
+    if (title.fill_plan) {
+        const ScreenPlan& fill = *title.fill_plan;
+        if (fill.kind == ScreenPlan::Kind::scaled &&
+            (fill.scaled_width > screen_width || fill.scaled_height > screen_height)) {
+            lines.push_back("With --fill and this focus, titlekit fix fits it so: " +
+                            describe_screen_plan(fill));
+        }
+        const std::string unused = unused_focus_line(report.focus, ScreenFit::fill, &fill);
+        if (!unused.empty()) lines.push_back(unused);
     }
     const ColourFacts& colours = title.colours;
     if (colours.exact_pixels == colours.pixels) {
@@ -559,6 +576,11 @@ ReportWords check_words(const CommandReport& report) {
     } else {
         check_picture_lines(report, lines);
     }
+    // A focus said of what fix would make is told; else it is said to be unused.
+    if (!report.focus.centred() && !report.title && !report.title_refused) {
+        lines.push_back("Focus: not used (" + describe_focus(report.focus) +
+                        "): check reports the file as it is; fix and preview use it under --fill.");
+    }
     if (!report.adjustments.identity()) {
         lines.push_back("Adjustments: none applied (" + describe_adjustments(report.adjustments) +
                         "): check reports the file as it is; fix and preview apply them.");
@@ -583,6 +605,10 @@ ReportWords made_words(const CommandReport& report) {
             lines.push_back("Adjustments: none applied (" + asked +
                             "): the archive's title is shown as the game shows it.");
         }
+        if (!report.focus.centred()) {
+            lines.push_back("Focus: not used (" + describe_focus(report.focus) +
+                            "): the archive's title is shown as the game shows it.");
+        }
     } else if (!report.title) {
         // preview of a bitmap titleimport takes: its numbers after its palette match.
         const ImportVerdict& import = *report.import;
@@ -594,6 +620,10 @@ ReportWords made_words(const CommandReport& report) {
                              : "."));
         if (adjusting) {
             lines.push_back("Adjustments: none applied (" + asked +
+                            "): titleimport takes this bitmap as it is.");
+        }
+        if (!report.focus.centred()) {
+            lines.push_back("Focus: not used (" + describe_focus(report.focus) +
                             "): titleimport takes this bitmap as it is.");
         }
     } else {
@@ -702,10 +732,24 @@ std::string describe_screen_plan(const ScreenPlan& plan) {
             if (plan.fills_screen()) return seen + "filling the screen.";
             return seen + (plan.wide() ? "with black bars above and below."
                                        : "with black bars on the left and right.");
-        case ScreenFit::fill:
+        case ScreenFit::fill: {
             if (plan.fills_screen()) return seen + "filling the screen.";
-            return seen + (plan.wide() ? "and kept the middle 320 columns."
-                                       : "and kept the middle 200 rows.");
+            const bool wide = plan.wide();
+            if (wide ? plan.focus.across == ScreenFocus::centre
+                     : plan.focus.down == ScreenFocus::centre) {
+                return seen + (wide ? "and kept the middle 320 columns."
+                                    : "and kept the middle 200 rows.");
+            }
+            if (wide) {
+                return seen + "and kept the 320 columns nearest the focus at " +
+                       tenths(plan.focus.across) + " % across: " + number(-plan.left) +
+                       " cut on the left, " + number(plan.scaled_width - screen_width + plan.left) +
+                       " on the right.";
+            }
+            return seen + "and kept the 200 rows nearest the focus at " + tenths(plan.focus.down) +
+                   " % down: " + number(-plan.top) + " cut at the top, " +
+                   number(plan.scaled_height - screen_height + plan.top) + " at the bottom.";
+        }
         case ScreenFit::stretch:
         case ScreenFit::keep_size:
             break;

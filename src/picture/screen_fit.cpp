@@ -479,11 +479,25 @@ std::pair<std::int64_t, std::int64_t> whole_pixel_factors(std::int64_t width, st
     return {best_across, best_down};
 }
 
-ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind kind) {
+std::int64_t fill_cut(std::int64_t scaled, std::int64_t kept, int focus) {
+    const std::int64_t most = scaled - kept;
+    if (most <= 0) return 0;
+    // The cut that centres the focus is focus / 1000 scaled - kept / 2; twice that, less the
+    // half that rounds it to the nearest with halves down, in thousandths: bounded by the sides'
+    // 65535 x 240 and the focus's 1000, well inside 64 bits.
+    const std::int64_t twice =
+        2 * std::clamp<std::int64_t>(focus, 0, ScreenFocus::most) * scaled - 1000 * kept - 1000;
+    if (twice <= 0) return 0;
+    return std::min(most, (twice + 1999) / 2000);
+}
+
+ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind kind,
+                           ScreenFocus focus) {
     const std::int64_t w = picture.width();
     const std::int64_t h = picture.height();
     ScreenPlan plan;
     plan.mode = mode;
+    plan.focus = focus;
     plan.source_width = plan.width = w;
     plan.source_height = plan.height = h;
     if (w == screen_width && h == screen_height) return plan;
@@ -532,13 +546,13 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind k
             plan.left = (screen_width - plan.scaled_width) / 2;
             plan.top = (screen_height - plan.scaled_height) / 2;
             break;
-        case ScreenFit::fill:
+        case ScreenFit::fill: {
             plan.scaled_width = wide ? columns_for_200_rows : screen_width;
             plan.scaled_height = wide ? screen_height : rows_for_320_columns;
-            // The middle; an odd cut takes its extra row from the bottom, column from the right.
-            plan.left = -((plan.scaled_width - screen_width) / 2);
-            plan.top = -((plan.scaled_height - screen_height) / 2);
+            plan.left = -fill_cut(plan.scaled_width, screen_width, focus.across);
+            plan.top = -fill_cut(plan.scaled_height, screen_height, focus.down);
             break;
+        }
         case ScreenFit::stretch:
         case ScreenFit::keep_size:
             plan.scaled_width = screen_width;

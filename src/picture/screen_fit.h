@@ -20,6 +20,20 @@ enum class ScreenFit {
 inline constexpr std::int64_t screen_width = 320;
 inline constexpr std::int64_t screen_height = 200;
 
+// Under fill, the point of the picture that the part kept is centred on, as near as the
+// picture's edges allow: in tenths of a percent of its width and of its height, 0 (left, top) to
+// 1000 (right, bottom). The centre keeps the middle. It moves the cut only along the side that is
+// cut: a picture filling the screen is cut across or down, never both.
+struct ScreenFocus {
+    static constexpr int centre = 500;
+    static constexpr int most = 1000;
+    int across = centre;
+    int down = centre;
+
+    bool centred() const { return across == centre && down == centre; }
+    bool operator==(const ScreenFocus&) const = default;
+};
+
 // What is done to a picture, worked out before any pixel is scaled, for check and for fix: facts,
 // which the kit puts into words.
 struct ScreenPlan {
@@ -52,6 +66,8 @@ struct ScreenPlan {
     // The result's size.
     std::int64_t width = 0;
     std::int64_t height = 0;
+    // The focus it was planned with; it moved left or top only where fill cuts the picture.
+    ScreenFocus focus;
 
     // At least as wide as the 4:3 screen, so that the width decides.
     bool wide() const { return 3 * source_width >= 4 * source_height; }
@@ -72,8 +88,15 @@ enum class PictureKind { photo, drawn_art };
 // that fits the screen at least pixel for pixel is, under `fit`, enlarged by the largest whole
 // factors that fit, chosen so that its shape as the screen shows it (each game pixel 1.2 times
 // as tall as wide) is kept as nearly as whole pixels allow; a larger one is reduced by the filter.
+// Under `fill`, `focus` chooses the part kept.
 ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode,
-                           PictureKind kind = PictureKind::photo);
+                           PictureKind kind = PictureKind::photo, ScreenFocus focus = {});
+
+// How many of `scaled` pixels fill cuts before the `kept` it keeps (the rest are cut after),
+// so that the focus (in tenths of a percent of `scaled`) is as near the middle of the part kept
+// as the edges allow; halves are taken towards the start, so the centre cuts an odd pixel more
+// after than before.
+std::int64_t fill_cut(std::int64_t scaled, std::int64_t kept, int focus);
 
 // The whole factors (across, down) for drawn art of width x height under `fit`: of the pairs
 // where one factor is the other's nearest in shape (down = across / 1.2, or across = down x 1.2,

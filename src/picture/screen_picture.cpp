@@ -134,8 +134,13 @@ ScreenPicture screen_picture(ByteString file, const ScreenRequest& request) {
     }
     screen.plan = plan_screen_fit(
         picture, fit,
-        taken_for_drawn_art(screen.as_drawn) ? PictureKind::drawn_art : PictureKind::photo);
+        taken_for_drawn_art(screen.as_drawn) ? PictureKind::drawn_art : PictureKind::photo,
+        request.focus);
     screen.plan.bars_in_number_zero = request.keep_numbers;
+    if (request.plan_fill_too && !screen.import) {
+        screen.fill_plan =
+            plan_screen_fit(picture, ScreenFit::fill, PictureKind::photo, request.focus);
+    }
     if (const Read<Done> asked = check_plan(request, screen.plan); !asked) {
         screen.picture = asked.refusal();
         return screen;

@@ -20,6 +20,10 @@ struct ScreenRequest {
     // The picture's colour numbers are to be kept as they are: it must have a palette, and the
     // fit must not mix its colours.
     bool keep_numbers = false;
+    // Under fill, the part of the picture kept.
+    ScreenFocus focus;
+    // Plan the picture under fill with the focus too (check's word on what fix --fill keeps).
+    bool plan_fill_too = false;
     // The mode asked: automatic has the picture looked at as drawn.
     DitherMode dither = DitherMode::automatic;
     // Applied to the colours before they are looked at and chosen (the fit works on the colours
@@ -39,6 +43,8 @@ struct ScreenPicture {
     // How the picture meets the screen. A bitmap only titleimport reads is taken as it is, so
     // that fix gives the numbers the import would put into the archive.
     ScreenPlan plan;
+    // plan_fill_too: the plan under fill with the focus, as a photo is fitted.
+    std::optional<ScreenPlan> fill_plan;
     // auto's look at the picture as read (adjusted), before the fit, whose blends at the edges of
     // flat areas are not the artist's colours: made for automatic, and for the fit, which
     // enlarges drawn art by whole pixels.

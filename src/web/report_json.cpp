@@ -467,11 +467,8 @@ void archive_json(Json& json, const ArchiveFacts& archive) {
     json.close(']').close('}');
 }
 
-void title_json(Json& json, const TitleFacts& title) {
-    const ScreenPlan& plan = title.plan;
+void plan_json(Json& json, const ScreenPlan& plan) {
     json.open('{')
-        .key("plan")
-        .open('{')
         .field("kind", plan_kind_name(plan.kind))
         .field("mode", fit_name(plan.mode))
         .field("source_width", plan.source_width)
@@ -485,7 +482,21 @@ void title_json(Json& json, const TitleFacts& title) {
         .field("top", plan.top)
         .field("width", plan.width)
         .field("height", plan.height)
+        .key("focus")
+        .open('{')
+        .field("across", plan.focus.across)
+        .field("down", plan.focus.down)
+        .close('}')
         .close('}');
+}
+
+void title_json(Json& json, const TitleFacts& title) {
+    json.open('{').key("plan");
+    plan_json(json, title.plan);
+    if (title.fill_plan) {
+        json.key("fill_plan");
+        plan_json(json, *title.fill_plan);
+    }
     const ColourFacts& colours = title.colours;
     json.key("colours")
         .open('{')
@@ -545,6 +556,11 @@ std::string report_json(const TitlekitRun& run) {
         .field("contrast", report.adjustments.contrast)
         .field("saturation", report.adjustments.saturation)
         .field("gamma_hundredths", report.adjustments.gamma_hundredths)
+        .close('}')
+        .key("focus")
+        .open('{')
+        .field("across", report.focus.across)
+        .field("down", report.focus.down)
         .close('}');
     optional_json(json, "picture", report.picture, picture_json);
     optional_json(json, "import", report.import, import_json);
