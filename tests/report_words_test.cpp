@@ -89,8 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                 report.adjustments.brightness = 10;
                 TitleFacts& title = report.title.emplace();
                 title.plan = fitted(300, 188, 167);
-                title.colours.choice.mode = DitherMode::diffusion;
-                title.colours.choice.reason = DitherChoice::Reason::many_colours;
+                DitherChoice& choice = title.colours.choice;
+                choice.mode = DitherMode::search;
+                choice.reason = DitherChoice::Reason::many_colours;
+                choice.look = DitherChoice::Look::nearest;
+                choice.none_error = 1923;
+                choice.pattern_error = 1269;
+                choice.search_error = 744;
                 title.colours.pixels = 64000;
                 title.colours.exact_pixels = 19323;
                 report.written = WrittenFile{
@@ -102,10 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
             "Scaled 300 x 188 to 320 x 167 as the game's 4:3 screen shows it, with black "
             "bars above and below.\n"
             "Adjusted the colours: brightness +10, contrast 0, saturation 0, gamma 1.\n"
-            "Dithering: used diffusion because the picture has more than 256 colours (a "
-            "photo); choose another with --dither none|pattern.\n"
-            "Colours: 19323 pixels kept their colour exactly, 44677 were dithered by error "
-            "diffusion.\n"
+            "Dithering: used search because it looks nearest the picture to the eye (error 7.44, "
+            "against 19.23 for none and 12.69 for pattern); the picture has more than 256 colours "
+            "(a photo); choose another with --dither none|diffusion|pattern.\n"
+            "Colours: 19323 pixels kept their colour exactly, 44677 were dithered by the search "
+            "against the eye model.\n"
             "Wrote TITLESCR.BMP: 320 x 200, 4 bits per pixel in the 16 EGA colours, 32118 "
             "bytes.\n",
             ""},
@@ -202,8 +208,16 @@ INSTANTIATE_TEST_SUITE_P(
                       title.plan.pixel_height = 33;
                       title.plan.scaled_width = 320;
                       title.plan.scaled_height = 132;
-                      title.colours.choice = {
-                          DitherMode::none, DitherChoice::Reason::sprite, 32, 0, 8, 4};
+                      DitherChoice& choice = title.colours.choice;
+                      choice.mode = DitherMode::none;
+                      choice.reason = DitherChoice::Reason::sprite;
+                      choice.look = DitherChoice::Look::drawn_art_flat;
+                      choice.distinct_colours = 32;
+                      choice.width = 8;
+                      choice.height = 4;
+                      choice.none_error = 305;
+                      choice.pattern_error = 290;
+                      choice.search_error = 281;
                       title.colours.pixels = 64000;
                       title.colours.exact_pixels = 22800;
                       return report;
@@ -217,8 +231,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "titlekit fix makes a bitmap it takes: 22800 of its 64000 pixels keep their "
                   "exact colour.\n"
                   "By default it would use none because the picture is a sprite, 32 colours in "
-                  "only 8 x 4 pixels (drawn art: its pixels stay whole); choose another with "
-                  "--dither diffusion|pattern.\n",
+                  "only 8 x 4 pixels (drawn art) and none looks within 10% of the nearest to the "
+                  "eye (error 3.05, against 2.90 for pattern and 2.81 for search): its flat areas "
+                  "stay flat; choose another with --dither diffusion|pattern|search.\n",
                   ""},
         WordsCase{"CheckOfAnArchiveOfIffLengths",
                   [] {

@@ -296,23 +296,35 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
         {{"--dither", "none"},
          "NONE.BMP",
          "Dithering: used none as asked; choose another with "
-         "--dither diffusion|pattern.\n"},
+         "--dither diffusion|pattern|search.\n"},
         // Strength 0 carries no error on: each pixel is its nearest colour, and said so.
         {{"--dither=diffusion", "--strength", "0"},
          "ZERO.BMP",
-         "Dithering: used diffusion as asked; choose another with --dither none|pattern.\n",
+         "Dithering: used diffusion as asked; choose another with --dither "
+         "none|pattern|search.\n",
          " were given the nearest EGA colour.\n"},
         {{"--dither", "diffusion"},
          "DIFFUSION.BMP",
-         "Dithering: used diffusion as asked; choose another with --dither none|pattern.\n",
+         "Dithering: used diffusion as asked; choose another with --dither "
+         "none|pattern|search.\n",
          " were dithered by error diffusion.\n"},
         {{},
          "AUTO.BMP",
-         "Dithering: used diffusion because the picture has more than 256 colours (a photo); "
-         "choose another with --dither none|pattern.\n"},
+         "Dithering: used search because it looks nearest the picture to the eye (error 7.44, "
+         "against 19.23 for none and 12.69 for pattern); the picture has more than 256 colours "
+         "(a photo); choose another with --dither none|diffusion|pattern.\n"},
         {{"--dither", "pattern"},
          "PATTERN.BMP",
-         "Dithering: used pattern as asked; choose another with --dither none|diffusion.\n"},
+         "Dithering: used pattern as asked; choose another with --dither "
+         "none|diffusion|search.\n"},
+        {{"--dither", "search"},
+         "SEARCH.BMP",
+         "Dithering: used search as asked; choose another with --dither "
+         "none|diffusion|pattern.\n"},
+        {{"--dither", "search", "--strength=0"},
+         "SEARCH0.BMP",
+         "Dithering: used search as asked; choose another with --dither "
+         "none|diffusion|pattern.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -323,10 +335,12 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
         EXPECT_NE(text(run.output).find(c.line), std::string::npos) << text(run.output);
         EXPECT_NE(text(run.output).find(c.colours), std::string::npos) << text(run.output);
     }
-    // Strength 0 carries no error: the none rule. The default is diffusion for a photo, and
+    // Strength 0 carries no error: the none rule. The default is the search for a photo, and
     // each mode gives its own picture.
     EXPECT_EQ(testing::read_file(folder / "ZERO.BMP"), testing::read_file(folder / "NONE.BMP"));
-    EXPECT_EQ(testing::read_file(folder / "AUTO.BMP"),
+    EXPECT_EQ(testing::read_file(folder / "SEARCH0.BMP"), testing::read_file(folder / "NONE.BMP"));
+    EXPECT_EQ(testing::read_file(folder / "AUTO.BMP"), testing::read_file(folder / "SEARCH.BMP"));
+    EXPECT_NE(testing::read_file(folder / "SEARCH.BMP"),
               testing::read_file(folder / "DIFFUSION.BMP"));
     EXPECT_NE(testing::read_file(folder / "DIFFUSION.BMP"),
               testing::read_file(folder / "NONE.BMP"));
@@ -337,7 +351,9 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
 
 TEST(TitlekitFix, ChoosesByThePictureAsDrawnNotAsScaled) {
     // Drawn art of 5 colours the game lacks, larger than the screen: scaling blends its edges
-    // into hundreds of colours, but auto still takes it as drawn art.
+    // into hundreds of colours, but auto still takes it as drawn art. Its colours are far from
+    // the EGA's, and none would be far from it to the eye: the look takes the search, whose flat
+    // areas are the pattern's calm mixes.
     testing::ScratchFolder folder;
     testing::BmpPlan art;
     art.bits = 24;
@@ -353,12 +369,15 @@ TEST(TitlekitFix, ChoosesByThePictureAsDrawnNotAsScaled) {
     const testing::RunResult run = kit(folder, {"fix", "art.bmp"});
     ASSERT_EQ(run.exit_status, 0) << text(run.errors);
     EXPECT_NE(text(run.output)
-                  .find("Dithering: used none because the picture has 5 colours, at "
-                        "most 256, "),
+                  .find("; the picture has 5 colours, at most 256, 93% of its pixels "
+                        "in flat areas (drawn art); "),
               std::string::npos)
         << text(run.output);
-    ASSERT_EQ(kit(folder, {"fix", "--dither", "none", "art.bmp", "NONE.BMP"}).exit_status, 0);
-    EXPECT_EQ(testing::read_file(folder / "TITLESCR.BMP"), testing::read_file(folder / "NONE.BMP"));
+    EXPECT_NE(text(run.output).find("Dithering: used search because it looks nearest"),
+              std::string::npos);
+    ASSERT_EQ(kit(folder, {"fix", "--dither", "search", "art.bmp", "SEARCH.BMP"}).exit_status, 0);
+    EXPECT_EQ(testing::read_file(folder / "TITLESCR.BMP"),
+              testing::read_file(folder / "SEARCH.BMP"));
 }
 
 // The pictures and options of the determinism table: a photo scaled to the screen, drawn art of
@@ -371,7 +390,7 @@ struct DeterminismCase {
 
 std::vector<DeterminismCase> determinism_pictures() {
     std::vector<DeterminismCase> pictures;
-    pictures.push_back({"photo.bmp", photo_bmp(451, 277, 3), "diffusion"});
+    pictures.push_back({"photo.bmp", photo_bmp(451, 277, 3), "search"});
     testing::BmpPlan art;
     art.bits = 24;
     art.width = 320;
@@ -382,7 +401,7 @@ std::vector<DeterminismCase> determinism_pictures() {
             art.pixels.push_back({40 + band * 45, 200 - band * 30, 90 + band * 20});
         }
     }
-    pictures.push_back({"art.bmp", testing::make_bmp(art), "none"});
+    pictures.push_back({"art.bmp", testing::make_bmp(art), "pattern"});
     testing::BmpPlan ramp;
     ramp.bits = 8;
     ramp.width = 320;
@@ -394,7 +413,7 @@ std::vector<DeterminismCase> determinism_pictures() {
         for (std::int32_t x = 0; x < 320; ++x)
             ramp.pixels.push_back({std::uint32_t(x * 256 / 320)});
     }
-    pictures.push_back({"ramp.bmp", testing::make_bmp(ramp), "diffusion"});
+    pictures.push_back({"ramp.bmp", testing::make_bmp(ramp), "search"});
     return pictures;
 }
 
@@ -419,6 +438,7 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
         {DitherMode::diffusion, default_diffusion_strength, ScreenFit::fit},
         {DitherMode::diffusion, 100, ScreenFit::fill},
         {DitherMode::pattern, default_diffusion_strength, ScreenFit::fit},
+        {DitherMode::search, 100, ScreenFit::fit},
     };
     std::uint64_t digest = 1469598103934665603ull;
     for (const DeterminismCase& picture : pictures) {
@@ -457,7 +477,7 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0xC38B001F2248384Cu) << std::hex << digest;
+    EXPECT_EQ(digest, 0xEF5DCA098E3DDD04u) << std::hex << digest;
 }
 
 }  // namespace

@@ -80,6 +80,25 @@ Bytes fixed_true_colour(std::int32_t width, std::int32_t height) {
     return testing::make_bitmap(fixture);
 }
 
+// What `fix` must write for true_colour_bmp by default, as this process's dithering makes it.
+Bytes default_fix_of_true_colour(std::int32_t width, std::int32_t height) {
+    const std::uint32_t colours[] = {0x0000AA, 0xA85400, 0xC08040, 0xFFFFFF};
+    std::vector<std::uint32_t> pixels;
+    for (std::int32_t i = 0; i < width * height; ++i) pixels.push_back(colours[i % width / 4 % 4]);
+    const Picture picture = Picture::of_colours(width, height, std::move(pixels));
+    std::vector<std::uint8_t> numbers(static_cast<std::size_t>(picture.pixel_count()));
+    dither_picture(picture, DitherSettings{}, numbers.data());
+    testing::BitmapFixture fixture;
+    fixture.width = (width + 7) / 8 * 8;
+    fixture.height = height;
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < fixture.width; ++x) {
+            fixture.pixels.push_back(x < width ? numbers[std::size_t(y * width + x)] : 0);
+        }
+    }
+    return testing::make_bitmap(fixture);
+}
+
 TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
     Folder folder;
     RunResult version = kit(folder, {"--version"});
@@ -217,13 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CheckTakesNoScreenShape",
                   {"check", "--stretch"},
                   "titlekit: check: unknown option '--stretch'\nTry 'titlekit check --help'.\n"},
-        UsageCase{"FixUnknownDither",
-                  {"fix", "--dither", "floyd", "A.BMP"},
-                  "titlekit: fix: --dither takes auto, none, diffusion or pattern, not 'floyd'\n"
-                  "Try 'titlekit fix --help'.\n"},
+        UsageCase{
+            "FixUnknownDither",
+            {"fix", "--dither", "floyd", "A.BMP"},
+            "titlekit: fix: --dither takes auto, none, diffusion, pattern or search, not 'floyd'\n"
+            "Try 'titlekit fix --help'.\n"},
         UsageCase{"FixDitherWithoutMode",
                   {"fix", "A.BMP", "--dither"},
-                  "titlekit: fix: --dither takes auto, none, diffusion or pattern\n"
+                  "titlekit: fix: --dither takes auto, none, diffusion, pattern or search\n"
                   "Try 'titlekit fix --help'.\n"},
         UsageCase{"FixStrengthAbove100",
                   {"fix", "--strength=101", "A.BMP"},
@@ -254,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Try 'titlekit preview --help'.\n"},
         UsageCase{"PreviewUnknownDither",
                   {"preview", "--dither", "Auto"},
-                  "titlekit: preview: --dither takes auto, none, diffusion or pattern, not "
+                  "titlekit: preview: --dither takes auto, none, diffusion, pattern or search, not "
                   "'Auto'\nTry 'titlekit preview --help'.\n"},
         UsageCase{"CheckTakesNoDither",
                   {"check", "--dither", "none"},
@@ -284,15 +304,17 @@ TEST(TitlekitProcess, FixWritesTheBitmapAndReportsWhatItDid) {
         text(run.output),
         "Read photo.bmp: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte "
         "header, bottom row first.\n"
-        "Dithering: used none because the picture has 4 colours, at most 256, 75% of its pixels "
-        "in flat areas (drawn art: its flat areas stay flat); choose another with --dither "
-        "diffusion|pattern.\n"
-        "Colours: 51 pixels kept their colour exactly, 12 were given the nearest EGA colour.\n"
+        // The tan, far from every EGA colour, looks nearer as the pattern's mix than as brown.
+        "Dithering: used pattern because it looks nearest the picture to the eye (error 2.09, "
+        "against 5.75 for none and 2.09 for search); the picture has 4 colours, at most 256, 75% "
+        "of its pixels in flat areas (drawn art); choose another with --dither "
+        "none|diffusion|search.\n"
+        "Colours: 51 pixels kept their colour exactly, 12 were dithered with a pattern.\n"
         "Padded the width from 21 to 24 pixels with colour 0 on the right: the game needs a "
         "multiple of 8.\n"
         "Note: the game's title screen is 320 x 200; this picture is 24 x 3.\n"
         "Wrote TITLESCR.BMP: 24 x 3, 4 bits per pixel in the 16 EGA colours, 154 bytes.\n");
-    EXPECT_EQ(folder.get("TITLESCR.BMP"), fixed_true_colour(21, 3));
+    EXPECT_EQ(folder.get("TITLESCR.BMP"), default_fix_of_true_colour(21, 3));
     EXPECT_EQ(folder.get("photo.bmp"), input);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"TITLESCR.BMP", "photo.bmp"}));
 }
@@ -393,11 +415,11 @@ TEST(TitlekitProcess, FixFitsAPictureOfAnotherSizeToTheScreen) {
         testing::BitmapFixture expected;
         expected.width = 320;
         expected.height = 200;
-        // The default dithering (noise: diffusion) over the fitted picture.
+        // The default dithering (noise: search, by the look) over the fitted picture.
         expected.pixels.resize(static_cast<std::size_t>(fitted.picture.pixel_count()));
         const DitherOutcome outcome =
             dither_picture(fitted.picture, DitherSettings{}, expected.pixels.data());
-        EXPECT_EQ(outcome.choice.mode, DitherMode::diffusion);
+        EXPECT_EQ(outcome.choice.mode, DitherMode::search);
         EXPECT_EQ(folder.get("TITLESCR.BMP"), testing::make_bitmap(expected));
     }
 }
@@ -1188,9 +1210,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "bars above and below: drawn art stays crisp.\n"
                   "titlekit fix makes a bitmap it takes: 60040 of its 64000 pixels keep their "
                   "exact colour.\n"
-                  "By default it would use none because the picture has 6 colours, at most 256, "
-                  "100% of its pixels in flat areas (drawn art: its flat areas stay flat); choose "
-                  "another with --dither diffusion|pattern.\n"},
+                  // Enlarged by whole pixels, it is all flat areas: the pattern's mixes.
+                  "By default it would use pattern because it looks nearest the picture to the "
+                  "eye (error 1.31, against 5.75 for none and 1.31 for search); the picture has 6 "
+                  "colours, at most 256, 100% of its pixels in flat areas (drawn art); choose "
+                  "another with --dither none|diffusion|search.\n"},
         CheckCase{"AColourTheGameDoesNotHaveTopRowFirst",
                   [] {
                       Bytes palette = testing::ega_palette(16);
@@ -1218,9 +1242,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "bars above and below: drawn art stays crisp.\n"
                   "titlekit fix makes a bitmap it takes: 57400 of its 64000 pixels keep their "
                   "exact colour.\n"
-                  "By default it would use none because the picture is a sprite, 6 colours in "
-                  "only 8 x 2 pixels (drawn art: its pixels stay whole); choose another with "
-                  "--dither diffusion|pattern.\n"},
+                  "By default it would use pattern because it looks nearest the picture to the "
+                  "eye (error 1.68, against 7.38 for none and 1.68 for search); the picture is a "
+                  "sprite, 6 colours in only 8 x 2 pixels (drawn art); choose another with "
+                  "--dither none|diffusion|search.\n"},
         CheckCase{
             "TrueColour", [] { return true_colour_bmp(21, 3); }, 1,
             "FILE: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte header, "
@@ -1236,9 +1261,10 @@ INSTANTIATE_TEST_SUITE_P(
             "it: drawn art stays crisp.\n"
             "titlekit fix makes a bitmap it takes: 61660 of its 64000 pixels keep their exact "
             "colour.\n"
-            "By default it would use none because the picture has 4 colours, at most 256, 75% "
-            "of its pixels in flat areas (drawn art: its flat areas stay flat); choose another "
-            "with --dither diffusion|pattern.\n"
+            "By default it would use pattern because it looks nearest the picture to the eye "
+            "(error 0.99, against 4.32 for none and 0.99 for search); the picture has 4 colours, "
+            "at most 256, 75% of its pixels in flat areas (drawn art); choose another with "
+            "--dither none|diffusion|search.\n"
             "Note: the game's title screen is 320 x 200; this picture is 21 x 3, which titlekit "
             "fix fits to the screen; with --keep-size it keeps its size (padding the width to a "
             "multiple of 8).\n"},

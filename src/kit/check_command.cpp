@@ -56,10 +56,10 @@ void what_fix_makes(ByteString file, int frame, CommandReport& report) {
     made.plan = screen.plan;
     made.fill_plan = screen.fill_plan;
     ColourFacts& colours = made.colours;
-    colours.choice = choose_screen_mode(screen, DitherMode::automatic);
     const DitherOutcome outcome =
-        dither_picture(*screen.picture, DitherSettings{colours.choice.mode},
-                       [](std::int64_t, const std::uint8_t*) {});
+        dither_screen(screen, DitherMode::automatic, default_strength, best_kernel_path(),
+                      [](std::int64_t, const std::uint8_t*) {});
+    colours.choice = outcome.choice;
     colours.pixels = screen.picture->pixel_count();
     colours.exact_pixels = outcome.exact_pixels;
 }

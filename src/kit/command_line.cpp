@@ -258,7 +258,7 @@ class WordParser {
     std::optional<Parsed> take_dither() {
         const std::optional<DitherMode> mode = parse_dither_mode(value_);
         if (!has_value_ || !mode) {
-            return UsageError{name_ + ": --dither takes auto, none, diffusion or pattern" +
+            return UsageError{name_ + ": --dither takes auto, none, diffusion, pattern or search" +
                               not_value()};
         }
         parsed_.title.dither = *mode;

@@ -88,14 +88,12 @@ ColourFacts colour_as_the_import_reads(const TitleOptions& options, const Import
 ColourFacts dither_title(const TitleOptions& options, const ScreenPicture& screen,
                          TitleRows& rows) {
     ColourFacts colours;
-    colours.choice = choose_screen_mode(screen, options.dither);
-    colours.strength = options.strength;
-    const Picture& picture = *screen.picture;
-    const DitherSettings settings{colours.choice.mode, options.strength, options.path};
     const DitherOutcome outcome =
-        dither_picture(picture, settings,
-                       [&](std::int64_t y, const std::uint8_t* numbers) { rows.take(y, numbers); });
-    colours.pixels = picture.pixel_count();
+        dither_screen(screen, options.dither, options.strength, options.path,
+                      [&](std::int64_t y, const std::uint8_t* numbers) { rows.take(y, numbers); });
+    colours.choice = outcome.choice;
+    colours.strength = options.strength;
+    colours.pixels = screen.picture->pixel_count();
     colours.exact_pixels = outcome.exact_pixels;
     return colours;
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "colour/search_dither.h"
 #include "kit/kit_console.h"
 #include "kit/kit_defaults.h"
 #include "kit/picture_words.h"
@@ -57,19 +58,67 @@ std::string import_message(std::int16_t code) {
 std::string_view others_than(DitherMode mode) {
     switch (mode) {
         case DitherMode::none:
-            return "diffusion|pattern";
+            return "diffusion|pattern|search";
         case DitherMode::diffusion:
-            return "none|pattern";
+            return "none|pattern|search";
         case DitherMode::pattern:
-            return "none|diffusion";
+            return "none|diffusion|search";
+        case DitherMode::search:
+            return "none|diffusion|pattern";
         case DitherMode::automatic:
             break;
     }
-    return "none|diffusion|pattern";
+    return "none|diffusion|pattern|search";
 }
 
 std::string colours_text(int colours) {
     return number(colours) + (colours == 1 ? " colour" : " colours");
+}
+
+// An error in hundredths as "1.25".
+std::string hundredths(int value) {
+    const std::string fraction = number(value % 100);
+    return number(value / 100) + "." + (fraction.size() < 2 ? "0" : "") + fraction;
+}
+
+// What the picture is, as drawn: "the picture has 12 colours, at most 256, 80% of its pixels in
+// flat areas (drawn art)".
+std::string drawn_words(const DitherChoice& choice) {
+    switch (choice.reason) {
+        case DitherChoice::Reason::few_colours:
+            return "the picture has " + colours_text(choice.distinct_colours) + ", at most 256, " +
+                   number(choice.flat_percent) + "% of its pixels in flat areas (drawn art)";
+        case DitherChoice::Reason::sprite:
+            return "the picture is a sprite, " + colours_text(choice.distinct_colours) +
+                   " in only " + size_text(choice.width, choice.height) + " pixels (drawn art)";
+        case DitherChoice::Reason::few_colours_not_flat:
+            return "the picture has " + colours_text(choice.distinct_colours) + " but only " +
+                   number(choice.flat_percent) +
+                   "% of its pixels in flat areas (a ramp or a photo, not drawn art)";
+        case DitherChoice::Reason::many_colours:
+            return "the picture has more than 256 colours (a photo)";
+        case DitherChoice::Reason::asked:
+        case DitherChoice::Reason::all_ega_colours:
+            break;
+    }
+    return "";
+}
+
+// "error 1.20, against 2.30 for pattern and 4.10 for none"
+std::string errors_words(const DitherChoice& choice) {
+    const std::pair<DitherMode, int> errors[] = {{DitherMode::none, choice.none_error},
+                                                 {DitherMode::pattern, choice.pattern_error},
+                                                 {DitherMode::search, choice.search_error}};
+    std::string own, others;
+    for (const auto& [mode, error] : errors) {
+        if (mode == choice.mode) {
+            own = "error " + hundredths(error);
+        } else {
+            others += (others.empty() ? "" : " and ") + hundredths(error) + " for " +
+                      std::string(dither_mode_name(mode));
+        }
+    }
+    return own + ", against " + others;
 }
 
 std::string oddity_words(const ImportOddity& oddity) {
@@ -205,6 +254,8 @@ std::string outcome_words(const ColourFacts& colours) {
             break;
         case DitherMode::pattern:
             return words + " were dithered with a pattern";
+        case DitherMode::search:
+            return words + " were dithered by the search against the eye model";
         case DitherMode::automatic:
         case DitherMode::none:
             break;
@@ -646,33 +697,36 @@ std::string size_text(std::int64_t width, std::int64_t height) {
 
 std::string describe_dither_choice(const DitherChoice& choice) {
     std::string words(dither_mode_name(choice.mode));
-    switch (choice.reason) {
-        case DitherChoice::Reason::asked:
-            words += " as asked";
-            break;
-        case DitherChoice::Reason::all_ega_colours:
-            words +=
-                " because every colour of the picture is an EGA colour (within 8 on each of red, "
-                "green and blue): it is taken exactly";
-            break;
-        case DitherChoice::Reason::few_colours:
-            words += " because the picture has " + colours_text(choice.distinct_colours) +
-                     ", at most 256, " + number(choice.flat_percent) +
-                     "% of its pixels in flat areas (drawn art: its flat areas stay flat)";
-            break;
-        case DitherChoice::Reason::sprite:
-            words += " because the picture is a sprite, " + colours_text(choice.distinct_colours) +
-                     " in only " + size_text(choice.width, choice.height) +
-                     " pixels (drawn art: its pixels stay whole)";
-            break;
-        case DitherChoice::Reason::few_colours_not_flat:
-            words += " because the picture has " + colours_text(choice.distinct_colours) +
-                     " but only " + number(choice.flat_percent) +
-                     "% of its pixels in flat areas (a ramp or a photo, not drawn art)";
-            break;
-        case DitherChoice::Reason::many_colours:
-            words += " because the picture has more than 256 colours (a photo)";
-            break;
+    const std::string limit = count(search_pixel_limit);
+    if (choice.reason == DitherChoice::Reason::asked) {
+        words += choice.search_handed_over
+                     ? " in place of search, which takes at most " + limit +
+                           " pixels, and the picture has " + count(choice.pixels)
+                     : " as asked";
+    } else if (choice.reason == DitherChoice::Reason::all_ega_colours) {
+        words +=
+            " because every colour of the picture is an EGA colour (within 8 on each of red, "
+            "green and blue): it is taken exactly";
+    } else {
+        switch (choice.look) {
+            case DitherChoice::Look::nearest:
+                words += " because it looks nearest the picture to the eye (" +
+                         errors_words(choice) + "); " + drawn_words(choice);
+                break;
+            case DitherChoice::Look::drawn_art_flat:
+                words += " because " + drawn_words(choice) + " and none looks within " +
+                         number(drawn_art_margin_percent) + "% of the nearest to the eye (" +
+                         errors_words(choice) + "): its flat areas stay flat";
+                break;
+            case DitherChoice::Look::too_large:
+            case DitherChoice::Look::not_looked:
+                words += " because " + drawn_words(choice);
+                if (choice.search_handed_over) {
+                    words += "; at " + count(choice.pixels) +
+                             " pixels it is too large to search (at most " + limit + ")";
+                }
+                break;
+        }
     }
     words += "; choose another with --dither ";
     words += others_than(choice.mode);

@@ -152,12 +152,12 @@ ScreenPicture screen_picture(ByteString file, const ScreenRequest& request) {
     return screen;
 }
 
-DitherChoice choose_screen_mode(const ScreenPicture& screen, DitherMode asked) {
-    if (asked == DitherMode::automatic) return screen.as_drawn;
-    DitherChoice choice;
-    choice.mode = asked;
-    choice.reason = DitherChoice::Reason::asked;
-    return choice;
+DitherOutcome dither_screen(const ScreenPicture& screen, DitherMode asked, int strength,
+                            KernelPath path, const NumberRows& rows) {
+    DitherSettings settings{asked, strength, path};
+    // The fit's blends are not the artist's colours: auto knows what the picture was as drawn.
+    if (asked == DitherMode::automatic) settings.as_drawn = screen.as_drawn;
+    return dither_picture(*screen.picture, settings, rows);
 }
 
 }  // namespace titleimport

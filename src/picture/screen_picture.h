@@ -64,8 +64,10 @@ ScreenPicture screen_picture(ByteString file, const ScreenRequest& request);
 // padded to a multiple of 8 (title_too_wide, title_too_high).
 Read<Done> check_title_size(std::int64_t width, std::int64_t height);
 
-// The mode fix uses for the picture, and why: as asked, or for automatic the look as drawn.
-// check and fix both take theirs from here.
-DitherChoice choose_screen_mode(const ScreenPicture& screen, DitherMode asked);
+// The screen's picture in the EGA colours, each row to `rows` as it is made, and the mode used
+// and why: as asked, or for automatic by the look as drawn and then by what looks nearest the
+// picture on the screen. check and fix both take theirs from here, on the same picture.
+DitherOutcome dither_screen(const ScreenPicture& screen, DitherMode asked, int strength,
+                            KernelPath path, const NumberRows& rows);
 
 }  // namespace titleimport

@@ -202,6 +202,20 @@ std::string_view reason_name(DitherChoice::Reason reason) {
     return "unknown";
 }
 
+std::string_view look_name(DitherChoice::Look look) {
+    switch (look) {
+        case DitherChoice::Look::not_looked:
+            return "not_looked";
+        case DitherChoice::Look::nearest:
+            return "nearest";
+        case DitherChoice::Look::drawn_art_flat:
+            return "drawn_art_flat";
+        case DitherChoice::Look::too_large:
+            return "too_large";
+    }
+    return "unknown";
+}
+
 std::string_view way_name(ColourFacts::Way way) {
     switch (way) {
         case ColourFacts::Way::dithered:
@@ -503,6 +517,11 @@ void title_json(Json& json, const TitleFacts& title) {
         .field("way", way_name(colours.way))
         .field("mode", dither_mode_name(colours.choice.mode))
         .field("reason", reason_name(colours.choice.reason))
+        .field("look", look_name(colours.choice.look))
+        .field("none_error", colours.choice.none_error)
+        .field("pattern_error", colours.choice.pattern_error)
+        .field("search_error", colours.choice.search_error)
+        .field("search_handed_over", colours.choice.search_handed_over)
         .field("distinct_colours", colours.choice.distinct_colours)
         .field("flat_percent", colours.choice.flat_percent)
         .field("strength", colours.strength)
