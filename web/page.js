@@ -14,10 +14,17 @@ const hints = {
   preview: element('preview-hint'),
 };
 const usualHints = Object.fromEntries(Object.entries(hints).map(([key, hint]) => [key, hint.textContent]));
-// The adjustments' neutral values and the focus's centre are titlekit's own defaults: at them it
-// changes nothing, and the page sends no word for them.
-const defaults = { dither: 'auto', strength: 80, size: 'fit', keepNumbers: false, zoom: 1,
-                   brightness: 0, contrast: 0, saturation: 0, gamma: '1', focus: [500, 500] };
+// The page's own defaults, and the adjustments' neutral values and the focus's centre, at which
+// titlekit changes nothing (the page sends no word for them). titlekit's defaults (the dither
+// mode, the strength, the fit) come from its module once a worker has loaded it, and until then a
+// chosen picture waits for them (the worker could not start on it sooner). The last ones it said
+// are kept, to show in the controls from the start of the next visit.
+const defaults = { keepNumbers: false, zoom: 1, brightness: 0, contrast: 0, saturation: 0, gamma: '1',
+                   focus: [500, 500] };
+const defaultsKey = 'titlekit-defaults';
+let defaultsKnown = false;
+let defaultsShown = false;
+let waitingRun = null;
 const adjustmentIds = ['brightness', 'contrast', 'saturation', 'gamma'];
 // The gammas the slider steps through, evenly spaced to the eye (each about as far from the next
 // as its reciprocal is from its neighbour), the usual 2.2 and 0.45 among them; its value is the
@@ -109,6 +116,7 @@ function makeWorker() {
   made.onmessage = (event) => {
     if (event.data.type === 'ready') {
       made.ready = true;
+      if (!defaultsKnown) takeDefaults(event.data.defaults);
       return;
     }
     if (event.data.type === 'unavailable') {
@@ -313,6 +321,39 @@ function options() {
   };
 }
 
+function useDefaults(module) {
+  defaults.dither = module.dither;
+  defaults.strength = module.strength;
+  defaults.size = { fit: 'fit', fill: 'fill', stretch: 'stretch', 'keep-size': 'keep' }[module.fit];
+  defaultsShown = true;
+}
+
+// titlekit's defaults, as the module says them: the settings are applied again with them.
+function takeDefaults(module) {
+  useDefaults(module);
+  defaultsKnown = true;
+  try {
+    localStorage.setItem(defaultsKey, JSON.stringify(module));
+  } catch {
+    // Storage turned off: the next visit waits for the module again.
+  }
+  // Scripts and tests read the controls once titlekit's defaults are in them.
+  document.body.dataset.defaults = 'titlekit';
+  loadSettings();
+  if (waitingRun !== null) run(waitingRun);
+  waitingRun = null;
+}
+
+// The defaults the module said on the last visit, until it says them again.
+function showKeptDefaults() {
+  try {
+    const kept = JSON.parse(localStorage.getItem(defaultsKey) || 'null');
+    if (kept && typeof kept.strength === 'number') useDefaults(kept);
+  } catch {
+    // None kept, or not readable: the controls wait for the module.
+  }
+}
+
 function saveSettings() {
   const settings = { ...options(), zoom: view.zoom };
   delete settings.defaults;
@@ -325,13 +366,15 @@ function saveSettings() {
 
 function applySettings(settings) {
   const valid = (id, value) => [...element(id).options].some((option) => option.value === value);
-  element('dither').value = valid('dither', settings.dither) ? settings.dither : defaults.dither;
-  element('size').value = valid('size', settings.size) ? settings.size : defaults.size;
+  // Before titlekit's defaults are known a control without a setting keeps its value.
+  const fallback = (name, id) => (name in defaults ? defaults[name] : element(id).value);
+  element('dither').value = valid('dither', settings.dither) ? settings.dither : fallback('dither', 'dither');
+  element('size').value = valid('size', settings.size) ? settings.size : fallback('size', 'size');
   const whole = (value, lowest, highest, otherwise) => {
     const number = Number(value);
     return Number.isInteger(number) && number >= lowest && number <= highest ? number : otherwise;
   };
-  element('strength').value = whole(settings.strength, 0, 100, defaults.strength);
+  element('strength').value = whole(settings.strength, 0, 100, fallback('strength', 'strength'));
   element('keep-numbers').checked = settings.keepNumbers === true;
   for (const id of ['brightness', 'contrast', 'saturation']) element(id).value = whole(settings[id], -100, 100, defaults[id]);
   const gamma = gammaSteps.includes(settings.gamma) ? settings.gamma : defaults.gamma;
@@ -357,8 +400,8 @@ function loadSettings() {
 }
 
 function showStrength() {
-  element('strength-value').textContent = element('strength').value + ' %';
-  element('strength').disabled = !available || element('dither').value === 'none' ||
+  element('strength-value').textContent = defaultsShown ? element('strength').value + ' %' : '';
+  element('strength').disabled = !available || !defaultsShown || element('dither').value === 'none' ||
                                  element('dither').value === 'pattern';
 }
 
@@ -424,6 +467,10 @@ function optionChanged() {
 
 function run(number) {
   if (!picture || !available) return;
+  if (!defaultsKnown) {
+    waitingRun = number;
+    return;
+  }
   const maker = freeWorker(roles.maker);
   const reporter = freeWorker(roles.reporter);
   if (!spare) spare = makeWorker();
@@ -1240,6 +1287,7 @@ function watchDropsAndPastes() {
 
 buildPalette();
 showPalette();
+showKeptDefaults();
 loadSettings();
 watchStage();
 watchFocus();

@@ -1420,6 +1420,8 @@ async function main() {
   const page = await context.newPage();
   watch(page, problems);
   await page.goto(url.pathToFileURL(path.resolve(options.page)).href);
+  // The strength's default is titlekit's, from its module, once a worker has loaded it.
+  await page.waitForFunction(() => document.body.dataset.defaults === 'titlekit');
   defaultStrength = Number(await page.$eval('#strength', (range) => range.value));
   // The gammas the page steps through, read from it: each step is tried against the command line.
   gammaSteps = await page.evaluate(() => {
