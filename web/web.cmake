@@ -10,7 +10,7 @@ target_link_options(titlekit_module PRIVATE
 set_target_properties(titlekit_module PROPERTIES SUFFIX .js)
 
 set(TITLEKIT_PAGE ${CMAKE_BINARY_DIR}/titlekit.html)
-set(page_parts web/index.html web/page.css web/page.js web/worker.js web/make_page.cmake)
+set(page_parts web/index.html web/page.css web/words.js web/page.js web/worker.js web/make_page.cmake)
 list(TRANSFORM page_parts PREPEND ${CMAKE_SOURCE_DIR}/)
 add_custom_command(OUTPUT ${TITLEKIT_PAGE}
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/web
