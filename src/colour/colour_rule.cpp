@@ -16,6 +16,7 @@
 #include "colour/ega_colours.h"
 #include "colour/linear_light.h"
 #include "colour/oklab_kernel.h"
+#include "colour/pixel_packing.h"
 #include "util/large_buffer.h"
 
 namespace titleimport {
@@ -92,16 +93,28 @@ constexpr std::uint16_t grey_mask = 1u << 0 | 1u << 7 | 1u << 8 | 1u << 15;
     constexpr std::size_t n = cell_colours;
     const float* linear = srgb_to_linear_table();
     const EgaColourSpaces& spaces = ega_colour_spaces();
-    // The channels come in by table first, so that the arithmetic below is one vector loop.
+    // The cell's 4 values of each channel come in by table first, so that the arithmetic below
+    // is one vector loop.
     float red[n], green[n], blue[n];
     unsigned near[n];
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t colour =
-            first + static_cast<std::uint32_t>((i >> 4) << 16 | (i >> 2 & 3) << 8 | (i & 3));
-        near[i] = near_mask(colour);
-        red[i] = linear[colour >> 16 & 0xFF];
-        green[i] = linear[colour >> 8 & 0xFF];
-        blue[i] = linear[colour & 0xFF];
+    {
+        const std::uint32_t first_red = first >> 16 & 0xFF, first_green = first >> 8 & 0xFF,
+                            first_blue = first & 0xFF;
+        float levels[3][4];
+        unsigned masks[3][4];
+        for (std::uint32_t step = 0; step < 4; ++step) {
+            levels[0][step] = linear[first_red + step];
+            levels[1][step] = linear[first_green + step];
+            levels[2][step] = linear[first_blue + step];
+            masks[0][step] = ega_near_masks.red[first_red + step];
+            masks[1][step] = ega_near_masks.green[first_green + step];
+            masks[2][step] = ega_near_masks.blue[first_blue + step];
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            red[i] = levels[0][i >> 4], green[i] = levels[1][i >> 2 & 3],
+            blue[i] = levels[2][i & 3];
+            near[i] = masks[0][i >> 4] & masks[1][i >> 2 & 3] & masks[2][i & 3];
+        }
     }
     float lightness[n], a[n], b[n];
     for (std::size_t i = 0; i < n; ++i) {
@@ -415,57 +428,44 @@ std::uint64_t look_up_portable(const std::uint8_t* table, const std::uint32_t* c
     return _mm256_and_si256(_mm256_srlv_epi32(bytes, shift), _mm256_set1_epi32(15));
 }
 
-// Whether each colour is within the tolerance of the EGA colour of its number, that is, whether
-// it is an EGA colour: all ones or 0 in each lane.
-[[gnu::target("avx2")]] inline __m256i is_exact(__m256i colour, __m256i number) {
-    static constexpr auto levels = [] {
-        std::array<std::array<std::uint8_t, 16>, 3> made{};
-        for (std::size_t k = 0; k < 16; ++k) {
-            made[0][k] = ega_colours[k].red;
-            made[1][k] = ega_colours[k].green;
-            made[2][k] = ega_colours[k].blue;
-        }
-        return made;
-    }();
-    const __m256i byte = _mm256_set1_epi32(0xFF);
-    __m256i farthest = _mm256_setzero_si256();
-    for (int channel = 0; channel < 3; ++channel) {
-        const __m256i level = _mm256_and_si256(
-            _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(
-                                    reinterpret_cast<const __m128i*>(levels[channel].data()))),
-                                number),
-            byte);
-        const __m256i value = _mm256_and_si256(_mm256_srli_epi32(colour, 16 - 8 * channel), byte);
-        farthest = _mm256_max_epi32(farthest, _mm256_abs_epi32(_mm256_sub_epi32(value, level)));
-    }
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(ega_tolerance + 1), farthest);
-}
-
-// 32 pixels a step.
+// Eight pixels a step. A pixel is an EGA colour exactly when it is within the tolerance of the EGA
+// colour of its number, which comes from the number by two permutes; the distances are taken a
+// byte at a time, saturating.
 [[gnu::target("avx2")]] std::uint64_t look_up_avx2(const std::uint8_t* table,
                                                    const std::uint32_t* colours, std::size_t count,
                                                    std::uint8_t* numbers) {
-    // packus works within 128-bit halves; this puts the 8 groups of 4 bytes back in order.
-    const __m256i in_order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    std::uint32_t packed_ega[16];
+    for (std::size_t k = 0; k < 16; ++k) packed_ega[k] = packed_rgb(ega_colours[k]);
+    const __m256i first_eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(packed_ega));
+    const __m256i last_eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(packed_ega + 8));
+    const __m256i tolerance = _mm256_set1_epi8(ega_tolerance);
+    const __m256i rgb = _mm256_set1_epi32(0xFFFFFF);
+    const __m256i zero = _mm256_setzero_si256();
+    // Byte 0 of each 32-bit lane, to the low 4 bytes of each 128-bit half.
+    const __m256i first_bytes =
+        _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
+                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     std::uint64_t exact = 0;
     std::size_t i = 0;
-    for (; i + 32 <= count; i += 32) {
-        __m256i number[4];
-        unsigned exact_lanes = 0;
-        for (int part = 0; part < 4; ++part) {
-            const __m256i colour =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i + 8 * part));
-            number[part] = table_numbers(table, colour);
-            exact_lanes |= static_cast<unsigned>(_mm256_movemask_ps(
-                               _mm256_castsi256_ps(is_exact(colour, number[part]))))
-                           << 8 * part;
-        }
-        exact += static_cast<unsigned>(__builtin_popcount(exact_lanes));
-        const __m256i bytes = _mm256_permutevar8x32_epi32(
-            _mm256_packus_epi16(_mm256_packus_epi32(number[0], number[1]),
-                                _mm256_packus_epi32(number[2], number[3])),
-            in_order);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(numbers + i), bytes);
+    for (; i + 8 <= count; i += 8) {
+        const __m256i colour = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
+        const __m256i number = table_numbers(table, colour);
+        // Numbers 8 to 15 have bit 3 set: moved to each lane's sign, it chooses the last eight.
+        const __m256i ega = _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first_eight, number)),
+                             _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(last_eight, number)),
+                             _mm256_castsi256_ps(_mm256_slli_epi32(number, 28))));
+        const __m256i distance =
+            _mm256_or_si256(_mm256_subs_epu8(colour, ega), _mm256_subs_epu8(ega, colour));
+        const __m256i beyond = _mm256_and_si256(_mm256_subs_epu8(distance, tolerance), rgb);
+        exact += static_cast<unsigned>(__builtin_popcount(static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(beyond, zero))))));
+        const __m256i packed = _mm256_shuffle_epi8(number, first_bytes);
+        const std::uint64_t eight_numbers =
+            static_cast<std::uint32_t>(_mm256_extract_epi32(packed, 0)) |
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_extract_epi32(packed, 4)))
+                << 32;
+        std::memcpy(numbers + i, &eight_numbers, 8);
     }
     return exact + look_up_portable(table, colours + i, count - i, numbers + i);
 }
@@ -546,29 +546,41 @@ void ColourRuleTable::fill_table(KernelPath path) {
         (void)path;
         divide_cell_portable(first, verdict, cell);
     };
-    // Each 8-code cube as one, or else its 8 cells one by one, with the slopes of the whole cube.
-    for (std::uint32_t red = 0; red < 256; red += 8) {
-        for (std::uint32_t green = 0; green < 256; green += 8) {
-            for (std::uint32_t blue = 0; blue < 256; blue += 8) {
-                const Cube whole(red, green, blue, 8);
-                const RootSlopes slopes = root_slopes(whole);
-                const CubeVerdict whole_verdict = cube_verdict(whole, slopes);
-                for (std::uint32_t corner = 0; corner < 8; ++corner) {
-                    const std::uint32_t r = red + (corner >> 2 & 1) * 4,
-                                        g = green + (corner >> 1 & 1) * 4,
-                                        b = blue + (corner & 1) * 4;
-                    const std::uint32_t first = r << 16 | g << 8 | b;
-                    std::uint8_t* cell = table_.get() + table_index(first) / 2;
-                    const CubeVerdict verdict = whole_verdict.number >= 0
-                                                    ? whole_verdict
-                                                    : cube_verdict(Cube(r, g, b, 4), slopes);
-                    if (verdict.number >= 0) {
-                        std::memset(cell, twice(verdict.number), cell_colours / 2);
-                    } else {
-                        divide(first, verdict, cell);
-                        ++divided_cells_;
-                    }
+    // A cube of one colour is filled at once; any other is taken as its 8 smaller cubes, down to
+    // the cells, which are divided. A cell takes the slopes of the cube around it.
+    auto fill = [&](auto&& self, std::uint32_t red, std::uint32_t green, std::uint32_t blue,
+                    std::uint32_t side, const RootSlopes* outer_slopes) -> void {
+        const Cube cube(red, green, blue, side);
+        const RootSlopes slopes = outer_slopes ? *outer_slopes : root_slopes(cube);
+        const CubeVerdict verdict = cube_verdict(cube, slopes);
+        if (verdict.number >= 0) {
+            const std::uint8_t both = twice(verdict.number);
+            // Its cells' rows of blue: side / 4 cells at a time.
+            for (std::uint32_t r = red; r < red + side; r += 4) {
+                for (std::uint32_t g = green; g < green + side; g += 4) {
+                    std::memset(table_.get() + table_index(r << 16 | g << 8 | blue) / 2, both,
+                                side / 4 * cell_colours / 2);
                 }
+            }
+            return;
+        }
+        if (side == 4) {
+            divide(red << 16 | green << 8 | blue, verdict,
+                   table_.get() + table_index(red << 16 | green << 8 | blue) / 2);
+            ++divided_cells_;
+            return;
+        }
+        const std::uint32_t half = side / 2;
+        for (std::uint32_t corner = 0; corner < 8; ++corner) {
+            self(self, red + (corner >> 2 & 1) * half, green + (corner >> 1 & 1) * half,
+                 blue + (corner & 1) * half, half, half == 4 ? &slopes : nullptr);
+        }
+    };
+    constexpr std::uint32_t largest_cube = 16;
+    for (std::uint32_t red = 0; red < 256; red += largest_cube) {
+        for (std::uint32_t green = 0; green < 256; green += largest_cube) {
+            for (std::uint32_t blue = 0; blue < 256; blue += largest_cube) {
+                fill(fill, red, green, blue, largest_cube, nullptr);
             }
         }
     }
