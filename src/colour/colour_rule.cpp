@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <new>
 
 #include "util/kernel_path.h"
 
@@ -86,8 +83,9 @@ constexpr std::uint16_t grey_mask = 1u << 0 | 1u << 7 | 1u << 8 | 1u << 15;
 // The rule, colour by colour, for the 64 colours of the cell from `first` (0xRRGGBB, each a
 // multiple of 4), into the cell's 32 bytes of the table. Written as plain loops over arrays,
 // compiled once for every processor and once with AVX2: the same operations in the same order as
-// none_rule_colour, so the same bits. The EGA colours the verdict leaves out are farther than a
-// candidate for every colour of the cell, so they are never nearest, nor tie.
+// none_rule_colour (whose chroma weight of 1 multiplies exactly, and is left out), so the same
+// bits. The EGA colours the verdict leaves out are farther than a candidate for every colour of
+// the cell, so they are never nearest, nor tie.
 [[gnu::always_inline]] inline void divide_cell_body(std::uint32_t first, const CubeVerdict& verdict,
                                                     std::uint8_t* out) {
     constexpr std::size_t n = cell_colours;
@@ -183,10 +181,11 @@ void divide_cell_portable(std::uint32_t first, const CubeVerdict& verdict, std::
 // box's corners bounding every response (M1 is positive).
 //
 // The kernel's OKLab of a colour is within 4e-6 of p of its linear light (float rounding; cube
-// roots within 3e-7, see oklab_test), which moves a difference of squared distances (each below
-// 2) by less than 2e-5; so a colour is nearer k than j in the kernel's floats wherever it is
-// nearer by 1e-4 here, and a or b keep their side of the greys' bound when 1e-5 clear of it. The
-// cube roots taken here are the kernel's, widened.
+// roots within 3e-7, see oklab_test), and p at the middle is taken here with the kernel's cube
+// root, within 2e-6; together they move a difference of squared distances (each below 2) by less
+// than 3e-5. So a colour is nearer k than j in the kernel's floats wherever it is nearer by 1e-4
+// here, and a or b keep their side of the greys' bound when 1e-5 clear of it. The slopes' bounds
+// are widened by 1e-5 for the same cube roots.
 constexpr double root_widening = 1e-5;
 constexpr double lab_widening = 1e-5;
 constexpr double distance_margin = 1e-4;
@@ -529,8 +528,6 @@ void ColourRuleTable::FreeTable::operator()(std::uint8_t* table) const {
 
 ColourRuleTable::ColourRuleTable(std::uint64_t pixel_count)
     : large_(pixel_count >= large_picture) {}
-
-ColourRuleTable::~ColourRuleTable() = default;
 
 void ColourRuleTable::fill_table(KernelPath path) {
     // 3 bytes more: the AVX2 path reads 4 bytes at a colour's byte.

@@ -44,7 +44,8 @@ int nearest_ega_grey(const Oklab& colour, float chroma_weight = 1.0f);
 int none_rule_colour(std::uint32_t colour);
 
 // The `none` rule for the millions of pixels of a photo. A large picture has a table of every
-// colour's number (8 MiB), filled when it is first matched, in cells of 4 x 4 x 4 colours: most
+// colour's number (8 MiB), filled whole when it is first matched (a photo meets nearly every part
+// of it), in cells of 4 x 4 x 4 colours: most
 // cells lie wholly inside the region of one EGA colour, and that is shown for a cell at once by
 // bounding OKLab over it (see cube_verdict in colour_rule.cpp); the few that a border crosses
 // (about 1 in 9) have each of their 64 colours worked out. A small picture works each colour out
@@ -55,7 +56,6 @@ class ColourRuleTable {
 
     // `pixel_count`: about how many pixels will be matched.
     explicit ColourRuleTable(std::uint64_t pixel_count = large_picture);
-    ~ColourRuleTable();
 
     // Gives each of `count` colours its EGA colour number; returns how many of them were EGA
     // colours already (within the tolerance).
