@@ -12,8 +12,9 @@ Cases:
 The floor is io_floor: it reads the input whole and writes as many bytes as the tool writes to a
 temporary file, flushes and renames it (`check` writes nothing, so its floor only reads).
 
-Each case is timed twice. Back to back: the tool, the floor and the peers run alternately, and the
-median of tool / floor (and of peer / tool) over the rounds is printed. Cold: the same, with an
+Each case is timed twice. Back to back: the tool, the floor and every peer run in each round, the
+tool before the floor in even rounds and after it in odd ones, and the median of tool / floor (and
+of peer / tool) over the rounds is printed. Cold: the same, with an
 idle pause (--pause seconds, 5 by default) before every run of either side, since the first run
 after the machine has been idle is what a player gets; on a virtual machine that hands idle
 memory back to its host, fresh pages (huge pages most of all) are slower to fault in then.
@@ -21,7 +22,7 @@ The tool's peak resident memory (GNU time) is printed against its input's size.
 
 On a machine shared with others, ratios of alternating runs hold where single times swing.
 
-Usage: bench/compare_process.py [--runs N] [--cold-runs N] [--pause S] [--peer-runs N]
+Usage: bench/compare_process.py [--runs N] [--cold-runs N] [--pause S]
                                 [--only WORD ...] [--fix-option OPTION ...] [TOOL] [IO_FLOOR]
 --only keeps the cases whose name holds one of the words ("import", "fix", "check", "export",
 "1024", "16384"...); --fix-option is given to `titlekit fix` (for example its dithering option).
@@ -117,33 +118,34 @@ class Case:
         self.bound, self.pixels = bound, pixels
 
 
-def measure(case, folder, rounds, peer_rounds, pause):
-    """Alternating rounds; returns the median tool / floor, the median tool time, and for each
-    peer the median peer / tool (None when it failed)."""
+def measure(case, folder, rounds, pause):
+    """Alternating rounds, every peer in every round; returns the median tool / floor, the median
+    tool time, and for each peer the median peer / tool (None when it failed). The tool runs
+    before the floor in even rounds and after it in odd ones, so that neither always gets the
+    caches the other left; the peers follow, in turn reversed."""
     ratios, tool_times = [], []
     peer_ratios = {name: [] for name, _ in case.peers}
     failed = set()
     for round_number in range(rounds):
-        if pause:
-            time.sleep(pause)
-        tool_time = run(case.tool, folder)
-        if pause:
-            time.sleep(pause)
-        floor_time = run(case.floor, folder)
-        ratios.append(tool_time / floor_time)
-        tool_times.append(tool_time)
-        if round_number >= peer_rounds:
-            continue
-        for name, command in case.peers:
-            if name in failed:
-                continue
+        sides = [("tool", case.tool), ("floor", case.floor)]
+        peers = [peer for peer in case.peers if peer[0] not in failed]
+        if round_number % 2:
+            sides.reverse()
+            peers.reverse()
+        times = {}
+        for name, command in sides + peers:
             if pause:
                 time.sleep(pause)
-            peer_time = run(command, folder, must_succeed=False)
-            if peer_time is None:
+            elapsed = run(command, folder, must_succeed=name in ("tool", "floor"))
+            if elapsed is None:
                 failed.add(name)
             else:
-                peer_ratios[name].append(peer_time / tool_time)
+                times[name] = elapsed
+        ratios.append(times["tool"] / times["floor"])
+        tool_times.append(times["tool"])
+        for name, _ in peers:
+            if name in times:
+                peer_ratios[name].append(times[name] / times["tool"])
     peers = {name: (None if name in failed else statistics.median(values))
              for name, values in peer_ratios.items() if name in failed or values}
     return statistics.median(ratios), statistics.median(tool_times), peers
@@ -155,7 +157,7 @@ def report(case, folder, args):
                                 ("cold", args.cold_runs, args.pause)):
         if rounds == 0:
             continue
-        ratio, seconds, peers = measure(case, folder, rounds, args.peer_runs, pause)
+        ratio, seconds, peers = measure(case, folder, rounds, pause)
         line += f"\n  {mode}: tool / floor {ratio:.2f} (median of {rounds}), tool {seconds * 1e3:.1f} ms"
         if case.pixels:
             line += f" ({seconds * 1e9 / case.pixels:.2f} ns a pixel)"
@@ -267,9 +269,8 @@ def kit_reading_cases(args, folder):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=15, help="back-to-back rounds")
-    parser.add_argument("--cold-runs", type=int, default=5, help="cold rounds (0: none)")
+    parser.add_argument("--cold-runs", type=int, default=6, help="cold rounds (0: none)")
     parser.add_argument("--pause", type=float, default=5.0, help="idle seconds before a cold run")
-    parser.add_argument("--peer-runs", type=int, default=3, help="rounds that also run the peers")
     parser.add_argument("--only", nargs="*", default=[], help="cases whose name holds a word")
     parser.add_argument("--fix-option", action="append", default=[],
                         help="an option for titlekit fix, such as its dithering")

@@ -199,10 +199,3 @@ endif()
 add_library(titlekit::image_libraries INTERFACE IMPORTED GLOBAL)
 target_link_libraries(titlekit::image_libraries INTERFACE titlekit::png titlekit::jpeg
                                                           titlekit::zlib)
-# Until the decoders call them, nothing in the programs refers to the libraries, and a linker
-# takes nothing from a static archive that nothing refers to: these references pull in their
-# readers and writers, so that what the programs will link is linked (and checked for the DLLs
-# it imports) today. Drop them once the decoders call the libraries.
-target_link_options(titlekit::image_libraries INTERFACE
-  -Wl,-u,png_create_read_struct -Wl,-u,png_create_write_struct -Wl,-u,jpeg_CreateDecompress
-  -Wl,-u,jpeg_CreateCompress -Wl,-u,inflate -Wl,-u,deflate)

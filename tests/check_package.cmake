@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Makes the package a player downloads from the build (CPACK_CONFIG, GENERATOR) in WORK, unpacks
-# it and fails unless it holds exactly EXPECTED (paths below its top folder), the texts in TEXTS
+# it and fails unless it holds exactly EXPECTED (paths below its one top folder; with TOP_FOLDER
+# OFF, at its top, as a zip unpacked into the game's folder puts them), the texts in TEXTS
 # have NEWLINES line ends (LF or CRLF), the README is the player's and the licence names every
 # licence file it comes with.
 file(REMOVE_RECURSE "${WORK}")
@@ -20,10 +21,14 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${packages}"
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cannot unpack ${packages}")
 endif()
-file(GLOB top "${WORK}/unpacked/*")
-list(LENGTH top count)
-if(NOT count EQUAL 1 OR NOT IS_DIRECTORY "${top}")
-  message(FATAL_ERROR "the package should hold one top folder, not: ${top}")
+if(NOT TOP_FOLDER)
+  set(top "${WORK}/unpacked")
+else()
+  file(GLOB top "${WORK}/unpacked/*")
+  list(LENGTH top count)
+  if(NOT count EQUAL 1 OR NOT IS_DIRECTORY "${top}")
+    message(FATAL_ERROR "the package should hold one top folder, not: ${top}")
+  endif()
 endif()
 file(GLOB_RECURSE held RELATIVE "${top}" "${top}/*")
 list(SORT held)

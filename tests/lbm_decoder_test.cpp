@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                 const std::size_t body = file.size() - 4 * 2 * 8 - 8;
                 file = patched(file, body + 4, {0, 0, 0, 62});
                 file = patched(file, 4, {0, 0, 0, static_cast<std::uint8_t>(file.size() - 8 - 2)});
-                file.resize(file.size() - 2);
+                file.erase(file.end() - 2, file.end());
                 return file;
             },
             RefusalCode::ilbm_body_size,

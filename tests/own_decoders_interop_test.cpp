@@ -404,14 +404,14 @@ TEST(NetpbmIlbm, HoldAndModifyIsRefusedByName) {
 }
 
 // giflib's own test pictures (the pic/ folder of Debian's giflib source package), each decoded
-// as Pillow decodes its first frame. The folder is the CMake cache variable
-// TITLEIMPORT_GIFLIB_PICTURES.
+// as Pillow decodes its first frame. The package's folder is the CMake cache variable
+// TITLEKIT_GIFLIB_SOURCE.
 TEST(GiflibPictures, DecodeAsPillowDoes) {
     TITLEIMPORT_SKIP_WITHOUT(shell_tools);
     const std::string folder = TITLEIMPORT_GIFLIB_PICTURES;
     if (!testing::is_folder(folder)) {
-        GTEST_SKIP() << "giflib's pictures are not in " << folder
-                     << " (apt-get source giflib, then copy its pic/*.gif there)";
+        GTEST_SKIP() << "giflib's sources are not unpacked: set TITLEKIT_GIFLIB_SOURCE to the "
+                        "folder `cmake/debian_sources.sh giflib DIR` prints";
     }
     if (!have_pillow())
         GTEST_SKIP() << "Pillow for /usr/bin/python3 (python3-pil) is not installed";

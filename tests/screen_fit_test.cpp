@@ -443,9 +443,9 @@ TEST(ScreenFit, DrawnArtIsEnlargedByWholePixels) {
         indexed(4, 4, {{9, 9, 9}, {200, 100, 50}}, [](auto, auto) { return std::uint8_t(1); });
     const FittedPicture past_end =
         fit_to_screen(no_black, plan_screen_fit(no_black, ScreenFit::fit, PictureKind::drawn_art));
-    std::uint8_t corner = 0;
-    past_end.picture.read_numbers(0, &corner);
-    EXPECT_EQ(corner, 2);
+    std::vector<std::uint8_t> top_row(static_cast<std::size_t>(past_end.picture.width()));
+    past_end.picture.read_numbers(0, top_row.data());
+    EXPECT_EQ(top_row[0], 2);
 }
 
 TEST(ScreenFit, FiltersInLinearLight) {

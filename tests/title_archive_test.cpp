@@ -27,6 +27,7 @@ using testing::ScratchFolder;
 
 struct Outcome {
     RunEnded end{-1, 0};
+    bool unwound = false;  // ended by RunEnded, as only a failure ends
     std::string console;
 };
 
@@ -38,9 +39,10 @@ Outcome import_in(const ScratchFolder& folder, void (*fault)() = nullptr) {
     testing::ConsoleCapture console(work);
     Outcome outcome;
     try {
-        run_import(work);
+        outcome.end = RunEnded{run_import(work), 0};
     } catch (const RunEnded& end) {
         outcome.end = end;
+        outcome.unwound = true;
     }
     Bytes output = console.output();
     outcome.console.assign(output.begin(), output.end());
@@ -80,6 +82,7 @@ TEST(TitleArchive, ImportWritesTheWorkedExampleFile) {
                         testing::make_bitmap(testing::random_bitmap(320, 200, 7)));
     Outcome outcome = import_in(folder);
     EXPECT_EQ(outcome.end.exit_status, 0);
+    EXPECT_FALSE(outcome.unwound) << "a success returns: a first throw costs a static program dear";
     EXPECT_EQ(outcome.console, "Importing fullscreen ILBM graphics......done.\r\n");
 
     Bytes archive = testing::read_file(folder / "ZORIDAZ.CMP");
@@ -132,6 +135,7 @@ TEST(TitleArchive, AFolderInTheArchivesPlaceIsReportedAndLeftAlone) {
     testing::make_folder(folder / "ZORIDAZ.CMP");
     Outcome outcome = import_in(folder);
     EXPECT_EQ(outcome.end.exit_status, 1);
+    EXPECT_TRUE(outcome.unwound);
     EXPECT_EQ(outcome.end.fatal_error_code, static_cast<int>(FatalErrorCode::archive_not_written));
     EXPECT_NE(outcome.console.find("done.\r\n****"), std::string::npos)
         << "the progress line is complete before the report";
@@ -183,7 +187,7 @@ TEST(TitleArchive, AFolderPathOutsideASCIIIsUsedAsItIs) {
     testing::ConsoleCapture console(work);
     int status = -1;
     try {
-        run_import(work);
+        status = run_import(work);
     } catch (const RunEnded& end) {
         status = end.exit_status;
     }
@@ -213,6 +217,7 @@ TEST_P(Faults, EndOnTheErrorScreen) {
     testing::write_file(folder / "ZORIDAZ.CMP", testing::bytes_of("old"));
     Outcome outcome = import_in(folder, c.fault);
     EXPECT_EQ(outcome.end.exit_status, 1);
+    EXPECT_TRUE(outcome.unwound);
     EXPECT_EQ(outcome.end.fatal_error_code, static_cast<std::int16_t>(c.code));
     const std::string stars(40, '*');
     EXPECT_EQ(outcome.console, "Importing fullscreen ILBM graphics......" + stars +

@@ -30,11 +30,10 @@ int titleimport(const testing::ScratchFolder& folder) {
     work.folder = folder.path();
     work.console = Console{-1, -1, -1};
     try {
-        run_import(work);
+        return run_import(work);
     } catch (const RunEnded& end) {
         return end.exit_status;
     }
-    return -1;
 }
 
 // The colour numbers of a bitmap titlekit wrote: 4 bits, bottom row first, top row first here.

@@ -6,6 +6,7 @@
 
 #include "support/bitmap_fixture.h"
 #include "util/byte_string.h"
+#include "util/kernel_path.h"
 #include "util/little_endian.h"
 
 namespace titleimport {
@@ -26,6 +27,19 @@ TEST(ByteStrings, GrowthThatWouldWrapAroundIsRefused) {
     EXPECT_THROW(bytes.append_uninitialised(most - 1), std::length_error);
     EXPECT_THROW(bytes.reserve(most / 2, most / 2), std::length_error);
     EXPECT_EQ(testing::hex(testing::bytes_of(bytes)), "61 62 63") << "the content is kept";
+}
+
+TEST(KernelPaths, Avx2IsOfferedExactlyWhereTheProcessorAndSystemRunIt) {
+    EXPECT_TRUE(kernel_path_available(KernelPath::portable));
+#if TITLEIMPORT_AVX2_KERNELS
+    // libgcc's probe, which the programs do without, is the oracle here.
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+#else
+    const bool avx2 = false;
+#endif
+    EXPECT_EQ(kernel_path_available(KernelPath::avx2), avx2);
+    EXPECT_EQ(best_kernel_path(), avx2 ? KernelPath::avx2 : KernelPath::portable);
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ if(TITLEIMPORT_TESTS)
   add_test(NAME page_in_chromium
     COMMAND ${TITLEIMPORT_NODE} ${CMAKE_SOURCE_DIR}/web/test/page_test.cjs
             --page ${TITLEKIT_PAGE}
-            --titlekit ${TITLEIMPORT_NATIVE_BUILD}/titlekit
-            --titleimport ${TITLEIMPORT_NATIVE_BUILD}/titleimport
+            --titlekit ${native_programs_FOLDER}/titlekit
+            --titleimport ${native_programs_FOLDER}/titleimport
             --playwright ${TITLEIMPORT_PLAYWRIGHT}
             --work ${CMAKE_BINARY_DIR}/page-test
             --example ${CMAKE_SOURCE_DIR}/examples/TITLESCR.BMP)

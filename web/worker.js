@@ -5,7 +5,14 @@
 const folder = '/job';
 // The programs' files go where the game's would, beside the chosen picture.
 const game = 'game';
-const modulePromise = createTitlekitModule({ print: () => {}, printErr: () => {} });
+// Without WebAssembly, or with a module that does not load, there is nothing to run: the page
+// says so, in its words.
+const hasWebAssembly = typeof WebAssembly === 'object';
+const modulePromise = hasWebAssembly
+  ? createTitlekitModule({ print: () => {}, printErr: () => {} })
+  : Promise.reject(new Error('no WebAssembly'));
+modulePromise.then(() => postMessage({ type: 'ready' }),
+                   () => postMessage({ type: 'unavailable', what: hasWebAssembly ? 'module' : 'wasm' }));
 
 function clearFolder(fs, path) {
   if (!fs.analyzePath(path).exists) fs.mkdir(path);
@@ -42,22 +49,6 @@ function titlekit(module, words) {
   const status = module.ccall('web_run_titlekit', 'number', ['string', 'string'],
                               [folder, words.join('\n')]);
   return { status, said: readText(module.FS, '.output') + readText(module.FS, '.errors') };
-}
-
-// The screen titlekit preview draws for `name`, as canvas pixels, or null.
-function previewScreen(module, name) {
-  const size = module._malloc(8);
-  try {
-    const pixels = module.ccall('web_preview_screen', 'number', ['string', 'string', 'number'],
-                                [folder, name, size]);
-    if (pixels === 0) return null;
-    const width = module.HEAP32[size >> 2], height = module.HEAP32[(size >> 2) + 1];
-    const copy = new Uint8ClampedArray(module.HEAPU8.subarray(pixels, pixels + width * height * 4));
-    module._free(pixels);
-    return { width, height, pixels: copy };
-  } finally {
-    module._free(size);
-  }
 }
 
 function startsWith(bytes, text) {
@@ -138,7 +129,7 @@ async function putPicture(fs, job, progress) {
   return { input, bytes, note };
 }
 
-// The page runs two workers for each job. The maker makes the title and hands over its screen and
+// The page runs two workers for each job. The maker makes the title and hands over its
 // files as soon as they are made; the reporter runs check and writes the preview's PNG, which
 // take as long again. A newer job then mostly finds the maker idle, with its code compiled for
 // speed by the jobs before, and only the reporter is replaced.
@@ -153,20 +144,20 @@ async function make(job) {
     ? titlekit(module, ['export', input, game + '/TITLESCR.BMP'])
     : titlekit(module, ['fix', input, game + '/TITLESCR.BMP', ...optionWords(job.options)]);
   if (made.status !== 0) {
-    postMessage({ type: 'refused', id: job.id, report: note, said: made.said });
+    postMessage({ type: 'refused', id: job.id, report: note, status: made.status, said: made.said });
     return;
   }
   progress(50, 'Writing the archive');
   const imported = module.ccall('web_run_titleimport', 'number', ['string'], [folder + '/' + game]);
-  progress(60, 'Drawing the screen');
-  const screen = previewScreen(module, game + '/TITLESCR.BMP');
+  // titleimport's own words only when it did not make the archive.
+  const importSaid = imported === 0 ? ''
+    : readText(fs, game + '/.output') + readText(fs, game + '/.errors');
   const files = {
     archive: imported === 0 ? readBytes(fs, 'ZORIDAZ.CMP') : null,
     bitmap: readBytes(fs, 'TITLESCR.BMP'),
   };
   const transfer = Object.values(files).filter(Boolean).map((file) => file.buffer);
-  if (screen) transfer.push(screen.pixels.buffer);
-  postMessage({ type: 'made', id: job.id, report: note, said: made.said, files, screen }, transfer);
+  postMessage({ type: 'made', id: job.id, report: note, said: made.said, importSaid, files }, transfer);
 }
 
 async function report(job) {
@@ -182,7 +173,7 @@ async function writePreview(job) {
   fs.writeFile(folder + '/' + game + '/TITLESCR.BMP', new Uint8Array(job.bitmap));
   const preview = titlekit(module, ['preview', game + '/TITLESCR.BMP', game + '/TITLESCR.PNG']);
   const png = preview.status === 0 ? readBytes(fs, 'TITLESCR.PNG') : null;
-  postMessage({ type: 'preview', id: job.id, png }, png ? [png.buffer] : []);
+  postMessage({ type: 'preview', id: job.id, png, said: png ? '' : preview.said }, png ? [png.buffer] : []);
 }
 
 const tasks = { make, report, preview: writePreview };

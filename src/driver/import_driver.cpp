@@ -77,7 +77,7 @@ void build_title_entry(WorkArea& work, float entry_offset) {
     finish_directory_entry(work, entry_offset);
 }
 
-void run_import(WorkArea& work) {
+int run_import(WorkArea& work) {
     // The file the run is busy with, for the screen of a failure nobody foresaw.
     ByteString working_on(title_bitmap_name);
     try {
@@ -117,8 +117,10 @@ void run_import(WorkArea& work) {
         console_write_prompt(work.console, "? ");
         console_read_line(work.console);
     }
-    // The archive is written, but a screen nobody could see is a failure, as for any tool.
-    end_run(work.console.output_lost ? 1 : 0);
+    // The archive is written, but a screen nobody could see is a failure, as for any tool. A
+    // success returns rather than throws: the first throw of a static program sorts its whole
+    // unwind table, which cost a small import 30 times the rest of its work.
+    return work.console.output_lost ? 1 : 0;
 }
 
 }  // namespace titleimport

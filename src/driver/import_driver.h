@@ -10,9 +10,10 @@ namespace titleimport {
 // The name every run reads.
 inline constexpr std::string_view title_bitmap_name = "TITLESCR.BMP";
 
-// One whole import: TITLESCR.BMP in, ZORIDAZ.CMP out. It does not return: every way through it
-// ends the run (RunEnded) with status 0 when the archive was written, 1 otherwise.
-[[noreturn]] void run_import(WorkArea& work);
+// One whole import: TITLESCR.BMP in, ZORIDAZ.CMP out. A run that gets to the end returns its exit
+// status: 0 when the archive was written and the console took every line, 1 otherwise. A failure
+// ends the run on the error screen instead (RunEnded, status 1).
+int run_import(WorkArea& work);
 
 // `titleimport --help` or `--version` as the only argument: writes the help or the version and
 // returns true; the run then touches no file. Any other arguments are ignored, as they always

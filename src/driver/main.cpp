@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         return work.console.output_lost ? 1 : 0;
     }
     try {
-        titleimport::run_import(work);
+        return titleimport::run_import(work);
     } catch (const titleimport::RunEnded& end) {
         return end.exit_status;
     } catch (...) {

@@ -2,14 +2,56 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <span>
-#include <utility>
+#include <string>
+#include <vector>
 
 #include "colour/ega_colours.h"
 #include "kit/kit_files.h"
 #include "picture/png_writer.h"
 
 namespace titleimport {
+
+Read<ByteString> make_title_png(std::int64_t width, std::int64_t height,
+                                const std::uint8_t* numbers, int block_width, int block_height,
+                                int level) {
+    const std::int64_t out_width = width * block_width, out_height = height * block_height;
+    if (width <= 0 || height <= 0 || block_width <= 0 || block_height <= 0 ||
+        static_cast<std::uint64_t>(out_width) * static_cast<std::uint64_t>(out_height) >
+            largest_png_pixels) {
+        return Refusal{RefusalCode::png_not_written,
+                       {"a picture of " + std::to_string(out_width) + " x " +
+                        std::to_string(out_height) + " pixels"}};
+    }
+    // Each row of blocks is packed once, at 4 bits a pixel, and stands for all its rows: the
+    // writer sends a row the same as the one above as a copy, which zlib takes at almost no
+    // cost (a 1600 x 1200 preview is 200 different rows, each 6 times).
+    std::vector<std::uint8_t> packed;
+    std::vector<const std::uint8_t*> rows;
+    try {
+        const auto row_width = static_cast<std::size_t>(out_width);
+        const std::size_t row_bytes = (row_width + 1) / 2;
+        std::vector<std::uint8_t> wide(row_width);
+        packed.resize(row_bytes * static_cast<std::size_t>(height));
+        rows.resize(static_cast<std::size_t>(out_height));
+        const auto block = static_cast<std::size_t>(block_width);
+        for (std::int64_t y = 0; y < height; ++y) {
+            const std::uint8_t* row = numbers + static_cast<std::size_t>(y * width);
+            for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+                std::memset(wide.data() + x * block, row[x] & 15, block);
+            }
+            std::uint8_t* out = packed.data() + static_cast<std::size_t>(y) * row_bytes;
+            pack_numbers(wide.data(), row_width, 4, out);
+            for (int copy = 0; copy < block_height; ++copy) {
+                rows[static_cast<std::size_t>(y * block_height + copy)] = out;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return Refusal{RefusalCode::png_not_written, {"out of memory"}};
+    }
+    return write_palette_png(out_width, 4, ega_colours, rows, level);
+}
 
 bool write_title_png(const Kit& kit, const std::string& input, const std::string& output,
                      bool force, std::int64_t width, std::int64_t height,
@@ -21,24 +63,7 @@ bool write_title_png(const Kit& kit, const std::string& input, const std::string
                           ", more pixels than titlekit writes; nothing was written");
         return false;
     }
-    const std::size_t row_width = static_cast<std::size_t>(out_width);
-    ByteString screen;
-    std::uint8_t* out = screen.append_to_fill(row_width * static_cast<std::size_t>(out_height));
-    for (std::int64_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = numbers + static_cast<std::size_t>(y * width);
-        std::uint8_t* first = out;
-        for (std::int64_t x = 0; x < width; ++x) {
-            std::memset(out, row[x] & 15, static_cast<std::size_t>(block_width));
-            out += block_width;
-        }
-        // The block's other rows are copies of its first.
-        for (int copy = 1; copy < block_height; ++copy, out += row_width) {
-            std::memcpy(out, first, row_width);
-        }
-    }
-    const Picture picture = Picture::of_numbers(
-        {out_width, out_height, true, {ega_colours.begin(), ega_colours.end()}}, std::move(screen));
-    const Read<ByteString> png = write_png(picture);
+    const Read<ByteString> png = make_title_png(width, height, numbers, block_width, block_height);
     if (!png) {
         complain(kit, "cannot make " + output + ": " + describe(png.refusal()) +
                           "; nothing was written");

@@ -78,7 +78,7 @@ EMSCRIPTEN_KEEPALIVE int web_run_titleimport(const char* folder) {
     work.folder = folder;
     work.console = files.console();
     try {
-        run_import(work);
+        return run_import(work);
     } catch (const RunEnded& end) {
         return end.exit_status;
     } catch (...) {

@@ -17,6 +17,15 @@
 #include "support/scratch.h"
 #include "support/system.h"
 
+// GCC says it builds with AddressSanitizer by a macro, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define TITLEIMPORT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TITLEIMPORT_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace titleimport::testing {
 
 std::string missing(Capability capability) {
@@ -43,7 +52,7 @@ std::string missing(Capability capability) {
             return "the filter that refuses O_TMPFILE is written for Linux on x86-64";
 #endif
         case Capability::memory_accounting:
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TITLEIMPORT_ADDRESS_SANITIZER)
             return "AddressSanitizer's shadow memory is counted in the program's peak";
 #else
             return "";

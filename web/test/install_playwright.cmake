@@ -1,16 +1,27 @@
-# Installs playwright-core into the build folder once; it needs nothing but npm's registry.
-set(version 1.66.1)
-set(installed ${FOLDER}/node_modules/playwright-core/package.json)
-if(EXISTS ${installed})
-  file(READ ${installed} manifest)
-  if(manifest MATCHES "\"version\": \"${version}\"")
-    return()
+# Installs the page tests' tools into the build folder once: playwright-core, which drives the
+# system's Chromium and downloads no browser, and axe-core, the accessibility checker the tests
+# run inside the page. They need nothing but npm's registry.
+set(packages playwright-core@1.66.1 axe-core@4.14.1)
+set(installed TRUE)
+foreach(package ${packages})
+  string(REGEX MATCH "^(.+)@(.+)$" ignored ${package})
+  set(manifest_file ${FOLDER}/node_modules/${CMAKE_MATCH_1}/package.json)
+  set(version ${CMAKE_MATCH_2})
+  if(NOT EXISTS ${manifest_file})
+    set(installed FALSE)
+    continue()
   endif()
+  file(READ ${manifest_file} manifest)
+  if(NOT manifest MATCHES "\"version\": \"${version}\"")
+    set(installed FALSE)
+  endif()
+endforeach()
+if(installed)
+  return()
 endif()
 file(MAKE_DIRECTORY ${FOLDER})
-execute_process(COMMAND ${NPM} install --no-audit --no-fund --no-save --prefix ${FOLDER}
-                        playwright-core@${version}
+execute_process(COMMAND ${NPM} install --no-audit --no-fund --no-save --prefix ${FOLDER} ${packages}
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "npm could not install playwright-core ${version}")
+  message(FATAL_ERROR "npm could not install ${packages}")
 endif()

@@ -1,8 +1,10 @@
 // The page in a real browser, opened from disk: every download must be the command line's own
-// bytes, the preview canvas the preview's pixels, and nothing may leave the page.
+// bytes, the title on the screen the preview's pixels, the page must end on the picture chosen
+// last, say plainly what went wrong, work by keyboard, keep its settings, pass axe-core in every
+// state, and nothing may leave the page.
 //
 // node page_test.cjs --page titlekit.html --titlekit PATH --titleimport PATH --playwright DIR
-//                    --work DIR --example TITLESCR.BMP [--only NAME]
+//                    --work DIR --example TITLESCR.BMP [--only PICTURE] [--parts a,b,...]
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -25,6 +27,9 @@ for (const key of ['page', 'titlekit', 'titleimport', 'playwright', 'work', 'exa
   options[key] = path.resolve(options[key]);
 }
 const { chromium } = require(path.resolve(options.playwright, 'node_modules', 'playwright-core'));
+const axeSource = fs.readFileSync(path.resolve(options.playwright, 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+const parts = options.parts ? options.parts.split(',') : null;
+const wanted = (part) => !parts || parts.includes(part);
 
 function findChromium() {
   for (const folder of (process.env.PATH || '').split(path.delimiter)) {
@@ -59,6 +64,25 @@ function bitmap24(width, height, colourAt) {
       bytes[at + 2] = red;
     }
   }
+  return bytes;
+}
+
+// A 24-bit bitmap of `width` x `height` whose rows are all one gradient: large, and quick to make.
+function largeBitmap(width, height) {
+  const rowBytes = (width * 3 + 3) & ~3;
+  const header = bitmap24(1, 1, () => [0, 0, 0]).subarray(0, 54);
+  const bytes = Buffer.alloc(54 + rowBytes * height);
+  header.copy(bytes);
+  bytes.writeUInt32LE(bytes.length, 2);
+  bytes.writeInt32LE(width, 18);
+  bytes.writeInt32LE(height, 22);
+  bytes.writeUInt32LE(rowBytes * height, 34);
+  for (let x = 0; x < width; ++x) {
+    bytes[54 + 3 * x] = (x * 7) & 255;
+    bytes[55 + 3 * x] = (x * 3) & 255;
+    bytes[56 + 3 * x] = x & 255;
+  }
+  for (let y = 1; y < height; ++y) bytes.copy(bytes, 54 + y * rowBytes, 54, 54 + rowBytes);
   return bytes;
 }
 
@@ -117,6 +141,35 @@ function makePictures(work, example) {
   return pictures;
 }
 
+// Files the page must refuse, each with what its one sentence must say.
+function makeRefusals(work, example) {
+  const folder = path.join(work, 'refusals');
+  fs.mkdirSync(folder, { recursive: true });
+  const refusals = [];
+  const add = (name, bytes, says) => {
+    fs.writeFileSync(path.join(folder, name), bytes);
+    refusals.push({ name, file: path.join(folder, name), says });
+  };
+  const photo = fs.readFileSync(path.join(work, 'pictures', 'photo.bmp'));
+  add('damaged.bmp', fs.readFileSync(example).subarray(0, 90), /^damaged\.bmp is damaged or cut short: /);
+  add('cut.bmp', photo.subarray(0, photo.length - 5000), /^cut\.bmp is damaged or cut short: /);
+  const huge = Buffer.from(fs.readFileSync(example).subarray(0, 200));
+  huge.writeInt32LE(60000, 18);
+  huge.writeInt32LE(60000, 22);
+  huge.writeUInt16LE(24, 28);
+  add('huge.bmp', huge, /^huge\.bmp is too large \(60000 x 60000 pixels\) for the page: /);
+  add('notes.txt', Buffer.from('A list of things to do, not a picture.\n'), /^notes\.txt is not a picture the page reads: /);
+  add('empty.png', Buffer.alloc(0), /^empty\.png is empty: /);
+  add('broken.cmp', Buffer.concat([Buffer.from('SLIB'), Buffer.alloc(40, 7)]), /^broken\.cmp (is damaged|holds no title)/);
+  if (commandExists('convert')) {
+    const jpeg = fs.readFileSync(path.join(work, 'pictures', 'photo.jpg'));
+    add('cut.jpg', jpeg.subarray(0, 3000), /^cut\.jpg is damaged or cut short: /);
+    const png = fs.readFileSync(path.join(work, 'pictures', 'palette.png'));
+    add('cut.png', png.subarray(0, Math.floor(png.length / 2)), /^cut\.png is damaged or cut short: /);
+  }
+  return refusals;
+}
+
 function commandExists(name) {
   return spawnSync('sh', ['-c', 'command -v ' + name], { stdio: 'ignore' }).status === 0;
 }
@@ -145,7 +198,30 @@ function commandLine(picture, choice, folder) {
   run(options.titleimport, []);
   run(options.titlekit, ['preview', 'TITLESCR.BMP', 'TITLESCR.PNG']);
   const read = (name) => (fs.existsSync(path.join(folder, name)) ? fs.readFileSync(path.join(folder, name)) : null);
-  return { state: 'ready', archive: read('ZORIDAZ.CMP'), bitmap: read('TITLESCR.BMP'), preview: read('TITLESCR.PNG') };
+  return { state: 'ready', folder, archive: read('ZORIDAZ.CMP'), bitmap: read('TITLESCR.BMP'), preview: read('TITLESCR.PNG') };
+}
+
+// A picture's pixels as Pillow reads them, red, green and blue, top row first.
+function pillowPixels(file) {
+  const decoded = spawnSync('/usr/bin/python3', ['-c', [
+    'import sys', 'from PIL import Image', 'Image.MAX_IMAGE_PIXELS = None',
+    'image = Image.open(sys.argv[1]).convert("RGB")',
+    'sys.stdout.write("%d %d\\n" % image.size)', 'sys.stdout.flush()',
+    'sys.stdout.buffer.write(image.tobytes())'].join('\n'), file], { maxBuffer: 1 << 30 });
+  if (decoded.status !== 0) throw new Error('Pillow could not read ' + file + ': ' + decoded.stderr);
+  const newline = decoded.stdout.indexOf(10);
+  const [width, height] = decoded.stdout.subarray(0, newline).toString().split(' ').map(Number);
+  return { width, height, rgb: decoded.stdout.subarray(newline + 1) };
+}
+
+// A picture resized by Pillow (bicubic), to stand for what the compare view draws of it.
+function pillowResized(file, width, height) {
+  const resized = path.join(path.dirname(file), 'resized-' + path.basename(file) + '.png');
+  execFileSync('/usr/bin/python3', ['-c', [
+    'import sys', 'from PIL import Image',
+    'Image.open(sys.argv[1]).convert("RGB").resize((int(sys.argv[2]), int(sys.argv[3])), Image.BICUBIC).save(sys.argv[4])',
+  ].join('\n'), file, String(width), String(height), resized]);
+  return pillowPixels(resized);
 }
 
 // --- The page --------------------------------------------------------------------------------
@@ -162,12 +238,54 @@ async function settle(page, before) {
   return page.evaluate(() => document.body.dataset.state);
 }
 
+// Chooses a file and waits for its answer, with nothing still being read or decoded.
+async function chooseFile(page, file) {
+  // The same file chosen again is no change to the input: it is emptied first.
+  await page.setInputFiles('#picture', []);
+  const before = await jobNumber(page);
+  await page.setInputFiles('#picture', file);
+  const state = await settle(page, before);
+  await page.waitForFunction(() => Number(document.body.dataset.pending || 0) === 0);
+  return state;
+}
+
+// Chromium lets a page start at most 10 downloads a second and silently drops the next (measured:
+// the 11th within 900 ms never starts, at 1000 ms it does): the downloads are paced to that.
+const downloadStarts = [];
+
+async function pacedDownload() {
+  if (downloadStarts.length < 10) return;
+  const wait = downloadStarts[downloadStarts.length - 10] + 1100 - Date.now();
+  if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+}
+
 async function download(page, id) {
   const enabled = await page.$eval('#' + id, (link) => link.getAttribute('aria-disabled') !== 'true');
   if (!enabled) return null;
+  await pacedDownload();
   const [file] = await Promise.all([page.waitForEvent('download'), page.click('#' + id)]);
+  downloadStarts.push(Date.now());
   const saved = await file.path();
   return { name: file.suggestedFilename(), bytes: fs.readFileSync(saved) };
+}
+
+const downloadIds = [['download-archive', 'ZORIDAZ.CMP', 'archive'],
+                     ['download-bitmap', 'TITLESCR.BMP', 'bitmap'],
+                     ['download-preview', 'TITLESCR.PNG', 'preview']];
+
+// Each download offered is the command line's file, and each it did not write is not offered.
+async function sameDownloads(page, expected) {
+  for (const [id, name, key] of downloadIds) {
+    const got = await download(page, id);
+    if (expected[key] === null) {
+      assert.equal(got, null, name + ' is offered, though the command line wrote none');
+      continue;
+    }
+    assert.ok(got, name + ' is not offered');
+    assert.equal(got.name, name);
+    assert.ok(got.bytes.equals(expected[key]), name + ' differs from the command line\'s (' +
+              got.bytes.length + ' bytes against ' + expected[key].length + ')');
+  }
 }
 
 async function choose(page, choice) {
@@ -192,99 +310,75 @@ const choices = [
   { dither: 'none', size: 'keep', keepNumbers: true },
 ];
 
-async function main() {
-  const work = path.resolve(options.work);
-  fs.rmSync(work, { recursive: true, force: true });
-  fs.mkdirSync(work, { recursive: true });
-  const pictures = makePictures(work, options.example);
-  // The example's archive, to open as the game's own file.
-  const archiveFolder = path.join(work, 'archive');
-  fs.mkdirSync(archiveFolder);
-  fs.copyFileSync(options.example, path.join(archiveFolder, 'TITLESCR.BMP'));
-  spawnSync(options.titleimport, [], { cwd: archiveFolder, input: '' });
-  pictures.push({ name: 'ZORIDAZ.CMP', file: path.join(archiveFolder, 'ZORIDAZ.CMP'), expect: 'ready' });
+// The title's canvas: its pixels and where the page says it drew the title (its scale, p / q
+// device pixels for each title pixel across, and its top left corner).
+async function canvasOf(page) {
+  const canvas = await page.$eval('#preview', (element) => {
+    const { data } = element.getContext('2d').getImageData(0, 0, element.width, element.height);
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    const [p, q] = (element.dataset.scale || '0/1').split('/').map(Number);
+    return { width: element.width, height: element.height, rgba: btoa(text), p, q,
+             left: Number(element.dataset.left), top: Number(element.dataset.top) };
+  });
+  return { ...canvas, rgba: Buffer.from(canvas.rgba, 'base64') };
+}
 
-  const browser = await chromium.launch({
-    executablePath: options.chromium || findChromium(),
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
-  const context = await browser.newContext({ acceptDownloads: true });
-  const page = await context.newPage();
-  const problems = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push('console error: ' + message.text());
-  });
-  page.on('pageerror', (error) => problems.push('page error: ' + error.message));
-  context.on('request', (request) => {
-    const address = request.url();
-    if (!/^(file|blob|data):/.test(address)) problems.push('request left the page: ' + address);
-  });
-  await page.goto(url.pathToFileURL(path.resolve(options.page)).href);
-  defaultStrength = Number(await page.$eval('#strength', (range) => range.value));
-  for (const picture of pictures.filter((p) => p.decodedByTheBrowser)) {
-    picture.commandLineFile = path.join(work, 'pictures', picture.name + '.bmp');
-    fs.writeFileSync(picture.commandLineFile, await decodedByTheBrowser(page, picture.file));
-  }
+// Where the title lies on the canvas at its scale: each of its pixels p / q device pixels wide
+// and 1.2 times that tall, as the game's 4:3 screen shows them.
+function titleArea(canvas, titleWidth, titleHeight) {
+  const { p, q, left, top } = canvas;
+  return { left, top, width: Math.floor((titleWidth * p) / q), height: Math.floor((6 * titleHeight * p) / (5 * q)),
+           column: (x) => Math.floor(((x - left) * q) / p), row: (y) => Math.floor((5 * (y - top) * q) / (6 * p)) };
+}
 
-  let failures = 0, passed = 0;
-  const check = async (label, body) => {
-    try {
-      await body();
-      passed += 1;
-      console.log('ok   ' + label);
-    } catch (failure) {
-      failures += 1;
-      console.log('FAIL ' + label + '\n     ' + String(failure.message || failure).split('\n').join('\n     '));
+// The canvas against the title whose pixel (column, row) is colourAt(column, row), black around
+// it. `expect(x, y, got, wanted)` may judge a pixel itself (return true or false), or leave it to
+// the equality (undefined). Throws at the first pixel that is wrong, naming it.
+function checkCanvas(canvas, titleWidth, titleHeight, colourAt, expect = () => undefined) {
+  assert.ok(canvas.p >= canvas.q && canvas.p > 0, 'a title drawn at ' + canvas.p + '/' + canvas.q + ' is averaged');
+  const area = titleArea(canvas, titleWidth, titleHeight);
+  for (let y = 0; y < canvas.height; ++y) {
+    for (let x = 0; x < canvas.width; ++x) {
+      const inside = x >= area.left && x < area.left + area.width && y >= area.top && y < area.top + area.height;
+      const wanted = inside ? colourAt(area.column(x), area.row(y)) : [0, 0, 0];
+      const at = 4 * (y * canvas.width + x);
+      const got = [canvas.rgba[at], canvas.rgba[at + 1], canvas.rgba[at + 2]];
+      const judged = expect(x, y, got, wanted, inside);
+      const right = judged === undefined ? got.every((value, c) => value === wanted[c]) : judged;
+      if (!right) {
+        throw new Error('the title on the screen is wrong at (' + x + ', ' + y + '): ' + got.join(',') +
+                        ' where ' + wanted.join(',') + ' was wanted (scale ' + canvas.p + '/' + canvas.q +
+                        ', corner ' + area.left + ', ' + area.top + ')');
+      }
     }
+  }
+}
+
+// The colour of title pixel (column, row) in the preview PNG, whose pixels are 5 x 6 blocks.
+function pngColours(png) {
+  return (column, row) => {
+    const at = 3 * (row * 6 * png.width + column * 5);
+    return [png.rgb[at], png.rgb[at + 1], png.rgb[at + 2]];
   };
+}
 
-  for (const picture of pictures) {
-    if (options.only && picture.name !== options.only) continue;
-    for (const [index, choice] of choices.entries()) {
-      // Archives have no options; one look is enough.
-      if (picture.name === 'ZORIDAZ.CMP' && index > 0) continue;
-      await check(picture.name + ' ' + JSON.stringify(choice), async () => {
-        const expected = commandLine(picture, choice, path.join(work, 'expected'));
-        if (index === 0 && picture.expect !== 'any') {
-          assert.equal(expected.state, picture.expect, 'the command line: ' + expected.said);
-        }
-        let before = await jobNumber(page);
-        await choose(page, choice);
-        if (index === 0) {
-          before = await jobNumber(page);
-          await page.setInputFiles('#picture', picture.file);
-        }
-        const state = await settle(page, before);
-        const report = await page.textContent('#report');
-        assert.equal(state, expected.state, 'the page said: ' + report);
-        if (state === 'refused') {
-          assert.ok(report.trim().length > 0, 'a refusal shows its message');
-          return;
-        }
-        for (const [id, name, key] of [['download-archive', 'ZORIDAZ.CMP', 'archive'],
-                                       ['download-bitmap', 'TITLESCR.BMP', 'bitmap'],
-                                       ['download-preview', 'TITLESCR.PNG', 'preview']]) {
-          const got = await download(page, id);
-          if (expected[key] === null) {
-            assert.equal(got, null, name + ' is offered, though the command line wrote none');
-            continue;
-          }
-          assert.ok(got, name + ' is not offered');
-          assert.equal(got.name, name);
-          assert.ok(got.bytes.equals(expected[key]), name + ' differs from the command line\'s (' +
-                    got.bytes.length + ' bytes against ' + expected[key].length + ')');
-        }
-        if (expected.preview) await samePixels(page, expected.preview, work);
-      });
-    }
-  }
-  await check('nothing left the page and nothing went wrong in it', async () => {
-    assert.deepEqual(problems, []);
-  });
-  await browser.close();
-  console.log(passed + ' passed, ' + failures + ' failed');
-  process.exitCode = failures === 0 ? 0 : 1;
+function pixelColours(picture) {
+  return (column, row) => {
+    const at = 3 * (row * picture.width + column);
+    return [picture.rgb[at], picture.rgb[at + 1], picture.rgb[at + 2]];
+  };
+}
+
+// The title on the screen holds the preview PNG's pixels as Pillow reads them.
+async function samePixels(page, png, work) {
+  const file = path.join(work, 'preview.png');
+  fs.writeFileSync(file, png);
+  const decoded = pillowPixels(file);
+  const canvas = await canvasOf(page);
+  assert.equal(canvas.q, 1, 'a title that fits is drawn at a whole-number scale, not ' + canvas.p + '/' + canvas.q);
+  checkCanvas(canvas, decoded.width / 5, decoded.height / 6, pngColours(decoded));
+  return { canvas, decoded };
 }
 
 // A picture as the browser decodes it (colour conversion off), as a 24-bit bitmap, transparent
@@ -309,45 +403,773 @@ async function decodedByTheBrowser(page, file) {
   });
 }
 
-// The preview canvas against the preview PNG as an independent decoder reads it.
-async function samePixels(page, png, work) {
-  const file = path.join(work, 'preview.png');
-  fs.writeFileSync(file, png);
-  const decoded = spawnSync('/usr/bin/python3', ['-c', [
-    'import sys', 'from PIL import Image',
-    'image = Image.open(sys.argv[1]).convert("RGB")',
-    'sys.stdout.write("%d %d\\n" % image.size)', 'sys.stdout.flush()',
-    'sys.stdout.buffer.write(image.tobytes())'].join('\n'), file], { maxBuffer: 256 << 20 });
-  if (decoded.status !== 0) throw new Error('Pillow could not read the preview: ' + decoded.stderr);
-  const newline = decoded.stdout.indexOf(10);
-  const [width, height] = decoded.stdout.subarray(0, newline).toString().split(' ').map(Number);
-  const expected = decoded.stdout.subarray(newline + 1);
-  // One FNV-1a digest per row of red, green and blue: a few numbers cross from the page, not
-  // millions, and the first row that differs is still named.
-  const rowDigests = (pixels, width, height, stride) => {
-    const digests = [];
-    for (let y = 0; y < height; ++y) {
-      let hash = 0x811c9dc5;
-      for (let x = 0; x < width; ++x) {
-        for (let c = 0; c < 3; ++c) {
-          hash ^= pixels[(y * width + x) * stride + c];
-          hash = Math.imul(hash, 0x01000193) >>> 0;
+const text = (page, id) => page.$eval('#' + id, (e) => e.textContent);
+const attribute = (page, id, name) => page.$eval('#' + id, (e, n) => e.getAttribute(n), name);
+
+async function resetOptions(page) {
+  const before = await jobNumber(page);
+  await page.click('#reset');
+  // A reset that changed an option starts a job on the picture there is.
+  if ((await jobNumber(page)) > before && (await page.evaluate(() => document.body.dataset.state)) === 'working') {
+    await settle(page, before);
+  }
+}
+
+// The viewer as it starts: not full screen, not zoomed, no compare, no colour picked out.
+async function plainView(page) {
+  if (await page.evaluate(() => document.fullscreenElement !== null)) {
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => document.fullscreenElement === null);
+  }
+  await page.fill('#zoom', '1');
+  if (!(await page.$eval('#compare', (range) => range.disabled))) await page.fill('#compare', '0');
+  await page.$$eval('#palette button[aria-pressed="true"]', (buttons) => buttons.forEach((b) => b.click()));
+}
+
+// One plain sentence: a single full stop, at its end (the names in it may hold dots of their own).
+function assertOneSentence(sentence) {
+  const stops = sentence.match(/[.!?](\s|$)/g) || [];
+  assert.equal(stops.length, 1, 'not one sentence: "' + sentence + '"');
+  assert.match(sentence, /[.]$/);
+  assert.doesNotMatch(sentence, /--|titlekit (fix|check|export|preview)|NEW\.BMP/, 'command-line words: ' + sentence);
+}
+
+// --- The parts of the test -------------------------------------------------------------------
+
+async function table(page, pictures, work, check) {
+  for (const picture of pictures) {
+    if (options.only && picture.name !== options.only) continue;
+    for (const [index, choice] of choices.entries()) {
+      // Archives have no options; one look is enough.
+      if (picture.name === 'ZORIDAZ.CMP' && index > 0) continue;
+      await check(picture.name + ' ' + JSON.stringify(choice), async () => {
+        const expected = commandLine(picture, choice, path.join(work, 'expected'));
+        if (index === 0 && picture.expect !== 'any') {
+          assert.equal(expected.state, picture.expect, 'the command line: ' + expected.said);
         }
-      }
-      digests.push(hash);
+        let before = await jobNumber(page);
+        await choose(page, choice);
+        if (index === 0) {
+          before = await jobNumber(page);
+          await page.setInputFiles('#picture', picture.file);
+        }
+        const state = await settle(page, before);
+        const report = await page.textContent('#report');
+        assert.equal(state, expected.state, 'the page said: ' + report);
+        if (state === 'refused') {
+          assert.ok(report.trim().length > 0, 'a refusal shows its message');
+          return;
+        }
+        await sameDownloads(page, expected);
+        if (expected.preview) await samePixels(page, expected.preview, work);
+      });
     }
-    return digests;
+  }
+}
+
+// A huge bitmap chosen and at once a small one: the page must end on the small one, whichever
+// read, decode or job finishes first.
+async function race(page, work, check) {
+  const folder = path.join(work, 'race');
+  fs.mkdirSync(folder, { recursive: true });
+  const big = path.join(folder, 'race-big.bmp');
+  fs.writeFileSync(big, largeBitmap(8000, 6000));
+  const icon = { name: 'icon16.bmp', file: path.join(folder, 'icon16.bmp') };
+  fs.writeFileSync(icon.file, bitmap24(16, 16, (x, y) => [x * 16, y * 16, (x ^ y) * 16]));
+  await check('a huge bitmap and at once a 16 x 16 icon: the page ends on the icon', async () => {
+    await resetOptions(page);
+    const expected = commandLine(icon, choices[0], path.join(work, 'expected'));
+    const dropped = Number(await page.evaluate(() => document.body.dataset.dropped || 0));
+    await page.setInputFiles('#picture', big);
+    const before = await jobNumber(page);
+    await page.setInputFiles('#picture', icon.file);
+    assert.equal(await settle(page, before), 'ready');
+    await page.waitForFunction(() => Number(document.body.dataset.pending || 0) === 0, null, { timeout: 60000 });
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'ready');
+    assert.match(await text(page, 'message'), /^The title from icon16\.bmp is ready/);
+    assert.match(await attribute(page, 'original', 'aria-label'), /icon16\.bmp: 16 x 16 pixels/);
+    assert.match(await attribute(page, 'preview', 'aria-label'), /made from icon16\.bmp/);
+    const report = await text(page, 'report');
+    assert.doesNotMatch(report, /race-big|8000/, 'the report speaks of the big picture');
+    await sameDownloads(page, expected);
+    await samePixels(page, expected.preview, work);
+    const droppedNow = Number(await page.evaluate(() => document.body.dataset.dropped || 0));
+    console.log('     (the page dropped ' + (droppedNow - dropped) + ' late answers)');
+  });
+  fs.rmSync(big);
+}
+
+// After a success, each refused file clears the title and the downloads and says in one sentence
+// what is wrong and what to do; titlekit's own words are in Details.
+async function refusals(page, work, check) {
+  const good = path.join(work, 'pictures', 'photo.bmp');
+  for (const refusal of makeRefusals(work, options.example)) {
+    await check('a refusal after a success: ' + refusal.name, async () => {
+      assert.equal(await chooseFile(page, good), 'ready');
+      assert.equal(await chooseFile(page, refusal.file), 'refused');
+      const sentence = await text(page, 'message');
+      assert.match(sentence, refusal.says);
+      assertOneSentence(sentence);
+      assert.match(await text(page, 'report'), /titlekit: /, 'Details holds titlekit\'s own words');
+      assert.equal(await attribute(page, 'preview', 'aria-label'), 'No title: ' + refusal.name + ' could not be used.');
+      assert.equal(await page.evaluate(() => document.body.dataset.title), 'none');
+      const canvas = await canvasOf(page);
+      assert.ok(canvas.rgba.every((value, i) => i % 4 === 3 || value === 0), 'the old title still shows');
+      for (const [id] of downloadIds) {
+        assert.equal(await attribute(page, id, 'aria-disabled'), 'true', id + ' is still offered');
+        assert.equal(await attribute(page, id, 'href'), null, id + ' still has a file');
+      }
+      assert.equal(await page.$$eval('#palette button', (buttons) => buttons.filter((b) => !b.disabled).length), 0);
+    });
+  }
+}
+
+// "Keep the picture's own size" on a 12 MP photo: a title too big to draw whole is drawn scaled
+// with a note, its PNG's absence is explained, and at 1:1 it shows the bitmap's own pixels.
+async function keepSize(page, work, check) {
+  if (!commandExists('convert')) return;
+  const photo = { name: 'big-photo.jpg', file: path.join(work, 'pictures', 'big-photo.jpg') };
+  execFileSync('convert', ['-size', '4000x3000', '-seed', '7', 'plasma:fractal', '-blur', '0x1', '-quality', '90', photo.file]);
+  await check('keep the size of a 12 MP photo', async () => {
+    await page.setViewportSize({ width: 1920, height: 1080 });
+    await resetOptions(page);
+    assert.equal(await chooseFile(page, path.join(work, 'pictures', 'photo.bmp')), 'ready');
+    const before = await jobNumber(page);
+    await page.selectOption('#size', 'keep');
+    await settle(page, before);
+    assert.equal(await chooseFile(page, photo.file), 'ready', await text(page, 'report'));
+    const expected = commandLine(photo, { dither: 'auto', size: 'keep' }, path.join(work, 'expected'));
+    assert.equal(expected.preview, null, 'the command line wrote a PNG after all');
+    await sameDownloads(page, expected);
+    assert.match(await text(page, 'preview-hint'), /^Not made: this title is too big/);
+    assert.match(await text(page, 'note'), /^4000 x 3000, shown at 1\/\d+ of its size/);
+    assert.equal(await page.$eval('#note', (note) => note.hidden), false);
+    let canvas = await canvasOf(page);
+    assert.ok(canvas.q > 1, 'the title is not drawn smaller');
+    // Zoomed in to one device pixel each, the title shows the bitmap's pixels about its middle.
+    await page.fill('#zoom', String(canvas.q));
+    canvas = await canvasOf(page);
+    assert.equal(canvas.p + '/' + canvas.q, '1/1');
+    assert.ok(canvas.left < 0 && canvas.top < 0, 'the view is not about the middle');
+    fs.writeFileSync(path.join(work, 'big.bmp'), expected.bitmap);
+    checkCanvas(canvas, 4000, 3000, pixelColours(pillowPixels(path.join(work, 'big.bmp'))));
+    await page.fill('#zoom', '1');
+    await resetOptions(page);
+  });
+  await page.setViewportSize({ width: 1280, height: 720 });
+}
+
+// The before/after slider, zoom with its grid and panning, the palette and full screen, by mouse.
+async function tools(page, work, check) {
+  const photo = { name: 'photo.bmp', file: path.join(work, 'pictures', 'photo.bmp') };
+  let expected, png;
+  await check('the tools: a picture to use them on', async () => {
+    await resetOptions(page);
+    assert.equal(await chooseFile(page, photo.file), 'ready');
+    expected = commandLine(photo, choices[0], path.join(work, 'expected'));
+    ({ decoded: png } = await samePixels(page, expected.preview, work));
+  });
+  if (!png) return;
+  const titleAt = pngColours(png);
+  await check('the before/after slider, dragged with the mouse', async () => {
+    await plainView(page);
+    const box = await page.locator('#compare').boundingBox();
+    await page.mouse.move(box.x + 4, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 5 });
+    await page.mouse.up();
+    const value = Number(await page.$eval('#compare', (range) => range.value));
+    assert.ok(value > 35 && value < 65, 'the slider is at ' + value);
+    assert.match(await attribute(page, 'preview', 'aria-label'), new RegExp('The left ' + value + ' % shows your picture'));
+    const canvas = await canvasOf(page);
+    const area = titleArea(canvas, 320, 200);
+    const divider = area.left + Math.round((area.width * value) / 100);
+    // The photo fills the 4:3 screen as its title does: Pillow's resize of it stands for it.
+    const before = pillowResized(photo.file, area.width, area.height);
+    let offBefore = 0, offTitle = 0, count = 0;
+    checkCanvas(canvas, 320, 200, titleAt, (x, y, got, wanted, inside) => {
+      if (!inside || x >= divider + 1) return undefined;
+      if (x >= divider - 1) return true;
+      const at = 3 * ((y - area.top) * before.width + (x - area.left));
+      for (let c = 0; c < 3; ++c) {
+        offBefore += Math.abs(got[c] - before.rgb[at + c]);
+        offTitle += Math.abs(got[c] - wanted[c]);
+      }
+      count += 3;
+      return true;
+    });
+    assert.ok(offBefore / count < 8, 'left of the divider is not the picture: ' + (offBefore / count).toFixed(1) + ' off');
+    assert.ok(offTitle / count > 2 * (offBefore / count), 'left of the divider is the title');
+    await page.fill('#compare', '0');
+    checkCanvas(await canvasOf(page), 320, 200, titleAt);
+  });
+  await check('zoom in whole steps, a grid from 4 times, panning by keys and by dragging', async () => {
+    await plainView(page);
+    const base = (await canvasOf(page)).p;
+    await page.fill('#zoom', '2');
+    let canvas = await canvasOf(page);
+    assert.equal(canvas.p + '/' + canvas.q, 2 * base + '/1');
+    checkCanvas(canvas, 320, 200, titleAt);
+    await page.fill('#zoom', '4');
+    canvas = await canvasOf(page);
+    assert.equal(canvas.p, 4 * base);
+    // The grid: the first device column and row of each title pixel, in a colour of its own.
+    const onGrid = (x, y) => {
+      const area = titleArea(canvas, 320, 200);
+      return (x - area.left) % canvas.p === 0 || area.row(y) !== area.row(y - 1);
+    };
+    let gridPixels = 0;
+    checkCanvas(canvas, 320, 200, titleAt, (x, y, got, wanted, inside) => {
+      if (!inside || !onGrid(x, y)) return undefined;
+      gridPixels += 1;
+      return got.some((value, c) => value !== wanted[c]);
+    });
+    assert.ok(gridPixels > 1000);
+    // Arrow keys move the view by an eighth of the stage.
+    await page.focus('#stage');
+    const step = Math.round(Math.min(canvas.width, canvas.height) / 8);
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowDown');
+    let moved = await canvasOf(page);
+    assert.deepEqual([moved.left, moved.top], [canvas.left - step, canvas.top - step]);
+    // Dragging moves the title with the pointer.
+    const box = await page.locator('#stage').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2 + 30, box.y + box.height / 2 + 20, { steps: 3 });
+    await page.mouse.up();
+    canvas = await canvasOf(page);
+    assert.deepEqual([canvas.left, canvas.top], [moved.left + 30, moved.top + 20]);
+    checkCanvas(canvas, 320, 200, titleAt, (x, y, got, wanted, inside) =>
+      (inside && onGrid(x, y) ? true : undefined));
+    await page.fill('#zoom', '1');
+  });
+  await check('the palette: each colour\'s pixels counted, and a click shows where they are', async () => {
+    await plainView(page);
+    fs.writeFileSync(path.join(work, 'tools.bmp'), expected.bitmap);
+    const bitmap = pillowPixels(path.join(work, 'tools.bmp'));
+    const counts = new Map();
+    for (let i = 0; i < bitmap.rgb.length; i += 3) {
+      const key = bitmap.rgb.subarray(i, i + 3).join(',');
+      counts.set(key, (counts.get(key) || 0) + 1);
+    }
+    const buttons = await page.$$eval('#palette button', (all) => all.map((b) => ({
+      colour: getComputedStyle(b.querySelector('.swatch')).backgroundColor.match(/\d+/g).join(','),
+      label: b.getAttribute('aria-label'), disabled: b.disabled })));
+    assert.equal(buttons.length, 16);
+    for (const button of buttons) {
+      const count = counts.get(button.colour) || 0;
+      assert.match(button.label, new RegExp(': ' + count.toLocaleString('en-GB') + ' pixels'), button.label);
+      assert.equal(button.disabled, count === 0);
+    }
+    const [common] = [...counts.entries()].sort((a, b) => b[1] - a[1])[0];
+    const index = buttons.findIndex((b) => b.colour === common);
+    const button = page.locator('#palette button').nth(index);
+    await button.click();
+    assert.equal(await button.getAttribute('aria-pressed'), 'true');
+    assert.match(await attribute(page, 'preview', 'aria-label'), /Only its .+ pixels are shown bright/);
+    const chosen = common.split(',').map(Number);
+    checkCanvas(await canvasOf(page), 320, 200, titleAt, (x, y, got, wanted, inside) => {
+      if (!inside) return undefined;
+      const isChosen = wanted.every((value, c) => value === chosen[c]);
+      const same = got.every((value, c) => value === wanted[c]);
+      return isChosen ? same : !same;
+    });
+    await button.click();
+    assert.equal(await button.getAttribute('aria-pressed'), 'false');
+    checkCanvas(await canvasOf(page), 320, 200, titleAt);
+  });
+  await check('full screen and back', async () => {
+    await plainView(page);
+    const small = await canvasOf(page);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'viewer');
+    await page.waitForFunction((width) => document.getElementById('preview').width > width, small.width);
+    assert.equal(await text(page, 'fullscreen'), 'Leave full screen');
+    const large = await canvasOf(page);
+    assert.ok(large.p >= small.p);
+    checkCanvas(large, 320, 200, titleAt);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => !document.fullscreenElement);
+    await page.waitForFunction((width) => document.getElementById('preview').width === width, small.width);
+  });
+}
+
+// Every control, reached with Tab and worked with the keys alone.
+async function keyboard(page, work, check) {
+  const photo = path.join(work, 'pictures', 'photo.bmp');
+  await check('every control by keyboard', async () => {
+    await plainView(page);
+    await resetOptions(page);
+    assert.equal(await chooseFile(page, photo), 'ready');
+    await page.selectOption('#dither', 'diffusion');
+    await settle(page, (await jobNumber(page)) - 1);
+    // Tab from the top reaches each control, in the page's order.
+    await page.click('h1');
+    const reached = [];
+    for (let i = 0; i < 60; ++i) {
+      await page.keyboard.press('Tab');
+      const id = await page.evaluate(() => {
+        const active = document.activeElement;
+        if (active.dataset.colour !== undefined) return 'palette';
+        return active.id || active.tagName.toLowerCase();
+      });
+      if (id === 'body' || (reached.length > 0 && id === reached[0])) break;
+      if (reached[reached.length - 1] !== id) reached.push(id);
+    }
+    assert.deepEqual(reached, ['picture', 'reset', 'dither', 'strength', 'size', 'keep-numbers', 'stage', 'compare',
+                               'zoom', 'fullscreen', 'palette', 'download-archive', 'download-bitmap',
+                               'download-preview', 'summary']);
+    const press = async (selector, ...keys) => {
+      await page.focus(selector);
+      for (const key of keys) await page.keyboard.press(key);
+    };
+    const changed = async (selector, keys, property) => {
+      const before = await jobNumber(page);
+      await press(selector, ...keys);
+      await settle(page, before);
+      return page.$eval(selector, (e, p) => e[p], property);
+    };
+    // The picture: Enter opens the file chooser.
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), press('#picture', 'Enter')]);
+    const before = await jobNumber(page);
+    const copy = path.join(work, 'pictures', 'chosen-by-keyboard.bmp');
+    fs.copyFileSync(photo, copy);
+    await chooser.setFiles(copy);
+    assert.equal(await settle(page, before), 'ready');
+    assert.equal(await changed('#strength', ['ArrowLeft'], 'value'), String(defaultStrength - 1));
+    assert.equal(await changed('#dither', ['ArrowDown'], 'value'), 'pattern');
+    assert.equal(await changed('#size', ['ArrowDown'], 'value'), 'fill');
+    assert.equal(await changed('#keep-numbers', ['Space'], 'checked'), true);
+    assert.equal(await changed('#reset', ['Enter'], 'id'), 'reset');
+    assert.deepEqual(await page.evaluate(() => ['dither', 'size', 'strength'].map((id) => document.getElementById(id).value)
+      .concat(document.getElementById('keep-numbers').checked)), ['auto', 'fit', String(defaultStrength), false]);
+    await press('#compare', 'End');
+    assert.equal(await page.$eval('#compare', (e) => e.value), '100');
+    await press('#compare', 'Home', 'ArrowRight');
+    assert.equal(await page.$eval('#compare', (e) => e.value), '1');
+    await press('#compare', 'Home');
+    await press('#zoom', 'ArrowRight', 'ArrowRight');
+    assert.equal((await canvasOf(page)).p % 3, 0, 'zoom 3 is not 3 times the scale');
+    assert.equal(await text(page, 'zoom-value'), '3x');
+    const left = (await canvasOf(page)).left;
+    await press('#stage', 'ArrowLeft');
+    assert.ok((await canvasOf(page)).left > left, 'the arrow keys do not move the view');
+    await press('#stage', '-', '-');
+    assert.equal(await page.$eval('#zoom', (e) => e.value), '1');
+    await press('#fullscreen', 'Enter');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await press('#fullscreen', 'Enter');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await press('#palette button:not([disabled])', 'Space');
+    assert.equal(await page.$eval('#palette button:not([disabled])', (b) => b.getAttribute('aria-pressed')), 'true');
+    await press('#palette button:not([disabled])', 'Enter');
+    assert.equal(await page.$eval('#palette button:not([disabled])', (b) => b.getAttribute('aria-pressed')), 'false');
+    const expected = commandLine({ file: photo }, choices[0], path.join(work, 'expected'));
+    for (const [id, name, key] of downloadIds) {
+      await pacedDownload();
+      const [file] = await Promise.all([page.waitForEvent('download'), press('#' + id, 'Enter')]);
+      downloadStarts.push(Date.now());
+      assert.equal(file.suggestedFilename(), name);
+      assert.ok(fs.readFileSync(await file.path()).equals(expected[key]), name + ' by keyboard differs');
+    }
+    await press('#details summary', 'Enter');
+    assert.equal(await page.$eval('#details', (d) => d.open), true);
+    assert.ok(await page.$eval('#report', (r) => r.getBoundingClientRect().height > 0));
+    await press('#details summary', 'Enter');
+  });
+}
+
+// The options and the zoom survive a reload; reset forgets them.
+async function settings(page, check) {
+  await check('settings survive a reload, and reset forgets them', async () => {
+    await page.reload();
+    await page.selectOption('#dither', 'diffusion');
+    await page.fill('#strength', '35');
+    await page.selectOption('#size', 'stretch');
+    await page.check('#keep-numbers');
+    await page.fill('#zoom', '3');
+    const values = () => page.evaluate(() => ['dither', 'strength', 'size', 'zoom'].map((id) => document.getElementById(id).value)
+      .concat(document.getElementById('keep-numbers').checked));
+    const chosen = await values();
+    assert.deepEqual(chosen, ['diffusion', '35', 'stretch', '3', true]);
+    await page.reload();
+    assert.deepEqual(await values(), chosen);
+    assert.equal(await text(page, 'strength-value'), '35 %');
+    await page.click('#reset');
+    const defaults = ['auto', String(defaultStrength), 'fit', '1', false];
+    assert.deepEqual(await values(), defaults);
+    await page.reload();
+    assert.deepEqual(await values(), defaults);
+  });
+}
+
+// A picture pasted from the clipboard, and one dropped on the page, with the drop target showing
+// while it is dragged over.
+async function pasteAndDrop(page, context, work, check) {
+  const file = path.join(work, 'pictures', 'photo.bmp');
+  await check('a picture pasted from the clipboard (Ctrl+V)', async () => {
+    await plainView(page);
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const png = path.join(work, 'pictures', 'pasted.png');
+    execFileSync('/usr/bin/python3', ['-c', 'import sys\nfrom PIL import Image\nImage.open(sys.argv[1]).save(sys.argv[2])', file, png]);
+    await page.evaluate(async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      await navigator.clipboard.write([new ClipboardItem({ 'image/png': new Blob([bytes], { type: 'image/png' }) })]);
+    }, fs.readFileSync(png).toString('base64'));
+    await page.evaluate(() => document.activeElement && document.activeElement.blur());
+    const before = await jobNumber(page);
+    await page.keyboard.press('Control+V');
+    assert.equal(await settle(page, before), 'ready');
+    // The browser hands over the clipboard's picture as a PNG of its own making: the same pixels.
+    const pasted = await page.evaluate(() => document.getElementById('original').getAttribute('aria-label'));
+    assert.match(pasted, /: 400 x 300 pixels\.$/);
+    const expected = commandLine({ file: png }, choices[0], path.join(work, 'expected'));
+    await samePixels(page, expected.preview, work);
+  });
+  await check('a drop target while a file is dragged over, and the dropped picture', async () => {
+    const base64 = fs.readFileSync(file).toString('base64');
+    const drag = (type, base64Bytes) => page.evaluate(([eventType, b64]) => {
+      const transfer = new DataTransfer();
+      if (b64) transfer.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'dropped.bmp'));
+      document.getElementById('options').dispatchEvent(new DragEvent(eventType, {
+        dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, [type, base64Bytes]);
+    const shown = () => page.$eval('#drop-target', (e) => getComputedStyle(e).display !== 'none');
+    assert.equal(await shown(), false);
+    await drag('dragenter', base64);
+    await drag('dragover', base64);
+    assert.equal(await shown(), true, 'no drop target while a file is dragged over');
+    await drag('dragleave', null);
+    assert.equal(await shown(), false, 'the drop target stays after the drag left');
+    await drag('dragenter', base64);
+    const before = await jobNumber(page);
+    await drag('drop', base64);
+    assert.equal(await shown(), false);
+    assert.equal(await settle(page, before), 'ready');
+    assert.match(await text(page, 'message'), /^The title from dropped\.bmp is ready/);
+  });
+}
+
+// --- Layout and accessibility ------------------------------------------------------------------
+
+const sizes = [[1366, 768], [1920, 1080], [390, 844], [320, 640]];
+
+// Holds the workers' answers while window.holdAnswers is set, so a job stays working as long as a
+// test looks at it; they are handed on, in order, once it is cleared.
+function holdAnswers() {
+  const Real = window.Worker;
+  const held = [];
+  window.releaseAnswers = () => {
+    window.holdAnswers = false;
+    for (const hand of held.splice(0)) hand();
   };
-  const canvas = await page.$eval('#preview', (element, digestSource) => {
-    const digestRows = eval('(' + digestSource + ')');
-    const { data } = element.getContext('2d').getImageData(0, 0, element.width, element.height);
-    return { width: element.width, height: element.height,
-             rows: digestRows(data, element.width, element.height, 4) };
-  }, rowDigests.toString());
-  assert.equal(canvas.width + ' x ' + canvas.height, width + ' x ' + height, 'the canvas size');
-  const expectedRows = rowDigests(expected, width, height, 3);
-  const first = expectedRows.findIndex((digest, y) => digest !== canvas.rows[y]);
-  if (first >= 0) throw new Error('the canvas differs from the preview first in row ' + first);
+  window.Worker = class extends Real {
+    set onmessage(handler) {
+      super.onmessage = (event) => {
+        if (window.holdAnswers && event.data.type !== 'ready') held.push(() => handler.call(this, event));
+        else handler.call(this, event);
+      };
+    }
+    get onmessage() {
+      return super.onmessage;
+    }
+  };
+}
+
+async function axe(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ content: axeSource });
+  const found = await page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'] } });
+    return result.violations.map((v) => v.id + ' (' + v.impact + '): ' + v.nodes.map((n) => n.target.join(' ')).join('; '));
+  });
+  return found;
+}
+
+// Where the parts that must not move lie.
+async function places(page) {
+  return page.evaluate(() => {
+    const selectors = ['#stage', '#tools', '#palette', '#download-archive', '#download-bitmap', '#download-preview',
+                       '#details summary', '#options', '#original', '#message'];
+    return Object.fromEntries(selectors.map((selector) => {
+      const box = document.querySelector(selector).getBoundingClientRect();
+      return [selector, [box.left, box.top + window.scrollY, box.width, selector === '#message' ? 0 : box.height].map(Math.round)];
+    }));
+  });
+}
+
+async function layout(browser, work, check, problems) {
+  const context = await browser.newContext({ acceptDownloads: true });
+  watch(context, problems);
+  await context.addInitScript(holdAnswers);
+  const page = await context.newPage();
+  watch(page, problems);
+  await page.goto(url.pathToFileURL(options.page).href);
+  const scene = path.join(work, 'pictures', 'landscape.png');
+  if (commandExists('convert')) {
+    // A landscape for the screenshots: sky, sun, hills.
+    execFileSync('convert', ['-size', '640x480', 'gradient:#1a2a6c-#fdbb2d', '-fill', '#ffe27a', '-draw', 'circle 470,170 470,215',
+      '-fill', '#2d5a27', '-draw', 'polygon 0,480 0,330 120,285 260,345 400,265 520,325 640,295 640,480',
+      '-fill', '#1b3a17', '-draw', 'polygon 0,480 0,405 200,365 380,425 640,385 640,480', '-blur', '0x1.5', scene]);
+  } else {
+    fs.copyFileSync(path.join(work, 'pictures', 'photo.bmp'), scene);
+  }
+  const damaged = path.join(work, 'pictures', 'damaged.bmp');
+  const states = {};
+  const axeEverywhere = async (state) => {
+    const found = [];
+    for (const [width, height] of sizes) {
+      await page.setViewportSize({ width, height });
+      for (const colorScheme of ['light', 'dark']) {
+        await page.emulateMedia({ colorScheme });
+        for (const violation of await axe(page)) found.push(width + ' x ' + height + ' ' + colorScheme + ' ' + state + ': ' + violation);
+      }
+    }
+    await page.emulateMedia({ colorScheme: 'light' });
+    return found;
+  };
+  const setHeld = (held) => page.evaluate((h) => (h ? (window.holdAnswers = true) : window.releaseAnswers()), held);
+  await check('axe finds nothing in every state, light and dark, at every size', async () => {
+    const found = [];
+    found.push(...await axeEverywhere('empty'));
+    await setHeld(true);
+    const before = await jobNumber(page);
+    await page.setInputFiles('#picture', scene);
+    await page.waitForFunction(() => document.body.dataset.state === 'working');
+    assert.match(await text(page, 'message'), /^Making the title from landscape\.png/);
+    found.push(...await axeEverywhere('working'));
+    await setHeld(false);
+    assert.equal(await settle(page, before), 'ready');
+    found.push(...await axeEverywhere('ready'));
+    // Working again over a title: the old one dims and the page says it is working.
+    await setHeld(true);
+    await page.selectOption('#dither', 'pattern');
+    assert.equal(await page.evaluate(() => document.body.dataset.title), 'stale');
+    assert.equal(await page.$eval('#preview', (c) => getComputedStyle(c).opacity), '0.35');
+    assert.equal(await page.$eval('#working', (w) => getComputedStyle(w).visibility), 'visible');
+    found.push(...await axeEverywhere('working over a title'));
+    const again = await jobNumber(page);
+    await setHeld(false);
+    await settle(page, again - 1);
+    await page.selectOption('#dither', 'auto');
+    await settle(page, again);
+    await chooseFile(page, damaged);
+    found.push(...await axeEverywhere('refused'));
+    assert.deepEqual(found, []);
+  });
+  await check('no layout shift when a job starts or ends, at every size', async () => {
+    for (const [width, height] of sizes) {
+      await page.setViewportSize({ width, height });
+      assert.equal(await chooseFile(page, scene), 'ready');
+      const ready = await places(page);
+      await setHeld(true);
+      const before = await jobNumber(page);
+      await page.selectOption('#dither', 'none');
+      assert.deepEqual(await places(page), ready, width + ' x ' + height + ': a job starting moves things');
+      await setHeld(false);
+      await settle(page, before);
+      assert.deepEqual(await places(page), ready, width + ' x ' + height + ': a job ending moves things');
+      await page.selectOption('#dither', 'auto');
+      await settle(page, before + 1);
+      await chooseFile(page, damaged);
+      assert.deepEqual(await places(page), ready, width + ' x ' + height + ': a refusal moves things');
+    }
+  });
+  await check('above the fold, whole-number scales, no sideways scroll, touch targets of 24 pixels', async () => {
+    const expectedScale = { 1366: 2, 1920: 3, 390: 1, 320: 1 };
+    for (const [width, height] of sizes) {
+      await page.setViewportSize({ width, height });
+      assert.equal(await chooseFile(page, scene), 'ready');
+      const where = width + ' x ' + height + ': ';
+      const boxes = await page.evaluate(() => Object.fromEntries(['original', 'stage', 'download-archive', 'download-bitmap',
+        'download-preview'].map((id) => {
+        const box = document.getElementById(id).getBoundingClientRect();
+        return [id, { top: box.top + window.scrollY, bottom: box.bottom + window.scrollY }];
+      })));
+      const downloadsBottom = Math.max(...['download-archive', 'download-bitmap', 'download-preview'].map((id) => boxes[id].bottom));
+      if (width === 1366 || width === 1920) {
+        for (const [id, box] of Object.entries(boxes)) assert.ok(box.bottom <= height, where + id + ' ends at ' + box.bottom);
+      }
+      if (width === 390) {
+        assert.ok(downloadsBottom <= 2 * height, where + 'the downloads end at ' + downloadsBottom);
+        assert.ok(downloadsBottom - boxes.stage.top <= height, where + 'the title and the downloads do not fit one screen');
+      }
+      const canvas = await canvasOf(page);
+      assert.equal(canvas.p + '/' + canvas.q, expectedScale[width] + '/1', where + 'the title\'s scale');
+      const cssBox = await page.$eval('#preview', (c) => [c.getBoundingClientRect().width, c.getBoundingClientRect().height]);
+      assert.deepEqual(cssBox, [canvas.width, canvas.height], where + 'the canvas is resampled');
+      // What the screen shows is the canvas's own pixels, not a blurred copy.
+      // (The canvas lies where the layout puts it, maybe between two pixels: it is looked for.)
+      await page.locator('#stage').scrollIntoViewIfNeeded();
+      const shot = path.join(work, 'stage.png');
+      const box = await page.locator('#preview').boundingBox();
+      const margin = 2;
+      await page.screenshot({ path: shot, clip: { x: Math.floor(box.x) - margin, y: Math.floor(box.y) - margin,
+                                                   width: canvas.width + 2 * margin + 1, height: canvas.height + 2 * margin + 1 } });
+      const seen = pillowPixels(shot);
+      const sameAt = (dx, dy) => {
+        for (let y = 0; y < canvas.height; ++y) {
+          for (let x = 0; x < canvas.width; ++x) {
+            const at = 3 * ((y + dy) * seen.width + x + dx), from = 4 * (y * canvas.width + x);
+            if (seen.rgb[at] !== canvas.rgba[from] || seen.rgb[at + 1] !== canvas.rgba[from + 1] ||
+                seen.rgb[at + 2] !== canvas.rgba[from + 2]) return false;
+          }
+        }
+        return true;
+      };
+      const offsets = [];
+      for (let dy = 0; dy <= 2 * margin + 1; ++dy) for (let dx = 0; dx <= 2 * margin + 1; ++dx) offsets.push([dx, dy]);
+      assert.ok(offsets.some(([dx, dy]) => sameAt(dx, dy)), where + 'the screen does not show the canvas\'s own pixels');
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, where + 'sideways scroll');
+      const small = await page.evaluate(() => [...document.querySelectorAll('a[href], button, input, select, summary, [tabindex]')]
+        .filter((e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden')
+        .map((e) => ({ what: e.id || e.tagName, box: e.getBoundingClientRect() }))
+        .filter(({ box }) => box.width < 24 || box.height < 24)
+        .map(({ what, box }) => what + ' ' + Math.round(box.width) + ' x ' + Math.round(box.height)));
+      assert.deepEqual(small, [], where + 'targets smaller than 24 x 24');
+    }
+  });
+  await check('screenshots at 1366 x 768, 1920 x 1080 and 390 x 844', async () => {
+    const folder = path.join(work, 'screenshots');
+    fs.mkdirSync(folder, { recursive: true });
+    for (const [width, height] of [[1366, 768], [1920, 1080], [390, 844]]) {
+      await page.setViewportSize({ width, height });
+      assert.equal(await chooseFile(page, scene), 'ready');
+      // The phone is shown after one scroll, with the title and the downloads.
+      await page.evaluate(([phone, screen]) => {
+        const top = (id) => document.getElementById(id).getBoundingClientRect().top + window.scrollY;
+        const bottom = document.getElementById('download-preview').getBoundingClientRect().bottom + window.scrollY;
+        window.scrollTo(0, phone ? Math.min(top('message') - 8, top('stage') - 8, bottom + 8 - screen) : 0);
+      }, [width < 500, height]);
+      await page.screenshot({ path: path.join(folder, 'page-' + width + 'x' + height + '.png') });
+      await page.evaluate(() => window.scrollTo(0, 0));
+    }
+  });
+  await context.close();
+}
+
+// Plain messages where the page cannot work: no WebAssembly, workers blocked, scripts off.
+async function unavailable(browser, check, problems) {
+  const cases = [
+    ['without WebAssembly', () => { delete window.WebAssembly; }, /^This browser cannot run WebAssembly, which the page needs/],
+    ['with workers blocked', () => {
+      window.Worker = function blocked() { throw new DOMException('Workers are blocked', 'SecurityError'); };
+    }, /^This browser does not let the page start the background workers/],
+    // The workers' own WebAssembly refusing the module, as a policy or a lack of memory would.
+    ['with the programs refused in the workers', () => {
+      const Real = window.Worker;
+      window.Worker = class extends Real {
+        constructor() {
+          const refuse = 'WebAssembly.instantiate = () => Promise.reject(new Error("refused"));\n';
+          super(URL.createObjectURL(new Blob([refuse + document.getElementById('worker-source').textContent])));
+        }
+      };
+    }, /^This browser could not load the programs the page runs: reload the page/],
+  ];
+  for (const [label, breakIt, says] of cases) {
+    await check('a plain message ' + label, async () => {
+      const context = await browser.newContext();
+      watch(context, problems);
+      await context.addInitScript(breakIt);
+      const page = await context.newPage();
+      watch(page, problems);
+      await page.goto(url.pathToFileURL(options.page).href);
+      await page.waitForFunction(() => document.body.dataset.state === 'unavailable');
+      const sentence = await text(page, 'message');
+      assert.match(sentence, says);
+      assertOneSentence(sentence);
+      assert.equal(await page.$eval('#picture', (input) => input.disabled), true);
+      assert.deepEqual(await axe(page), []);
+      await context.close();
+    });
+  }
+  await check('a plain message with scripts off', async () => {
+    const context = await browser.newContext({ javaScriptEnabled: false });
+    watch(context, problems);
+    const page = await context.newPage();
+    await page.goto(url.pathToFileURL(options.page).href);
+    assert.match(await page.textContent('.noscript'), /^This page needs JavaScript to make the title/);
+    assert.equal(await page.isVisible('.noscript'), true);
+    assert.equal(await page.isVisible('main'), false);
+    await context.close();
+  });
+}
+
+// Records whatever a page logs as an error and any request that leaves the page.
+function watch(target, problems) {
+  if (target.on && target.context) {
+    target.on('console', (message) => {
+      if (message.type() === 'error') problems.push('console error: ' + message.text());
+    });
+    target.on('pageerror', (error) => problems.push('page error: ' + error.message));
+  } else {
+    target.on('request', (request) => {
+      const address = request.url();
+      if (!/^(file|blob|data):/.test(address)) problems.push('request left the page: ' + address);
+    });
+  }
+}
+
+async function main() {
+  const start = Date.now();
+  const work = path.resolve(options.work);
+  fs.rmSync(work, { recursive: true, force: true });
+  fs.mkdirSync(work, { recursive: true });
+  const pictures = makePictures(work, options.example);
+  // The example's archive, to open as the game's own file.
+  const archiveFolder = path.join(work, 'archive');
+  fs.mkdirSync(archiveFolder);
+  fs.copyFileSync(options.example, path.join(archiveFolder, 'TITLESCR.BMP'));
+  spawnSync(options.titleimport, [], { cwd: archiveFolder, input: '' });
+  pictures.push({ name: 'ZORIDAZ.CMP', file: path.join(archiveFolder, 'ZORIDAZ.CMP'), expect: 'ready' });
+
+  const browser = await chromium.launch({
+    executablePath: options.chromium || findChromium(),
+    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 720 } });
+  const problems = [];
+  watch(context, problems);
+  const page = await context.newPage();
+  watch(page, problems);
+  await page.goto(url.pathToFileURL(path.resolve(options.page)).href);
+  defaultStrength = Number(await page.$eval('#strength', (range) => range.value));
+  for (const picture of pictures.filter((p) => p.decodedByTheBrowser)) {
+    picture.commandLineFile = path.join(work, 'pictures', picture.name + '.bmp');
+    fs.writeFileSync(picture.commandLineFile, await decodedByTheBrowser(page, picture.file));
+  }
+
+  let failures = 0, passed = 0;
+  const check = async (label, body) => {
+    const began = Date.now();
+    try {
+      await body();
+      passed += 1;
+      console.log('ok   ' + label + ' (' + ((Date.now() - began) / 1000).toFixed(1) + ' s)');
+    } catch (failure) {
+      failures += 1;
+      console.log('FAIL ' + label + '\n     ' + String(failure.message || failure).split('\n').join('\n     '));
+    }
+  };
+
+  if (wanted('table')) await table(page, pictures, work, check);
+  if (wanted('race')) await race(page, work, check);
+  if (wanted('refusals')) await refusals(page, work, check);
+  if (wanted('keep')) await keepSize(page, work, check);
+  if (wanted('tools')) await tools(page, work, check);
+  if (wanted('keyboard')) await keyboard(page, work, check);
+  if (wanted('paste')) await pasteAndDrop(page, context, work, check);
+  if (wanted('settings')) await settings(page, check);
+  if (wanted('layout')) await layout(browser, work, check, problems);
+  if (wanted('unavailable')) await unavailable(browser, check, problems);
+  await check('nothing left the page and nothing went wrong in it', async () => {
+    assert.deepEqual(problems, []);
+  });
+  await browser.close();
+  console.log(passed + ' passed, ' + failures + ' failed, in ' + ((Date.now() - start) / 1000).toFixed(0) + ' s');
+  process.exitCode = failures === 0 ? 0 : 1;
 }
 
 main().catch((failure) => {
