@@ -13,6 +13,7 @@
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
 #include "kit/kit.h"
+#include "kit/refusal_words.h"
 #include "kit_harness.h"
 #include "picture/picture_reader.h"
 #include "picture/png_decoder.h"
@@ -193,6 +194,14 @@ std::vector<std::string> fix_options(const Subject& subject, std::size_t shape) 
     std::vector<std::string> options{shapes[shape], "--dither", mode};
     if (std::string(mode) == "diffusion") {
         options.insert(options.end(), {"--strength", std::to_string(subject.choice % 101)});
+    }
+    if (std::string(shapes[shape]) == "--fill") {
+        // Anywhere in the picture, to a tenth of a percent: it moves the cut, never the size.
+        auto percent = [](std::uint32_t tenths) {
+            return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+        };
+        options.insert(options.end(), {"--focus", percent(subject.choice % 1001) + "," +
+                                                      percent((subject.choice >> 10) % 1001)});
     }
     return options;
 }

@@ -1,8 +1,10 @@
 #include "picture_harness.h"
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
+#include "kit/refusal_words.h"
 #include "kit_harness.h"
 #include "picture/picture_reader.h"
 #include "picture/png_decoder.h"
@@ -21,6 +23,37 @@ std::string check_picture_reader(const std::uint8_t* data, std::size_t size) {
         return "";
     }
     const Picture& picture = *read;
+    // Our own decoders describe from the header what they decode.
+    const PictureFormat format = picture.facts.format;
+    if (format == PictureFormat::gif || format == PictureFormat::pcx ||
+        format == PictureFormat::ilbm || format == PictureFormat::pbm) {
+        const Read<PictureFacts> described =
+            describe_picture(ByteString(std::span(data, size)), options);
+        if (!described) return "a picture decoded whose header is refused";
+        const PictureFacts& facts = *described;
+        if (facts.format != format || facts.width != picture.width() ||
+            facts.height != picture.height() || facts.frames != picture.facts.frames ||
+            !(facts.layout == picture.facts.layout)) {
+            return "a header described otherwise than it is decoded";
+        }
+    }
+    // An animation's last frame (up to the eighth) is composed over the ones before it.
+    if (picture.facts.frames > 1) {
+        DecodeOptions later = options;
+        later.frame = std::min(picture.facts.frames, 8) - 1;
+        const Read<Picture> composed = read_picture(ByteString(std::span(data, size)), later);
+        if (composed) {
+            if (composed->facts.frame != later.frame || !composed->holds_every_pixel()) {
+                return "a later frame that is not what was asked for";
+            }
+            std::vector<std::uint32_t> colours(static_cast<std::size_t>(composed->width()));
+            for (std::int64_t y = 0; y < composed->height(); ++y) {
+                composed->read_colours(y, colours.data());
+            }
+        } else if (describe(composed.refusal()).empty()) {
+            return "a refusal without words";
+        }
+    }
     if (picture.width() <= 0 || picture.height() <= 0 || picture.width() > limits.largest_side ||
         picture.height() > limits.largest_side ||
         picture.pixel_count() > limits.largest_pixel_count) {

@@ -94,6 +94,27 @@ std::vector<std::pair<std::string, Bytes>> picture_seed_corpus() {
     gif.version = "87a";
     gif.second_frame = true;
     seeds.emplace_back("gif-local-87a.gif", make_gif(gif));
+    // Animations: every disposal, frames placed over and past the screen, their own tables.
+    for (const std::uint8_t disposal : {0, 1, 2, 3}) {
+        GifPlan animation;
+        animation.screen_width = 12, animation.screen_height = 6;
+        animation.frame_width = 8, animation.frame_height = 4, animation.left = 2;
+        animation.global_table.assign(colours.begin(), colours.begin() + 16);
+        animation.lzw.min_code_size = 4;
+        animation.numbers = numbers(32, 16);
+        animation.disposal = disposal;
+        GifFramePlan frame;
+        frame.left = 6, frame.top = 3, frame.width = 7, frame.height = 4;
+        frame.numbers = numbers(28, 16);
+        frame.disposal = disposal;
+        frame.transparent = 5;
+        GifFramePlan local = frame;
+        local.left = 0, local.top = 0, local.interlaced = true;
+        local.local_table.assign(colours.begin() + 100, colours.begin() + 116);
+        animation.more_frames = {frame, local};
+        seeds.emplace_back("gif-animation-disposal-" + std::to_string(disposal) + ".gif",
+                           make_gif(animation));
+    }
 
     PcxPlan pcx;
     pcx.width = 13, pcx.height = 5;
@@ -112,6 +133,30 @@ std::vector<std::pair<std::string, Bytes>> picture_seed_corpus() {
     pcx.numbers.clear();
     pcx.samples = numbers(65 * 3, 256);
     seeds.emplace_back("pcx-24-bit.pcx", make_pcx(pcx));
+    pcx.planes = 4;
+    pcx.samples = numbers(65 * 4, 256);
+    seeds.emplace_back("pcx-32-bit.pcx", make_pcx(pcx));
+    // Stored (encoding 0) and version 3 files of every layout with a header palette.
+    const struct {
+        const char* name;
+        std::uint8_t bits, planes;
+    } layouts[] = {{"1-bit", 1, 1},    {"2-bit", 2, 1},    {"4-bit", 4, 1},
+                   {"2-planes", 1, 2}, {"3-planes", 1, 3}, {"4-planes", 1, 4}};
+    for (const auto& layout : layouts) {
+        PcxPlan kind;
+        kind.width = 13, kind.height = 5;
+        kind.bits = layout.bits, kind.planes = layout.planes;
+        kind.header_palette.assign(colours.begin() + 20, colours.begin() + 36);
+        kind.numbers = numbers(65, 1 << (layout.bits * layout.planes));
+        kind.encoding = 0;
+        seeds.emplace_back(std::string("pcx-stored-") + layout.name + ".pcx", make_pcx(kind));
+        kind.encoding = 1;
+        kind.version = 3;
+        seeds.emplace_back(std::string("pcx-version-3-") + layout.name + ".pcx", make_pcx(kind));
+        kind.header_palette.assign(16, Rgb{});
+        seeds.emplace_back(std::string("pcx-version-3-blank-") + layout.name + ".pcx",
+                           make_pcx(kind));
+    }
 
     IlbmPlan ilbm;
     ilbm.width = 20, ilbm.height = 3, ilbm.planes = 4, ilbm.game_form_length = false;
@@ -125,6 +170,62 @@ std::vector<std::pair<std::string, Bytes>> picture_seed_corpus() {
     ilbm.compression = 1;
     ilbm.masking = 1;
     seeds.emplace_back("lbm-ilbm-byterun1-masked.lbm", make_ilbm(ilbm));
+    ilbm.masking = 2;
+    ilbm.transparent_colour = 3;
+    seeds.emplace_back("lbm-ilbm-transparent-colour.lbm", make_ilbm(ilbm));
+    // The other kinds: HAM, Extra Half-Brite, deep and direct colour.
+    auto chunk_of = [](std::uint32_t value) {
+        Bytes data;
+        append_be(data, value, 4);
+        return data;
+    };
+    auto cmap_of = [&](std::size_t entries) {
+        Bytes data;
+        for (std::size_t i = 0; i < entries; ++i) {
+            data.insert(data.end(), {colours[i].red, colours[i].green, colours[i].blue});
+        }
+        return data;
+    };
+    const struct {
+        const char* name;
+        int planes;
+        std::vector<std::pair<std::string, Bytes>> chunks;
+    } kinds[] = {
+        {"ham6", 6, {{"CAMG", chunk_of(0x800)}, {"CMAP", cmap_of(16)}}},
+        {"ham6-no-camg", 6, {{"CMAP", cmap_of(16)}}},
+        {"ham8", 8, {{"CAMG", chunk_of(0x804)}, {"CMAP", cmap_of(64)}}},
+        {"ehb", 6, {{"CAMG", chunk_of(0x80)}, {"CMAP", cmap_of(32)}}},
+        {"ehb-no-camg", 6, {{"CMAP", cmap_of(32)}}},
+        {"24-planes", 24, {}},
+        {"32-planes", 32, {}},
+        {"direct-colour-5-6-5", 16, {{"DCOL", Bytes{5, 6, 5, 0}}}},
+    };
+    for (const auto& kind : kinds) {
+        IlbmPlan deep;
+        deep.width = 21, deep.height = 3, deep.planes = kind.planes;
+        deep.game_form_length = false, deep.even_rows = true, deep.compression = 1;
+        deep.before_body = kind.chunks;
+        for (std::size_t i = 0; i < 63; ++i) {
+            const std::uint32_t value = static_cast<std::uint32_t>(i * 2654435761u);
+            if (kind.planes > 8) {
+                deep.values.push_back(value);
+            } else {
+                deep.numbers.push_back(static_cast<std::uint8_t>(value >> (32 - kind.planes)));
+            }
+        }
+        seeds.emplace_back(std::string("lbm-ilbm-") + kind.name + ".lbm", make_ilbm(deep));
+        if (kind.planes == 24) {
+            deep.masking = 1;
+            deep.compression = 0;
+            seeds.emplace_back("lbm-ilbm-24-planes-masked.lbm", make_ilbm(deep));
+        }
+    }
+    IlbmPlan pbm;
+    pbm.width = 13, pbm.height = 4, pbm.planes = 8, pbm.chunky = true, pbm.compression = 1;
+    pbm.game_form_length = false;
+    pbm.numbers = numbers(52, 256);
+    pbm.before_body.emplace_back("CMAP", cmap_of(256));
+    seeds.emplace_back("lbm-pbm.lbm", make_ilbm(pbm));
     seeds.emplace_back("lbm-pbm-start.lbm",
                        Bytes{'F', 'O', 'R', 'M', 0, 0, 0, 4, 'P', 'B', 'M', ' '});
     seeds.emplace_back("archive-start", Bytes{'S', 'L', 'I', 'B', 0, 0});

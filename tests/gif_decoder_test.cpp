@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/picture_words.h"
+#include "kit/refusal_words.h"
 #include "support/gif_writer.h"
 #include "support/picture_rows.h"
 
@@ -17,8 +18,9 @@ namespace {
 using testing::Bytes;
 using testing::GifPlan;
 
-Read<Picture> decode(const Bytes& file, const PictureLimits& limits = {}) {
-    return decode_gif(ByteString(std::span<const std::uint8_t>(file)), DecodeOptions{limits});
+Read<Picture> decode(const Bytes& file, const PictureLimits& limits = {}, int frame = 0) {
+    return decode_gif(ByteString(std::span<const std::uint8_t>(file)),
+                      DecodeOptions{limits, frame});
 }
 
 std::vector<Rgb> random_table(std::size_t entries, std::uint32_t seed) {
@@ -276,6 +278,20 @@ TEST(GifLzwEncoder, MakesEveryCodePathTheCasesNeed) {
     EXPECT_EQ(codes, (std::vector<unsigned>{4, 1, 6, 7, 8, 5}));
 }
 
+// The signature: "GIF87a" or "GIF89a", nothing less.
+TEST(GifDecoder, SniffsBothVersionsOnly) {
+    const struct {
+        std::string start;
+        bool gif;
+    } cases[] = {
+        {"GIF87a", true}, {"GIF89a\x01", true}, {"GIF88a", false},
+        {"GIF8", false},  {"gif89a", false},    {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sniff_gif(ByteString(std::string_view(c.start))), c.gif) << c.start;
+    }
+}
+
 TEST(GifDecoder, DescribesWhatItRead) {
     EXPECT_EQ(describe_picture(decode(testing::make_gif(plan_of(
                                           320, 200, 256, [](GifPlan& p) { p.interlaced = true; })))
@@ -457,6 +473,250 @@ INSTANTIATE_TEST_SUITE_P(
                        RefusalCode::gif_pixels_missing,
                        {"2", "268431360"}}),
     [](const auto& info) { return std::string(info.param.title); });
+
+// Animations: a frame asked for is drawn over the frames before it, as their disposal leaves
+// the screen, each worked out by hand on a screen of 4 x 3.
+constexpr std::uint32_t red = 0xC80000, green = 0x00C800, blue = 0x0000C8, white = 0xFAFAFA,
+                        black = 0;
+
+GifPlan animation(std::function<void(GifPlan&)> change) {
+    GifPlan plan;
+    plan.screen_width = plan.frame_width = 4;
+    plan.screen_height = plan.frame_height = 3;
+    plan.global_table = {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {250, 250, 250}};
+    plan.background = 1;
+    plan.lzw.min_code_size = 2;
+    plan.numbers.assign(12, 3);
+    change(plan);
+    return plan;
+}
+
+testing::GifFramePlan frame_at(std::uint16_t left, std::uint16_t top, std::uint16_t width,
+                               std::uint16_t height, std::vector<std::uint8_t> numbers,
+                               std::uint8_t disposal = 0,
+                               std::optional<std::uint8_t> transparent = std::nullopt) {
+    testing::GifFramePlan frame;
+    frame.left = left, frame.top = top, frame.width = width, frame.height = height;
+    frame.numbers = std::move(numbers);
+    frame.disposal = disposal;
+    frame.transparent = transparent;
+    return frame;
+}
+
+// The first frame white over the screen, then blue at (1, 1) with `disposal`, then red and
+// see-through at (2, 0).
+GifPlan three_frames(std::uint8_t disposal) {
+    return animation([&](GifPlan& p) {
+        p.disposal = 1;
+        p.more_frames = {frame_at(1, 1, 2, 2, {2, 2, 2, 2}, disposal),
+                         frame_at(2, 0, 2, 2, {0, 1, 0, 1}, 0, 1)};
+    });
+}
+
+struct GifFrameCase {
+    const char* title;
+    GifPlan plan;
+    int frame;
+    std::vector<std::uint32_t> screen;
+    bool indexed;
+    const char* description;
+    friend void PrintTo(const GifFrameCase& c, std::ostream* out) { *out << c.title; }
+};
+
+class GifFrames : public ::testing::TestWithParam<GifFrameCase> {};
+
+TEST_P(GifFrames, ComposeTheFrameAskedForAsViewersDo) {
+    const GifFrameCase& c = GetParam();
+    const Bytes file = testing::make_gif(c.plan);
+    const Read<Picture> read = decode(file, {}, c.frame);
+    ASSERT_TRUE(read) << describe(read.refusal());
+    EXPECT_EQ(testing::colours_of(*read), c.screen);
+    EXPECT_EQ(read->indexed(), c.indexed);
+    EXPECT_EQ(describe_picture(read->facts), c.description);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gif, GifFrames,
+    ::testing::Values(
+        GifFrameCase{"FirstOfThree",
+                     three_frames(0),
+                     0,
+                     {white, white, white, white, white, white, white, white, white, white, white,
+                      white},
+                     true,
+                     "a GIF of 4 x 3, 89a, 4 colours, the first of 3 frames"},
+        GifFrameCase{"SecondDrawnOverTheFirst",
+                     three_frames(0),
+                     1,
+                     {white, white, white, white, white, blue, blue, white, white, blue, blue,
+                      white},
+                     true,
+                     "a GIF of 4 x 3, 89a, 4 colours, its picture 2 x 2 at 1, 1, frame 2 of 3"},
+        GifFrameCase{"DisposalZeroKeepsIt",
+                     three_frames(0),
+                     2,
+                     {white, white, red, white, white, blue, red, white, white, blue, blue, white},
+                     true,
+                     "a GIF of 4 x 3, 89a, 4 colours, with a transparent colour, its picture 2 x 2 "
+                     "at 2, 0, frame 3 of 3"},
+        GifFrameCase{"DisposalOneKeepsIt",
+                     three_frames(1),
+                     2,
+                     {white, white, red, white, white, blue, red, white, white, blue, blue, white},
+                     true,
+                     "a GIF of 4 x 3, 89a, 4 colours, with a transparent colour, its picture 2 x 2 "
+                     "at 2, 0, frame 3 of 3"},
+        GifFrameCase{"DisposalTwoClearsItToBlack",
+                     three_frames(2),
+                     2,
+                     {white, white, red, white, white, black, red, white, white, black, black,
+                      white},
+                     true,
+                     "a GIF of 4 x 3, 89a, 4 colours, with a transparent colour, its picture 2 x 2 "
+                     "at 2, 0, frame 3 of 3"},
+        GifFrameCase{"DisposalThreePutsBackWhatWasUnder",
+                     three_frames(3),
+                     2,
+                     {white, white, red, white, white, white, red, white, white, white, white,
+                      white},
+                     true,
+                     "a GIF of 4 x 3, 89a, 4 colours, with a transparent colour, its picture 2 x 2 "
+                     "at 2, 0, frame 3 of 3"},
+        // The first frame covers part of the screen: the rest is the background colour, and
+        // where the first frame was is cleared to black by its disposal.
+        GifFrameCase{"FirstFramePartialThenCleared",
+                     animation([](GifPlan& p) {
+                         p.frame_width = p.frame_height = 2;
+                         p.numbers.assign(4, 3);
+                         p.disposal = 2;
+                         p.more_frames = {frame_at(2, 1, 2, 2, {2, 2, 2, 2})};
+                     }),
+                     1,
+                     {black, black, green, green, black, black, blue, blue, green, green, blue,
+                      blue},
+                     true,
+                     "a GIF of 4 x 3, 89a, 4 colours, its picture 2 x 2 at 2, 1, frame 2 of 2"},
+        GifFrameCase{"FirstFrameRestoredToTheScreen",
+                     animation([](GifPlan& p) {
+                         p.frame_width = p.frame_height = 2;
+                         p.numbers.assign(4, 3);
+                         p.disposal = 3;
+                         p.more_frames = {frame_at(2, 1, 2, 2, {2, 2, 2, 2})};
+                     }),
+                     1,
+                     {green, green, green, green, green, green, blue, blue, green, green, blue,
+                      blue},
+                     true,
+                     "a GIF of 4 x 3, 89a, 4 colours, its picture 2 x 2 at 2, 1, frame 2 of 2"},
+        // A see-through first frame is black where it is see-through, and stays so under a
+        // later frame's see-through pixels.
+        GifFrameCase{"TransparentFirstFrame",
+                     animation([](GifPlan& p) {
+                         p.transparent = 0;
+                         p.numbers = {0, 3, 0, 3, 3, 0, 3, 0, 0, 0, 0, 0};
+                         p.more_frames = {frame_at(0, 0, 4, 1, {2, 1, 2, 1}, 0, 1)};
+                     }),
+                     1,
+                     {blue, white, blue, white, white, black, white, black, black, black, black,
+                      black},
+                     true,
+                     "a GIF of 4 x 3, 89a, 4 colours, with a transparent colour, its picture 4 x "
+                     "1 at 0, 0, frame 2 of 2"},
+        // A later frame's own table adds its colours to the palette.
+        GifFrameCase{"LocalTableColoursAdded",
+                     animation([](GifPlan& p) {
+                         testing::GifFramePlan frame = frame_at(0, 2, 4, 1, {0, 1, 1, 0});
+                         frame.local_table = {{1, 2, 3}, {250, 250, 250}};
+                         p.more_frames = {frame};
+                     }),
+                     1,
+                     {white, white, white, white, white, white, white, white, 0x010203, white,
+                      white, 0x010203},
+                     true,
+                     "a GIF of 4 x 3, 89a, 2 local colours, its picture 4 x 1 at 0, 2, frame 2 of "
+                     "2"},
+        // 256 colours and a local table's new one: the screen becomes colours.
+        GifFrameCase{"MoreThan256ColoursBecomeColours",
+                     [] {
+                         GifPlan plan = animation([](GifPlan& p) {
+                             p.global_table.clear();
+                             for (int i = 0; i < 256; ++i) {
+                                 p.global_table.push_back({static_cast<std::uint8_t>(i), 7, 9});
+                             }
+                             p.lzw.min_code_size = 8;
+                             p.numbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 255};
+                             testing::GifFramePlan frame = frame_at(1, 0, 1, 1, {1});
+                             frame.local_table = {{1, 2, 3}, {4, 5, 6}};
+                             p.more_frames = {frame};
+                         });
+                         return plan;
+                     }(),
+                     1,
+                     {0x000709, 0x040506, 0x020709, 0x030709, 0x040709, 0x050709, 0x060709,
+                      0x070709, 0x080709, 0x090709, 0x0A0709, 0xFF0709},
+                     false,
+                     "a GIF of 4 x 3, 89a, 2 local colours, its picture 1 x 1 at 1, 0, frame 2 of "
+                     "2"}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(GifDecoder, AFramePastTheLastIsRefusedNamingTheCount) {
+    const Bytes file = testing::make_gif(three_frames(0));
+    const Read<Picture> read = decode(file, {}, 3);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.refusal().code, RefusalCode::frame_past_last);
+    EXPECT_EQ(read.refusal().values, (std::vector<std::string>{"GIF", "4", "3"}));
+}
+
+// Frames are counted as far as their blocks can be read; the first frame is read whatever
+// follows it.
+TEST(GifDecoder, CountsTheFramesItCanReach) {
+    const Bytes file = testing::make_gif(three_frames(0));
+    // The third frame's data cut (its last two bytes, terminator and trailer): it is counted,
+    // and refused when asked for.
+    const Bytes cut(file.begin(), file.end() - 4);
+    EXPECT_EQ(describe_gif(ByteString(std::span<const std::uint8_t>(cut)))->frames, 3);
+    ASSERT_TRUE(decode(cut, {}, 1));
+    const Read<Picture> third = decode(cut, {}, 2);
+    ASSERT_FALSE(third);
+    EXPECT_EQ(third.refusal().code, RefusalCode::gif_pixels_missing);
+    // A block no GIF has after the first frame (the header, table, control, descriptor, code
+    // size and one sub-block): one frame is reached.
+    Bytes odd = file;
+    const std::size_t after_first = 13 + 12 + 8 + 10 + 1 + 1 + odd[13 + 12 + 8 + 10 + 1] + 1;
+    ASSERT_EQ(odd[after_first], 0x2C);
+    odd[after_first] = 0x99;
+    const Read<Picture> first = decode(odd);
+    ASSERT_TRUE(first) << describe(first.refusal());
+    EXPECT_EQ(first->facts.frames, 1);
+    EXPECT_EQ(decode(odd, {}, 1).refusal().values, (std::vector<std::string>{"GIF", "2", "1"}));
+}
+
+// A later frame's claims are checked when it is asked for, not before: one placed far off the
+// screen makes a screen far larger than any frame, and one claimed with a few bytes of data is
+// refused before any screen is held for it. The first frame reads either way.
+TEST(GifDecoder, ALaterFramesClaimsAreBoundedWhenItIsAskedFor) {
+    GifPlan far = animation([](GifPlan& p) { p.more_frames = {frame_at(60000, 4000, 1, 1, {2})}; });
+    const Bytes far_file = testing::make_gif(far);
+    ASSERT_TRUE(decode(far_file));
+    const Read<Picture> far_frame = decode(far_file, {}, 1);
+    ASSERT_FALSE(far_frame);
+    EXPECT_EQ(far_frame.refusal().code, RefusalCode::gif_screen_beyond_frame);
+    EXPECT_EQ(far_frame.refusal().values, (std::vector<std::string>{"60001", "4001", "4", "3"}));
+
+    // A frame of 65535 x 4096 claimed (256 MiB of numbers), its data a few codes; the screen
+    // would grow to hold it.
+    GifPlan claimed =
+        animation([](GifPlan& p) { p.more_frames = {frame_at(0, 0, 65535, 4096, {1})}; });
+    Bytes claimed_file = testing::make_gif(claimed);
+    ASSERT_TRUE(decode(claimed_file));
+    const auto start = std::chrono::steady_clock::now();
+    const Read<Picture> claimed_frame = decode(claimed_file, {}, 1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(claimed_frame);
+    EXPECT_EQ(claimed_frame.refusal().code, RefusalCode::gif_pixels_missing);
+    EXPECT_EQ(claimed_frame.refusal().values, (std::vector<std::string>{"1", "268431360"}));
+    EXPECT_LT(took, std::chrono::milliseconds(50));
+}
 
 // Every prefix of a file is refused until the frame's data is whole, and none is misread.
 TEST(GifDecoder, EveryCutIsRefusedUntilTheFrameIsWhole) {

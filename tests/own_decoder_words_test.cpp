@@ -1,6 +1,7 @@
 // The words of the GIF, PCX and LBM decoders' refusals, each once, with its values put in.
 #include <gtest/gtest.h>
 
+#include "kit/refusal_words.h"
 #include "util/refusal.h"
 
 namespace titleimport {
@@ -36,12 +37,15 @@ TEST(OwnDecoderRefusals, SayTheFormatAndTheFault) {
         {{RefusalCode::pcx_pixels_missing, {"5", "8"}},
          "a PCX whose pixel data ends after 5 of its 8 rows"},
         {{RefusalCode::lbm_form_type, {"ANIM"}}, "a FORM of type ANIM, not an ILBM or PBM picture"},
-        {{RefusalCode::lbm_ham},
-         "an LBM picture in HAM (hold-and-modify) colours, which titlekit does not read"},
-        {{RefusalCode::lbm_extra_half_brite},
-         "an LBM picture in Extra Half-Brite colours, which titlekit does not read"},
-        {{RefusalCode::lbm_planes, {"24"}},
-         "an LBM picture of 24 bit planes, where titlekit reads 1 to 8"},
+        {{RefusalCode::lbm_ham, {"9"}},
+         "an LBM picture in HAM (hold-and-modify) colours of 9 bit planes, where titlekit reads "
+         "HAM of 3 to 8"},
+        {{RefusalCode::lbm_planes, {"12"}},
+         "an LBM picture of 12 bit planes, where titlekit reads 1 to 8, 24 or 32"},
+        {{RefusalCode::lbm_direct_colour, {"5", "6", "9", "20"}},
+         "an LBM picture of direct colour in 5-6-9 bits over 20 bit planes, where titlekit reads 1 "
+         "to 8 bits of each colour that fill the planes"},
+        {{RefusalCode::frame_past_last, {"GIF", "5", "3"}}, "no frame 5 in this GIF: it holds 3"},
         {{RefusalCode::lbm_chunky_planes, {"4"}},
          "a PBM picture of 4 bits a pixel, where PBM pictures have 8"},
     };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/picture_words.h"
+#include "kit/refusal_words.h"
 #include "support/pcx_writer.h"
 #include "support/picture_rows.h"
 
@@ -112,6 +113,7 @@ struct PcxCase {
     const char* title;
     PcxPlan plan;
     const char* description;
+    std::vector<Rgb> palette_read = {};  // when it is not the header's
     friend void PrintTo(const PcxCase& c, std::ostream* out) { *out << c.title; }
 };
 
@@ -124,7 +126,9 @@ TEST_P(PcxVariants, DecodeToThePlansColoursAndNumbers) {
     ASSERT_TRUE(read) << describe(read.refusal());
     EXPECT_EQ(read->width(), c.plan.width);
     EXPECT_EQ(read->height(), c.plan.height);
-    EXPECT_EQ(first_mismatch(*read, expected_colours(c.plan)), "");
+    PcxPlan expected = c.plan;
+    if (!c.palette_read.empty()) expected.header_palette = c.palette_read;
+    EXPECT_EQ(first_mismatch(*read, expected_colours(expected)), "");
     const bool indexed = !(c.plan.bits == 8 && c.plan.planes > 1);
     ASSERT_EQ(read->indexed(), indexed);
     if (indexed) {
@@ -184,18 +188,81 @@ INSTANTIATE_TEST_SUITE_P(
                         }),
                 "a PCX of 10 x 3, version 0, 1 bit (2 colours), black and white, run-length "
                 "encoded"},
-        PcxCase{"VersionThreeHasTheEgaPalette",
+        // Version 3, "without palette": all black, its entries are the standard EGA colours;
+        // else they are read as Pillow and pcxtoppm read them (the cases' colours show which).
+        PcxCase{"VersionThreeAllBlackHasTheEgaPalette",
                 plan_of(1, 4, 10, 3,
                         [](PcxPlan& p) {
                             p.version = 3;
-                            p.header_palette.assign(ega_colours.begin(), ega_colours.end());
+                            p.header_palette.assign(16, Rgb{});
                         }),
                 "a PCX of 10 x 3, version 3, 4 planes of 1 bit (16 colours), the standard EGA "
-                "palette, run-length encoded"},
+                "palette, run-length encoded",
+                {ega_colours.begin(), ega_colours.end()}},
+        PcxCase{"VersionThreePackedAllBlackHasTheFirstEgaColours",
+                plan_of(2, 1, 9, 2,
+                        [](PcxPlan& p) {
+                            p.version = 3;
+                            p.header_palette.assign(16, Rgb{});
+                        }),
+                "a PCX of 9 x 2, version 3, 2 bits (4 colours), the standard EGA palette, "
+                "run-length encoded",
+                {ega_colours.begin(), ega_colours.begin() + 4}},
+        PcxCase{"VersionThreeFourPlanesWithAPalette",
+                plan_of(1, 4, 10, 3, [](PcxPlan& p) { p.version = 3; }),
+                "a PCX of 10 x 3, version 3, 4 planes of 1 bit (16 colours), run-length encoded"},
+        PcxCase{"VersionThreeTwoPlanesWithAPalette",
+                plan_of(1, 2, 10, 3, [](PcxPlan& p) { p.version = 3; }),
+                "a PCX of 10 x 3, version 3, 2 planes of 1 bit (4 colours), run-length encoded"},
+        PcxCase{"VersionThreeOneBitAllBlackIsBlackAndWhite",
+                plan_of(1, 1, 10, 3,
+                        [](PcxPlan& p) {
+                            p.version = 3;
+                            p.header_palette.assign(16, Rgb{});
+                        }),
+                "a PCX of 10 x 3, version 3, 1 bit (2 colours), black and white, run-length "
+                "encoded"},
+        PcxCase{"UncompressedEightBitsOfEveryValue",
+                plan_of(8, 1, 16, 16,
+                        [](PcxPlan& p) {
+                            p.encoding = 0;
+                            for (std::size_t i = 0; i < p.numbers.size(); ++i) {
+                                p.numbers[i] = static_cast<std::uint8_t>(i);
+                            }
+                        }),
+                "a PCX of 16 x 16, version 5, 8 bits, a 256-colour palette, uncompressed"},
+        PcxCase{"UncompressedTwentyFourBits",
+                plan_of(8, 3, 7, 5, [](PcxPlan& p) { p.encoding = 0; }),
+                "a PCX of 7 x 5, version 5, 24-bit colour in three planes, uncompressed"},
+        PcxCase{"UncompressedOnePlaneOfOneBit",
+                plan_of(1, 1, 13, 3, [](PcxPlan& p) { p.encoding = 0; }),
+                "a PCX of 13 x 3, version 5, 1 bit (2 colours), uncompressed"},
         PcxCase{"ALargePicture", plan_of(8, 1, 640, 480),
                 "a PCX of 640 x 480, version 5, 8 bits, a 256-colour palette, run-length "
                 "encoded"}),
     [](const auto& info) { return std::string(info.param.title); });
+
+// The signature: ZSoft's manufacturer byte, a version of theirs, encoding 0 or 1 and a bit count
+// their programs wrote, in a whole header.
+TEST(PcxDecoder, SniffsZsoftsHeaderStoredOrRunLengthEncoded) {
+    const struct {
+        std::uint8_t manufacturer, version, encoding, bits;
+        std::size_t size;
+        bool pcx;
+    } cases[] = {
+        {10, 5, 1, 8, 128, true},  {10, 5, 0, 8, 128, true},  {10, 0, 0, 1, 200, true},
+        {10, 3, 1, 4, 128, true},  {10, 4, 1, 2, 128, true},  {10, 5, 2, 8, 128, false},
+        {10, 1, 1, 8, 128, false}, {10, 6, 1, 8, 128, false}, {10, 5, 1, 3, 128, false},
+        {10, 5, 1, 8, 127, false}, {11, 5, 1, 8, 128, false},
+    };
+    for (const auto& c : cases) {
+        Bytes file(c.size, 0);
+        if (!file.empty()) file[0] = c.manufacturer;
+        if (file.size() > 3) file[1] = c.version, file[2] = c.encoding, file[3] = c.bits;
+        EXPECT_EQ(sniff_pcx(ByteString(std::span<const std::uint8_t>(file))), c.pcx)
+            << int{c.version} << " " << int{c.encoding} << " " << int{c.bits} << " " << c.size;
+    }
+}
 
 // The blank palette's black and white, not its zeros.
 TEST(PcxDecoder, OneBitWithABlankHeaderPaletteIsBlackAndWhite) {
@@ -285,13 +352,13 @@ INSTANTIATE_TEST_SUITE_P(
                                          return patched(plain(), 4, {5, 0, 0, 0, 0, 0});
                                      },
                                      RefusalCode::picture_empty,
-                                     {"picture", "-4", "4"}},
+                                     {"PCX", "-4", "4"}},
                       PcxRefusalCase{"HugeClaimedSize",
                                      [] {
                                          return patched(plain(), 8, {0xFE, 0xFF, 0xFE, 0xFF});
                                      },
                                      RefusalCode::picture_too_many_pixels,
-                                     {"picture", "65535", "65535", "4294836225", "268435456"}},
+                                     {"PCX", "65535", "65535", "4294836225", "268435456"}},
                       PcxRefusalCase{"RowsTooShortForTheWidth",
                                      [] {
                                          return patched(plain(), 66, {7, 0});

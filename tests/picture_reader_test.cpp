@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/picture_words.h"
+#include "kit/refusal_words.h"
 #include "picture/png_writer.h"
 #include "support/bitmap_fixture.h"
 #include "support/gif_writer.h"
@@ -49,7 +50,8 @@ TEST(PictureReader, KnowsEachFormatByItsFirstBytes) {
         {"PCX 3.0, 8 bits", pcx_header(5, 1, 8), PictureFormat::pcx},
         {"PCX 2.5, 1 bit", pcx_header(0, 1, 1), PictureFormat::pcx},
         {"PCX's byte of no known version", pcx_header(1, 1, 8), PictureFormat::other},
-        {"PCX not run-length encoded", pcx_header(5, 0, 8), PictureFormat::other},
+        {"PCX stored, not run-length encoded", pcx_header(5, 0, 8), PictureFormat::pcx},
+        {"PCX of encoding 2", pcx_header(5, 2, 8), PictureFormat::other},
         {"PCX header cut short", Bytes{0x0a, 5, 1, 8}, PictureFormat::other},
         {"empty", {}, PictureFormat::other},
     };

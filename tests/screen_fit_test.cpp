@@ -12,6 +12,7 @@
 
 #include "colour/ega_colours.h"
 #include "colour/linear_light.h"
+#include "kit/report_words.h"
 #include "support/scratch.h"
 #include "support/system.h"
 
@@ -182,7 +183,7 @@ TEST(ScreenFit, BarsBordersAndWordsForEveryShapeAndMode) {
         SCOPED_TRACE(static_cast<int>(mode));
         const ScreenPlan plan = plan_screen_fit(flat(320, 200, 0xFFFFFF), mode);
         EXPECT_EQ(plan.kind, Kind::as_it_is);
-        EXPECT_EQ(plan.report, "Took 320 x 200 as it is: the game's own size.");
+        EXPECT_EQ(describe_screen_plan(plan), "Took 320 x 200 as it is: the game's own size.");
     }
     EXPECT_EQ(plan_screen_fit(Picture{}, fit).kind, Kind::as_it_is);
     const std::uint32_t white = 0xFFFFFF;
@@ -192,9 +193,9 @@ TEST(ScreenFit, BarsBordersAndWordsForEveryShapeAndMode) {
         const Picture picture = flat(c.width, c.height, white);
         const ScreenPlan plan = plan_screen_fit(picture, c.mode);
         EXPECT_EQ(plan.kind, c.kind);
-        EXPECT_EQ(plan.report, c.report);
+        EXPECT_EQ(describe_screen_plan(plan), c.report);
         const FittedPicture fitted = fit_to_screen(picture, plan);
-        EXPECT_EQ(fitted.report, c.report);
+        EXPECT_EQ(describe_screen_plan(fitted.plan), c.report);
         EXPECT_EQ(fitted.picture.facts.warnings, test_warnings);
         if (c.kind == Kind::as_it_is) {
             EXPECT_EQ(fitted.picture.width(), c.width);
@@ -219,6 +220,137 @@ TEST(ScreenFit, BarsBordersAndWordsForEveryShapeAndMode) {
                               std::min<std::int64_t>(320, c.left + c.scaled_width),
                               std::min<std::int64_t>(200, c.top + c.scaled_height), white),
                   "");
+    }
+}
+
+// Under fill the focus moves the cut along the side that is cut, and nothing else: the point it
+// names is brought as near the middle of the screen as the picture's edges allow, halves towards
+// the top left as the centre's odd pixel is.
+TEST(ScreenFit, TheFocusChoosesThePartKeptUnderFill) {
+    const struct {
+        std::int64_t width, height;
+        ScreenFocus focus;
+        std::int64_t left, top;
+    } cases[] = {
+        // 427 x 200: 107 columns to cut.
+        {3840, 2160, {500, 500}, -53, 0},
+        {3840, 2160, {0, 0}, 0, 0},
+        {3840, 2160, {1000, 1000}, -107, 0},
+        {3840, 2160, {0, 1000}, 0, 0},
+        {3840, 2160, {400, 500}, -11, 0},   // 170.8 - 160 = 10.8
+        {3840, 2160, {450, 0}, -32, 0},     // 32.15
+        {3840, 2160, {700, 500}, -107, 0},  // 138.9, past the right edge
+        {3840, 2160, {374, 500}, 0, 0},     // 159.7 - 160: at the left edge, not past it
+        // 370 x 200: 50 to cut; 6.5 and 43.5 take their half towards the left.
+        {370, 240, {450, 500}, -6, 0},
+        {370, 240, {550, 500}, -43, 0},
+        {370, 240, {500, 500}, -25, 0},
+        // 320 x 427: 227 rows to cut.
+        {200, 320, {500, 0}, 0, 0},
+        {200, 320, {500, 1000}, 0, -227},
+        {200, 320, {0, 250}, 0, -7},  // 106.75 - 100 = 6.75
+        {200, 320, {1000, 500}, 0, -113},
+        // The widest picture: 15728400 columns, and a tenth of a percent is 15728 of them.
+        {65535, 1, {1, 500}, -15568, 0},
+        {65535, 1, {1000, 500}, -15728080, 0},
+        // Nothing cut: the whole picture, wherever the focus.
+        {640, 480, {0, 1000}, 0, 0},
+        {640, 480, {1000, 0}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " focus "
+                                          << c.focus.across << ", " << c.focus.down);
+        const Picture picture = flat(c.width, c.height, 0xFFFFFF);
+        const ScreenPlan plan =
+            plan_screen_fit(picture, ScreenFit::fill, PictureKind::photo, c.focus);
+        const ScreenPlan centred = plan_screen_fit(picture, ScreenFit::fill);
+        EXPECT_EQ(plan.kind, Kind::scaled);
+        EXPECT_EQ(plan.left, c.left);
+        EXPECT_EQ(plan.top, c.top);
+        EXPECT_EQ(plan.focus, c.focus);
+        EXPECT_EQ(plan.scaled_width, centred.scaled_width);
+        EXPECT_EQ(plan.scaled_height, centred.scaled_height);
+        // The other shapes, and a picture that is taken whole, do not move with it.
+        for (const ScreenFit mode : {ScreenFit::fit, ScreenFit::stretch, ScreenFit::keep_size}) {
+            ScreenPlan moved = plan_screen_fit(picture, mode, PictureKind::photo, c.focus);
+            moved.focus = {};
+            EXPECT_EQ(moved.left, plan_screen_fit(picture, mode).left);
+            EXPECT_EQ(moved.top, plan_screen_fit(picture, mode).top);
+            EXPECT_EQ(describe_screen_plan(moved),
+                      describe_screen_plan(plan_screen_fit(picture, mode)));
+        }
+    }
+    for (const ScreenFocus focus : {ScreenFocus{0, 0}, ScreenFocus{1000, 1000}}) {
+        const ScreenPlan blocks =
+            plan_screen_fit(flat(640, 400, 0x102030), ScreenFit::fill, PictureKind::photo, focus);
+        EXPECT_EQ(blocks.kind, Kind::whole_blocks);
+        EXPECT_EQ(
+            plan_screen_fit(flat(320, 200, 0), ScreenFit::fill, PictureKind::photo, focus).kind,
+            Kind::as_it_is);
+    }
+    // The words say which part was kept, and keep the centre's as they were.
+    EXPECT_EQ(describe_screen_plan(plan_screen_fit(flat(3840, 2160, 0), ScreenFit::fill,
+                                                   PictureKind::photo, {400, 0})),
+              "Scaled 3840 x 2160 to 427 x 200 as the game's 4:3 screen shows it, and kept the "
+              "320 columns nearest the focus at 40 % across: 11 cut on the left, 96 on the "
+              "right.");
+    EXPECT_EQ(describe_screen_plan(plan_screen_fit(flat(3840, 2160, 0), ScreenFit::fill,
+                                                   PictureKind::photo, {500, 0})),
+              "Scaled 3840 x 2160 to 427 x 200 as the game's 4:3 screen shows it, and kept the "
+              "middle 320 columns.");
+    EXPECT_EQ(describe_screen_plan(plan_screen_fit(flat(200, 320, 0), ScreenFit::fill,
+                                                   PictureKind::photo, {0, 1000})),
+              "Scaled 200 x 320 to 320 x 427 as the game's 4:3 screen shows it, and kept the "
+              "200 rows nearest the focus at 100 % down: 227 cut at the top, 0 at the bottom.");
+    EXPECT_EQ(describe_screen_plan(plan_screen_fit(flat(200, 320, 0), ScreenFit::fill,
+                                                   PictureKind::photo, {500, 333})),
+              "Scaled 200 x 320 to 320 x 427 as the game's 4:3 screen shows it, and kept the "
+              "200 rows nearest the focus at 33.3 % down: 42 cut at the top, 185 at the bottom.");
+}
+
+// The part kept is that part of the whole picture scaled: the same pixels, at the columns the
+// plan names, and no other.
+TEST(ScreenFit, ThePartKeptIsThatPartOfTheWholeScaledPicture) {
+    std::mt19937 random(28);
+    const Picture noise =
+        true_colour(1283, 911, [&](std::int64_t, std::int64_t) { return random() & 0xFFFFFF; });
+    ScreenPlan whole = plan_screen_fit(noise, ScreenFit::fill);
+    ASSERT_EQ(whole.scaled_width, 338);
+    whole.width = whole.scaled_width;
+    whole.left = 0;
+    const std::vector<std::uint32_t> all = colours_of(fit_to_screen(noise, whole).picture);
+    // How far the kept picture is from the whole one's columns from `cut`: the largest and the
+    // mean difference of a channel.
+    auto apart = [&](const std::vector<std::uint32_t>& kept, std::int64_t cut) {
+        int largest = 0;
+        double total = 0;
+        for (std::int64_t y = 0; y < 200; ++y) {
+            for (std::int64_t x = 0; x < 320; ++x) {
+                const std::uint32_t a = kept[static_cast<std::size_t>(y * 320 + x)];
+                const std::uint32_t b = all[static_cast<std::size_t>(y * 338 + x + cut)];
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int d = std::abs(static_cast<int>(a >> shift & 0xFF) -
+                                           static_cast<int>(b >> shift & 0xFF));
+                    largest = std::max(largest, d);
+                    total += d;
+                }
+            }
+        }
+        return std::pair{largest, total / (3 * 320 * 200)};
+    };
+    for (const int across : {0, 500, 520, 1000}) {
+        SCOPED_TRACE(across);
+        const ScreenPlan plan =
+            plan_screen_fit(noise, ScreenFit::fill, PictureKind::photo, {across, 500});
+        const std::vector<std::uint32_t> kept = colours_of(fit_to_screen(noise, plan).picture);
+        const std::int64_t cut = -plan.left;
+        // The sums may run in another order for another width: 1 apart at most.
+        EXPECT_LE(apart(kept, cut).first, 1);
+        for (const std::int64_t other : {cut - 1, cut + 1}) {
+            if (other >= 0 && other <= 18) {
+                EXPECT_GT(apart(kept, other).second, 4);
+            }
+        }
     }
 }
 
@@ -292,9 +424,10 @@ TEST(ScreenFit, AnEnlargementOfATitleComesBackExactly) {
             const FittedPicture fitted = fit_to_screen(big, mode);
             const std::string size = std::to_string(320 * k) + " x " + std::to_string(200 * k);
             const std::string block = std::to_string(k) + " x " + std::to_string(k);
-            EXPECT_EQ(fitted.report, "Reduced " + size + " to 320 x 200 by whole " + block +
-                                         " blocks: it is a 320 x 200 picture enlarged, each "
-                                         "block one colour.");
+            EXPECT_EQ(describe_screen_plan(fitted.plan),
+                      "Reduced " + size + " to 320 x 200 by whole " + block +
+                          " blocks: it is a 320 x 200 picture enlarged, each "
+                          "block one colour.");
             ASSERT_TRUE(fitted.picture.indexed());
             EXPECT_EQ(fitted.picture.width(), 320);
             EXPECT_EQ(fitted.picture.height(), 200);
@@ -322,7 +455,7 @@ TEST(ScreenFit, ANearEnlargementIsScaledAsDrawn) {
         EXPECT_FALSE(is_block_enlargement(big, 2));
         const FittedPicture fitted = fit_to_screen(big, ScreenFit::fit);
         // Taken as drawn with square pixels: 640 x 400 is 16:10, so bars.
-        EXPECT_EQ(fitted.report,
+        EXPECT_EQ(describe_screen_plan(fitted.plan),
                   "Scaled 640 x 400 to 320 x 167 as the game's 4:3 screen shows it, with black "
                   "bars above and below.");
         EXPECT_FALSE(fitted.picture.indexed());
@@ -331,7 +464,7 @@ TEST(ScreenFit, ANearEnlargementIsScaledAsDrawn) {
     std::mt19937 random(3);
     const Picture wallpaper =
         true_colour(1920, 1200, [&](std::int64_t, std::int64_t) { return random() & 0xFFFFFF; });
-    EXPECT_EQ(plan_screen_fit(wallpaper, ScreenFit::fit).report,
+    EXPECT_EQ(describe_screen_plan(plan_screen_fit(wallpaper, ScreenFit::fit)),
               "Scaled 1920 x 1200 to 320 x 167 as the game's 4:3 screen shows it, with black "
               "bars above and below.");
 }
@@ -384,7 +517,7 @@ TEST(ScreenFit, DrawnArtIsEnlargedByWholePixels) {
         const ScreenPlan plan = plan_screen_fit(sprite, ScreenFit::fit, PictureKind::drawn_art);
         EXPECT_EQ(plan.kind, Kind::whole_pixels);
         if (c.report) {
-            EXPECT_EQ(plan.report, c.report);
+            EXPECT_EQ(describe_screen_plan(plan), c.report);
         }
         const Picture indexed_sprite =
             indexed(c.width, c.height, {{9, 9, 9}, {0, 0, 0}, {200, 100, 50}},

@@ -2,6 +2,9 @@
 // title bitmap, and check names the format and what it read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "kit/refusal_words.h"
 #include "picture/jpeg_decoder.h"
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
@@ -158,6 +161,28 @@ TEST(TitlekitFormats, FixReadsAJpegAsItsDecodedPixels) {
               "is a JPEG of 29 x 19, YCbCr colour, sequential; nothing was written\n");
 }
 
+TEST(TitlekitFormats, InPlaceReplacesOnlyABitmap) {
+    // A bitmap under another picture's name would mislead every program that trusts the name:
+    // refused from the header, with the command that writes a bitmap.
+    const std::vector<FormatCase> cases = format_cases();
+    const char* kinds[] = {nullptr, "a PNG", "a PNG", "a GIF", "a PCX", "an IFF ILBM"};
+    for (std::size_t i = 1; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        testing::ScratchFolder folder;
+        folder.put("picture.png", cases[i].file);
+        const testing::RunResult run = kit(folder, {"fix", "--in-place", "picture.png"});
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(text(run.output), "");
+        EXPECT_EQ(text(run.errors), std::string("titlekit: picture.png: --in-place replaces a BMP "
+                                                "bitmap with the fixed bitmap, and this is ") +
+                                        kinds[i] +
+                                        "; nothing was written. To make a bitmap of it: titlekit "
+                                        "fix picture.png picture.bmp\n");
+        EXPECT_EQ(folder.get("picture.png"), cases[i].file);
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"picture.png"});
+    }
+}
+
 TEST(TitlekitFormats, FixSaysWhatItPutUpWith) {
     Bytes jpeg = testing::write_jpeg_fixture({});
     jpeg.resize(jpeg.size() - 2);  // no end marker
@@ -205,6 +230,97 @@ TEST(TitlekitFormats, CheckNamesTheFormatAndWhatItRead) {
     EXPECT_EQ(cut.exit_status, 1);
     EXPECT_EQ(text(cut.output), "CUT: a PNG cut short inside its pixels.\n");
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"CUT", "FILE", "SCREEN"}));
+}
+
+// An animated GIF: check says which of its frames it read, fix and preview take the frame
+// --frame asks for (1 is the first) as if it were a picture of its own, and a frame that is
+// not there is refused with nothing written.
+TEST(TitlekitFormats, FrameTakesAnAnimationsFrame) {
+    testing::GifPlan gif;
+    gif.screen_width = gif.frame_width = width;
+    gif.screen_height = gif.frame_height = height;
+    gif.global_table = ega_table();
+    gif.numbers = numbers();
+    gif.lzw.min_code_size = 4;
+    std::vector<std::uint8_t> second = numbers();
+    std::reverse(second.begin(), second.end());
+    testing::GifFramePlan frame;
+    frame.width = width, frame.height = height;
+    frame.numbers = second;
+    testing::GifFramePlan third = frame;
+    third.width = third.height = 2;
+    third.numbers = {1, 2, 3, 4};
+    gif.more_frames = {frame, third};
+    testing::GifPlan alone = gif;
+    alone.more_frames.clear();
+    alone.numbers = second;
+    testing::ScratchFolder folder;
+    folder.put("anim.gif", testing::make_gif(gif));
+    folder.put("second.gif", testing::make_gif(alone));
+    folder.put("picture.bmp", format_cases()[0].file);
+
+    const testing::RunResult first = kit(folder, {"check", "anim.gif"});
+    EXPECT_EQ(text(first.output)
+                  .rfind("anim.gif: a GIF of 24 x 5, 89a, 16 colours, the first "
+                         "of 3 frames.\n",
+                         0),
+              0u)
+        << text(first.output);
+    const testing::RunResult checked = kit(folder, {"check", "--frame", "2", "anim.gif"});
+    EXPECT_EQ(text(checked.output)
+                  .rfind("anim.gif: a GIF of 24 x 5, 89a, 16 colours, frame 2 of 3.\n", 0),
+              0u)
+        << text(checked.output);
+
+    ASSERT_EQ(kit(folder, {"fix", "--keep-size", "--frame=2", "anim.gif", "A.BMP"}).exit_status, 0);
+    ASSERT_EQ(kit(folder, {"fix", "--keep-size", "second.gif", "B.BMP"}).exit_status, 0);
+    EXPECT_EQ(folder.get("A.BMP"), folder.get("B.BMP"));
+    ASSERT_EQ(kit(folder, {"preview", "--frame", "2", "anim.gif", "A.PNG"}).exit_status, 0);
+    ASSERT_EQ(kit(folder, {"preview", "second.gif", "B.PNG"}).exit_status, 0);
+    EXPECT_EQ(folder.get("A.PNG"), folder.get("B.PNG"));
+
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* errors;
+        const char* output;
+    } refusals[] = {
+        {{"fix", "--frame", "4", "anim.gif", "C.BMP"},
+         1,
+         "titlekit: anim.gif: no frame 4 in this GIF: it holds 3; nothing was written\n",
+         ""},
+        {{"fix", "--frame", "2", "picture.bmp", "C.BMP"},
+         1,
+         "titlekit: picture.bmp: no frame 2 in this BMP: it holds 1; nothing was written\n",
+         ""},
+        {{"check", "--frame", "2", "picture.bmp"},
+         1,
+         "",
+         "picture.bmp: no frame 2 in this BMP: it holds 1.\n"},
+        {{"preview", "--frame", "9", "anim.gif", "C.PNG"},
+         1,
+         "titlekit: anim.gif: no frame 9 in this GIF: it holds 3; nothing was written\n",
+         ""},
+        {{"fix", "--frame", "0", "anim.gif", "C.BMP"},
+         2,
+         "titlekit: fix: --frame takes a frame's number, 1 for the first, not '0'\n"
+         "Try 'titlekit fix --help'.\n",
+         ""},
+        {{"export", "--frame", "2"},
+         2,
+         "titlekit: export: unknown option '--frame'\nTry 'titlekit export --help'.\n",
+         ""},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[2]);
+        const testing::RunResult run = kit(folder, c.arguments);
+        EXPECT_EQ(run.exit_status, c.status);
+        EXPECT_EQ(text(run.errors), c.errors);
+        EXPECT_EQ(text(run.output), c.output);
+    }
+    EXPECT_EQ(folder.entries(),
+              (std::vector<std::string>{"A.BMP", "A.PNG", "B.BMP", "B.PNG", "anim.gif",
+                                        "picture.bmp", "second.gif"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "colour/ega_colours.h"
 #include "kit/commands.h"
+#include "kit/refusal_words.h"
 #include "kit/title_png.h"
 #include "picture/picture_reader.h"
 #include "support/bitmap_fixture.h"
@@ -190,11 +191,12 @@ TEST(TitlekitPreview, TheCanvasScreenHoldsThePngsPixels) {
             const Read<Picture> read = read_picture(ByteString(std::span(png.data(), png.size())));
             ASSERT_TRUE(read) << describe(read.refusal());
 
-            FixRequest request;
+            MadeTitle title;
+            CommandReport report;
+            PreviewRequest request;
             request.input = c.name;
-            PreviewTitle title;
             ASSERT_TRUE(
-                read_preview_title(Kit{folder.path(), Console{-1, -1, -1}}, request, title));
+                read_preview_title(Kit{folder.path(), muted_console()}, request, title, report));
             const std::vector<std::uint8_t> rgba =
                 title_screen_rgba(title.width, title.height, title.numbers.data(), block.first,
                                   block.second, std::uint64_t{1} << 25);
@@ -289,24 +291,40 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
         std::vector<std::string> options;
         const char* output;
         const char* line;
+        const char* colours = "";  // how the colours line ends
     } cases[] = {
         {{"--dither", "none"},
          "NONE.BMP",
          "Dithering: used none as asked; choose another with "
-         "--dither diffusion|pattern.\n"},
+         "--dither diffusion|pattern|search.\n"},
+        // Strength 0 carries no error on: each pixel is its nearest colour, and said so.
         {{"--dither=diffusion", "--strength", "0"},
          "ZERO.BMP",
-         "Dithering: used diffusion as asked; choose another with --dither none|pattern.\n"},
+         "Dithering: used diffusion as asked; choose another with --dither "
+         "none|pattern|search.\n",
+         " were given the nearest EGA colour.\n"},
         {{"--dither", "diffusion"},
          "DIFFUSION.BMP",
-         "Dithering: used diffusion as asked; choose another with --dither none|pattern.\n"},
+         "Dithering: used diffusion as asked; choose another with --dither "
+         "none|pattern|search.\n",
+         " were dithered by error diffusion.\n"},
         {{},
          "AUTO.BMP",
-         "Dithering: used diffusion because the picture has more than 256 colours (a photo); "
-         "choose another with --dither none|pattern.\n"},
+         "Dithering: used search because it looks nearest the picture to the eye (error 7.44, "
+         "against 19.23 for none and 12.69 for pattern); the picture has more than 256 colours "
+         "(a photo); choose another with --dither none|diffusion|pattern.\n"},
         {{"--dither", "pattern"},
          "PATTERN.BMP",
-         "Dithering: used pattern as asked; choose another with --dither none|diffusion.\n"},
+         "Dithering: used pattern as asked; choose another with --dither "
+         "none|diffusion|search.\n"},
+        {{"--dither", "search"},
+         "SEARCH.BMP",
+         "Dithering: used search as asked; choose another with --dither "
+         "none|diffusion|pattern.\n"},
+        {{"--dither", "search", "--strength=0"},
+         "SEARCH0.BMP",
+         "Dithering: used search as asked; choose another with --dither "
+         "none|diffusion|pattern.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output);
@@ -315,11 +333,14 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
         const testing::RunResult run = kit(folder, arguments);
         ASSERT_EQ(run.exit_status, 0) << text(run.errors);
         EXPECT_NE(text(run.output).find(c.line), std::string::npos) << text(run.output);
+        EXPECT_NE(text(run.output).find(c.colours), std::string::npos) << text(run.output);
     }
-    // Strength 0 carries no error: the none rule. The default is diffusion for a photo, and
+    // Strength 0 carries no error: the none rule. The default is the search for a photo, and
     // each mode gives its own picture.
     EXPECT_EQ(testing::read_file(folder / "ZERO.BMP"), testing::read_file(folder / "NONE.BMP"));
-    EXPECT_EQ(testing::read_file(folder / "AUTO.BMP"),
+    EXPECT_EQ(testing::read_file(folder / "SEARCH0.BMP"), testing::read_file(folder / "NONE.BMP"));
+    EXPECT_EQ(testing::read_file(folder / "AUTO.BMP"), testing::read_file(folder / "SEARCH.BMP"));
+    EXPECT_NE(testing::read_file(folder / "SEARCH.BMP"),
               testing::read_file(folder / "DIFFUSION.BMP"));
     EXPECT_NE(testing::read_file(folder / "DIFFUSION.BMP"),
               testing::read_file(folder / "NONE.BMP"));
@@ -330,7 +351,9 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
 
 TEST(TitlekitFix, ChoosesByThePictureAsDrawnNotAsScaled) {
     // Drawn art of 5 colours the game lacks, larger than the screen: scaling blends its edges
-    // into hundreds of colours, but auto still takes it as drawn art.
+    // into hundreds of colours, but auto still takes it as drawn art. Its colours are far from
+    // the EGA's, and none would be far from it to the eye: the look takes the search, whose flat
+    // areas are the pattern's calm mixes.
     testing::ScratchFolder folder;
     testing::BmpPlan art;
     art.bits = 24;
@@ -346,12 +369,15 @@ TEST(TitlekitFix, ChoosesByThePictureAsDrawnNotAsScaled) {
     const testing::RunResult run = kit(folder, {"fix", "art.bmp"});
     ASSERT_EQ(run.exit_status, 0) << text(run.errors);
     EXPECT_NE(text(run.output)
-                  .find("Dithering: used none because the picture has 5 colours, at "
-                        "most 256, "),
+                  .find("; the picture has 5 colours, at most 256, 93% of its pixels "
+                        "in flat areas (drawn art); "),
               std::string::npos)
         << text(run.output);
-    ASSERT_EQ(kit(folder, {"fix", "--dither", "none", "art.bmp", "NONE.BMP"}).exit_status, 0);
-    EXPECT_EQ(testing::read_file(folder / "TITLESCR.BMP"), testing::read_file(folder / "NONE.BMP"));
+    EXPECT_NE(text(run.output).find("Dithering: used search because it looks nearest"),
+              std::string::npos);
+    ASSERT_EQ(kit(folder, {"fix", "--dither", "search", "art.bmp", "SEARCH.BMP"}).exit_status, 0);
+    EXPECT_EQ(testing::read_file(folder / "TITLESCR.BMP"),
+              testing::read_file(folder / "SEARCH.BMP"));
 }
 
 // The pictures and options of the determinism table: a photo scaled to the screen, drawn art of
@@ -364,7 +390,7 @@ struct DeterminismCase {
 
 std::vector<DeterminismCase> determinism_pictures() {
     std::vector<DeterminismCase> pictures;
-    pictures.push_back({"photo.bmp", photo_bmp(451, 277, 3), "diffusion"});
+    pictures.push_back({"photo.bmp", photo_bmp(451, 277, 3), "search"});
     testing::BmpPlan art;
     art.bits = 24;
     art.width = 320;
@@ -375,7 +401,7 @@ std::vector<DeterminismCase> determinism_pictures() {
             art.pixels.push_back({40 + band * 45, 200 - band * 30, 90 + band * 20});
         }
     }
-    pictures.push_back({"art.bmp", testing::make_bmp(art), "none"});
+    pictures.push_back({"art.bmp", testing::make_bmp(art), "pattern"});
     testing::BmpPlan ramp;
     ramp.bits = 8;
     ramp.width = 320;
@@ -387,7 +413,7 @@ std::vector<DeterminismCase> determinism_pictures() {
         for (std::int32_t x = 0; x < 320; ++x)
             ramp.pixels.push_back({std::uint32_t(x * 256 / 320)});
     }
-    pictures.push_back({"ramp.bmp", testing::make_bmp(ramp), "diffusion"});
+    pictures.push_back({"ramp.bmp", testing::make_bmp(ramp), "search"});
     return pictures;
 }
 
@@ -400,7 +426,7 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
     const std::vector<DeterminismCase> pictures = determinism_pictures();
     for (const DeterminismCase& picture : pictures)
         testing::write_file(folder / picture.name, picture.file);
-    const Kit quiet{folder.path(), Console{-1, -1, -1}};
+    const Kit quiet{folder.path(), muted_console()};
     struct Options {
         DitherMode mode;
         int strength;
@@ -412,6 +438,7 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
         {DitherMode::diffusion, default_diffusion_strength, ScreenFit::fit},
         {DitherMode::diffusion, 100, ScreenFit::fill},
         {DitherMode::pattern, default_diffusion_strength, ScreenFit::fit},
+        {DitherMode::search, 100, ScreenFit::fit},
     };
     std::uint64_t digest = 1469598103934665603ull;
     for (const DeterminismCase& picture : pictures) {
@@ -419,28 +446,30 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
             SCOPED_TRACE(std::string(picture.name) + " " +
                          std::string(dither_mode_name(option.mode)) + " " +
                          std::to_string(option.strength));
-            FixRequest request;
-            request.input = picture.name;
-            request.dither = option.mode;
-            request.strength = option.strength;
-            request.screen_fit = option.fit;
-            request.path = KernelPath::portable;
-            FixedTitle portable;
-            ASSERT_TRUE(make_fixed_title(quiet, request, portable));
+            TitleOptions request{.keep_numbers = false,
+                                 .screen_fit = option.fit,
+                                 .focus = {},
+                                 .dither = option.mode,
+                                 .strength = option.strength,
+                                 .frame = 0,
+                                 .path = KernelPath::portable,
+                                 .adjustments = {}};
+            MadeTitle portable;
+            CommandReport report;
+            ASSERT_TRUE(
+                make_title(quiet, picture.name, request, TitleForm::numbers, portable, report));
             ASSERT_EQ(portable.numbers.size(), std::size_t{320 * 200});
             if (option.mode == DitherMode::automatic) {
-                bool said = false;
-                for (const std::string& line : portable.lines) {
-                    said |=
-                        line.rfind("Dithering: used " + std::string(picture.automatic) + " because",
-                                   0) == 0;
-                }
-                EXPECT_TRUE(said) << portable.lines.back();
+                const DitherChoice& choice = report.title->colours.choice;
+                EXPECT_EQ(dither_mode_name(choice.mode), picture.automatic);
+                EXPECT_NE(choice.reason, DitherChoice::Reason::asked);
             }
             if (kernel_path_available(KernelPath::avx2)) {
                 request.path = KernelPath::avx2;
-                FixedTitle avx2;
-                ASSERT_TRUE(make_fixed_title(quiet, request, avx2));
+                MadeTitle avx2;
+                CommandReport avx2_report;
+                ASSERT_TRUE(make_title(quiet, picture.name, request, TitleForm::numbers, avx2,
+                                       avx2_report));
                 EXPECT_EQ(avx2.numbers, portable.numbers);
             }
             for (std::uint8_t number : portable.numbers) {
@@ -448,7 +477,7 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0xC38B001F2248384Cu) << std::hex << digest;
+    EXPECT_EQ(digest, 0xEF5DCA098E3DDD04u) << std::hex << digest;
 }
 
 }  // namespace

@@ -80,6 +80,25 @@ Bytes fixed_true_colour(std::int32_t width, std::int32_t height) {
     return testing::make_bitmap(fixture);
 }
 
+// What `fix` must write for true_colour_bmp by default, as this process's dithering makes it.
+Bytes default_fix_of_true_colour(std::int32_t width, std::int32_t height) {
+    const std::uint32_t colours[] = {0x0000AA, 0xA85400, 0xC08040, 0xFFFFFF};
+    std::vector<std::uint32_t> pixels;
+    for (std::int32_t i = 0; i < width * height; ++i) pixels.push_back(colours[i % width / 4 % 4]);
+    const Picture picture = Picture::of_colours(width, height, std::move(pixels));
+    std::vector<std::uint8_t> numbers(static_cast<std::size_t>(picture.pixel_count()));
+    dither_picture(picture, DitherSettings{}, numbers.data());
+    testing::BitmapFixture fixture;
+    fixture.width = (width + 7) / 8 * 8;
+    fixture.height = height;
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < fixture.width; ++x) {
+            fixture.pixels.push_back(x < width ? numbers[std::size_t(y * width + x)] : 0);
+        }
+    }
+    return testing::make_bitmap(fixture);
+}
+
 TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
     Folder folder;
     RunResult version = kit(folder, {"--version"});
@@ -92,6 +111,13 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
     EXPECT_EQ(text(main_help.errors), "");
     EXPECT_EQ(text(main_help.output).substr(0, 45),
               "Usage: titlekit COMMAND [OPTIONS] [FILE...]\nC");
+    // fix reads every format, and the help's sentences end.
+    EXPECT_NE(text(main_help.output)
+                  .find("  fix INPUT [OUTPUT]         turn any picture (PNG, "
+                        "JPEG, GIF, PCX, LBM or BMP)\n"),
+              std::string::npos);
+    EXPECT_NE(text(main_help.output).find("shows the help of\n                 a command)\n"),
+              std::string::npos);
     for (const char* other : {"-h", "help"})
         EXPECT_EQ(kit(folder, {other}).output, main_help.output);
 
@@ -99,21 +125,31 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
         const char* command;
         const char* first_line;
         std::vector<const char*> options;
+        std::vector<const char*> says;
     };
     for (const CommandHelp& c :
-         {CommandHelp{"check", "Usage: titlekit check [FILE]\n", {"--help"}},
+         {CommandHelp{"check",
+                      "Usage: titlekit check [--frame N] [FILE]\n",
+                      {"--frame", "--help"},
+                      {"(PNG, JPEG, GIF,\nPCX, LBM or BMP, known by its content)"}},
           CommandHelp{
               "fix",
               "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n",
-              {"--force", "--keep-numbers", "--dither", "--strength", "--fit", "--fill",
-               "--stretch", "--keep-size", "--help"}},
+              {"--force", "--keep-numbers", "--dither", "--strength", "--fit", "--fill", "--focus",
+               "--stretch", "--keep-size", "--frame", "--help"},
+              // Fitting is the default; only --keep-size pads.
+              {"with black bars (--fit, the default)",
+               "With --keep-size it keeps its own size, and a width\nthat is not a multiple of 8 "
+               "is padded"}},
           CommandHelp{"export",
                       "Usage: titlekit export [--force] [ARCHIVE [OUTPUT]]\n",
-                      {"--force", "--help"}},
+                      {"--force", "--help"},
+                      {}},
           CommandHelp{"preview",
                       "Usage: titlekit preview [--force] [--pixel WxH] [--dither MODE] "
                       "[--strength N]\n",
-                      {"--force", "--pixel", "--help"}}}) {
+                      {"--force", "--pixel", "--frame", "--help"},
+                      {}}}) {
         SCOPED_TRACE(c.command);
         const RunResult help = kit(folder, {c.command, "--help"});
         EXPECT_EQ(help.exit_status, 0);
@@ -123,6 +159,7 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
         for (const char* option : c.options) {
             EXPECT_NE(shown.find(std::string(" ") + option + " "), std::string::npos) << option;
         }
+        for (const char* words : c.says) EXPECT_NE(shown.find(words), std::string::npos) << words;
         EXPECT_NE(shown.find("Exit status: 0"), std::string::npos);
         // The same from every way of asking, and nothing else is done.
         EXPECT_EQ(kit(folder, {c.command, "-h", "NAME.BMP"}).output, help.output);
@@ -199,13 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CheckTakesNoScreenShape",
                   {"check", "--stretch"},
                   "titlekit: check: unknown option '--stretch'\nTry 'titlekit check --help'.\n"},
-        UsageCase{"FixUnknownDither",
-                  {"fix", "--dither", "floyd", "A.BMP"},
-                  "titlekit: fix: --dither takes auto, none, diffusion or pattern, not 'floyd'\n"
-                  "Try 'titlekit fix --help'.\n"},
+        UsageCase{
+            "FixUnknownDither",
+            {"fix", "--dither", "floyd", "A.BMP"},
+            "titlekit: fix: --dither takes auto, none, diffusion, pattern or search, not 'floyd'\n"
+            "Try 'titlekit fix --help'.\n"},
         UsageCase{"FixDitherWithoutMode",
                   {"fix", "A.BMP", "--dither"},
-                  "titlekit: fix: --dither takes auto, none, diffusion or pattern\n"
+                  "titlekit: fix: --dither takes auto, none, diffusion, pattern or search\n"
                   "Try 'titlekit fix --help'.\n"},
         UsageCase{"FixStrengthAbove100",
                   {"fix", "--strength=101", "A.BMP"},
@@ -236,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Try 'titlekit preview --help'.\n"},
         UsageCase{"PreviewUnknownDither",
                   {"preview", "--dither", "Auto"},
-                  "titlekit: preview: --dither takes auto, none, diffusion or pattern, not "
+                  "titlekit: preview: --dither takes auto, none, diffusion, pattern or search, not "
                   "'Auto'\nTry 'titlekit preview --help'.\n"},
         UsageCase{"CheckTakesNoDither",
                   {"check", "--dither", "none"},
@@ -247,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"FixTakesNoPixel",
                   {"fix", "--pixel", "1x1", "A.BMP"},
                   "titlekit: fix: unknown option '--pixel'\nTry 'titlekit fix --help'.\n"},
+        UsageCase{"AnEmptyFileName",
+                  {"check", ""},
+                  "titlekit: check: a file name is empty\nTry 'titlekit check --help'.\n"},
         UsageCase{"FixUnknownOption",
                   {"fix", "-f", "TITLESCR.BMP", "OUT.BMP"},
                   "titlekit: fix: unknown option '-f'\nTry 'titlekit fix --help'.\n"}),
@@ -263,15 +304,17 @@ TEST(TitlekitProcess, FixWritesTheBitmapAndReportsWhatItDid) {
         text(run.output),
         "Read photo.bmp: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte "
         "header, bottom row first.\n"
-        "Dithering: used none because the picture has 4 colours, at most 256, 75% of its pixels "
-        "in flat areas (drawn art: its flat areas stay flat); choose another with --dither "
-        "diffusion|pattern.\n"
-        "Colours: 51 pixels kept their colour exactly, 12 were given the nearest EGA colour.\n"
+        // The tan, far from every EGA colour, looks nearer as the pattern's mix than as brown.
+        "Dithering: used pattern because it looks nearest the picture to the eye (error 2.09, "
+        "against 5.75 for none and 2.09 for search); the picture has 4 colours, at most 256, 75% "
+        "of its pixels in flat areas (drawn art); choose another with --dither "
+        "none|diffusion|search.\n"
+        "Colours: 51 pixels kept their colour exactly, 12 were dithered with a pattern.\n"
         "Padded the width from 21 to 24 pixels with colour 0 on the right: the game needs a "
         "multiple of 8.\n"
         "Note: the game's title screen is 320 x 200; this picture is 24 x 3.\n"
         "Wrote TITLESCR.BMP: 24 x 3, 4 bits per pixel in the 16 EGA colours, 154 bytes.\n");
-    EXPECT_EQ(folder.get("TITLESCR.BMP"), fixed_true_colour(21, 3));
+    EXPECT_EQ(folder.get("TITLESCR.BMP"), default_fix_of_true_colour(21, 3));
     EXPECT_EQ(folder.get("photo.bmp"), input);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"TITLESCR.BMP", "photo.bmp"}));
 }
@@ -285,6 +328,7 @@ TEST(TitlekitProcess, FixFitsAPictureOfAnotherSizeToTheScreen) {
         std::vector<std::string> options;
         ScreenFit mode;
         const char* report;
+        ScreenFocus focus = {};
     } cases[] = {
         {"by default",
          400,
@@ -313,6 +357,24 @@ TEST(TitlekitProcess, FixFitsAPictureOfAnotherSizeToTheScreen) {
          {"--stretch", "--stretch"},
          ScreenFit::stretch,
          "Stretched 400 x 150 to 320 x 200 to fill the screen, whatever its shape."},
+        // 640 columns: 0.3 x 640 - 160 = 32 cut on the left.
+        {"fill, focus left of the middle",
+         400,
+         150,
+         {"--fill", "--focus", "30,50"},
+         ScreenFit::fill,
+         "Scaled 400 x 150 to 640 x 200 as the game's 4:3 screen shows it, and kept the 320 "
+         "columns nearest the focus at 30 % across: 32 cut on the left, 288 on the right.",
+         {300, 500}},
+        // 711 rows: 0.625 x 711 - 100 = 344.4 of the 511 there are to cut.
+        {"fill, focus below the middle",
+         150,
+         400,
+         {"--focus=12.5,62.5", "--fill"},
+         ScreenFit::fill,
+         "Scaled 150 x 400 to 320 x 711 as the game's 4:3 screen shows it, and kept the 200 "
+         "rows nearest the focus at 62.5 % down: 344 cut at the top, 167 at the bottom.",
+         {125, 625}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -348,15 +410,16 @@ TEST(TitlekitProcess, FixFitsAPictureOfAnotherSizeToTheScreen) {
         EXPECT_EQ(output.substr(output.rfind("Wrote")),
                   "Wrote TITLESCR.BMP: 320 x 200, 4 bits per pixel in the 16 EGA colours, 32118 "
                   "bytes.\n");
-        const FittedPicture fitted = fit_to_screen(picture, c.mode);
+        const FittedPicture fitted =
+            fit_to_screen(picture, plan_screen_fit(picture, c.mode, PictureKind::photo, c.focus));
         testing::BitmapFixture expected;
         expected.width = 320;
         expected.height = 200;
-        // The default dithering (noise: diffusion) over the fitted picture.
+        // The default dithering (noise: search, by the look) over the fitted picture.
         expected.pixels.resize(static_cast<std::size_t>(fitted.picture.pixel_count()));
         const DitherOutcome outcome =
             dither_picture(fitted.picture, DitherSettings{}, expected.pixels.data());
-        EXPECT_EQ(outcome.choice.mode, DitherMode::diffusion);
+        EXPECT_EQ(outcome.choice.mode, DitherMode::search);
         EXPECT_EQ(folder.get("TITLESCR.BMP"), testing::make_bitmap(expected));
     }
 }
@@ -512,6 +575,80 @@ TEST(TitlekitProcess, AdjustmentsComeBeforeTheColoursAreChosen) {
     }
 }
 
+// A focus moves nothing but the part fill keeps: the centre is the default, byte for byte and word
+// for word, and wherever it moves nothing (another shape, a side that is not cut, a picture taken
+// as it is) the report says so; check says what fix --fill keeps, preview shows what fix makes.
+TEST(TitlekitProcess, TheFocusIsSaidWhereverItMovesNothing) {
+    Folder folder;
+    folder.put("photo.bmp", testing::make_bmp(photo_plan()));
+    testing::BmpPlan wide = photo_plan();
+    wide.width = 400;
+    wide.height = 150;
+    wide.pixels.resize(400 * 150);
+    folder.put("wide.bmp", testing::make_bmp(wide));
+    auto output_of = [&](std::vector<std::string> words) {
+        const RunResult run = kit(folder, words);
+        // check of a picture titleimport does not take ends in 1.
+        EXPECT_EQ(run.exit_status, words[0] == "check" && words.back() == "wide.bmp" ? 1 : 0)
+            << text(run.errors);
+        return text(run.output);
+    };
+    const std::string plain = output_of({"fix", "--fill", "wide.bmp", "A.BMP"});
+    EXPECT_EQ(output_of({"fix", "--fill", "--focus", "50,50.0", "wide.bmp", "B.BMP"}),
+              std::string(plain).replace(plain.find("A.BMP"), 5, "B.BMP"));
+    EXPECT_EQ(folder.get("A.BMP"), folder.get("B.BMP"));
+    EXPECT_NE(output_of({"fix", "--fit", "--focus", "0,100", "wide.bmp", "C.BMP"})
+                  .find("\nFocus: not used (0 % across, 100 % down): it chooses the part kept "
+                        "under --fill.\n"),
+              std::string::npos);
+    EXPECT_NE(output_of({"fix", "--fill", "--focus", "20,70", "wide.bmp", "D.BMP"})
+                  .find("\nFocus: 70 % down not used: the picture's whole height fills the "
+                        "screen.\n"),
+              std::string::npos);
+    const std::string taken =
+        output_of({"fix", "--fill", "--focus", "20,70", "photo.bmp", "E.BMP"});
+    EXPECT_NE(taken.find("\nFocus: not used (20 % across, 70 % down): the whole picture fills "
+                         "the screen.\n"),
+              std::string::npos)
+        << taken;
+    const std::string checked = output_of({"check", "--focus", "100,0", "wide.bmp"});
+    EXPECT_NE(checked.find("\nWith --fill and this focus, titlekit fix fits it so: Scaled 400 x "
+                           "150 to 640 x 200 as the game's 4:3 screen shows it, and kept the 320 "
+                           "columns nearest the focus at 100 % across: 320 cut on the left, 0 on "
+                           "the right.\nFocus: 0 % down not used: the picture's whole height "
+                           "fills the screen.\n"),
+              std::string::npos)
+        << checked;
+    EXPECT_EQ(checked.find("Focus: not used"), std::string::npos);
+    // Without it, check says nothing of it.
+    EXPECT_EQ(output_of({"check", "wide.bmp"}).find("ocus"), std::string::npos);
+    const std::string bitmap = output_of({"check", "--focus", "1,2", "A.BMP"});
+    EXPECT_NE(bitmap.find("\nFocus: not used (1 % across, 2 % down): check reports the file as "
+                          "it is; fix and preview use it under --fill.\n"),
+              std::string::npos)
+        << bitmap;
+    // preview shows what fix makes with it, and a bitmap titleimport takes as it is.
+    output_of({"fix", "--fill", "--focus", "70,50", "wide.bmp", "F.BMP"});
+    output_of({"preview", "F.BMP", "F.PNG"});
+    output_of({"preview", "--fill", "--focus", "70,50", "wide.bmp", "G.PNG"});
+    EXPECT_EQ(folder.get("F.PNG"), folder.get("G.PNG"));
+    EXPECT_NE(folder.get("F.BMP"), folder.get("A.BMP"));
+    EXPECT_NE(output_of({"preview", "--focus", "70,50", "F.BMP", "H.PNG"})
+                  .find("\nFocus: not used (70 % across, 50 % down): titleimport takes this "
+                        "bitmap as it is.\n"),
+              std::string::npos);
+    for (const char* wrong : {"50", "50,", ",50", "101,0", "0,100.1", "1.25,3", "-1,0", "1,2,3",
+                              "a,b", "50.,50", "50;50"}) {
+        const RunResult run = kit(folder, {"fix", "--focus", wrong, "wide.bmp", "X.BMP"});
+        EXPECT_EQ(run.exit_status, 2) << wrong;
+        EXPECT_EQ(text(run.errors),
+                  "titlekit: fix: --focus takes X,Y, each a percent of the picture from 0 to "
+                  "100 with at most one decimal (50,50 is the middle), not '" +
+                      std::string(wrong) + "'\nTry 'titlekit fix --help'.\n");
+    }
+    EXPECT_EQ(kit(folder, {"export", "--focus", "1,1"}).exit_status, 2);
+}
+
 TEST(TitlekitProcess, FixKeepsNumbersWhenAskedAndRefusesNumbersAbove15) {
     Folder folder;
     testing::BmpPlan plan;
@@ -573,6 +710,37 @@ TEST(TitlekitProcess, ExportTakesOutWhatTheImportPutInByDefaultNames) {
               "Wrote TITLESCR.BMP: 320 x 200, 4 bits per pixel in the 16 EGA colours, 32118 "
               "bytes.\n");
     EXPECT_EQ(folder.get("TITLESCR.BMP"), bitmap);
+}
+
+TEST(TitlekitProcess, WithoutTheMemoryForAPictureItNamesTheFileAndWritesNothing) {
+    TITLEIMPORT_SKIP_WITHOUT(memory_limit);
+    // A run-length bitmap of 16000 x 16000 pixels in a few bytes: held a byte a pixel, 256 MB.
+    Bytes file = testing::bytes_of("BM");
+    const auto put32 = [&](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            file.push_back(static_cast<std::uint8_t>(value >> shift));
+    };
+    put32(14 + 40 + 1024 + 2), put32(0), put32(14 + 40 + 1024);
+    put32(40), put32(16000), put32(16000);
+    file.insert(file.end(), {1, 0, 8, 0});
+    put32(1), put32(2), put32(0), put32(0), put32(256), put32(0);
+    for (int i = 0; i < 256; ++i) file.insert(file.end(), {static_cast<std::uint8_t>(i), 0, 0, 0});
+    file.insert(file.end(), {0, 1});  // the end of the picture
+    Folder folder;
+    folder.put("huge.bmp", file);
+    RunOptions options;
+    options.memory_limit = std::uint64_t{128} << 20;
+    for (const char* command : {"fix", "check"}) {
+        SCOPED_TRACE(command);
+        options.arguments = {command, "huge.bmp"};
+        const RunResult run = testing::run_titlekit(folder.path(), options);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(text(run.output), "");
+        EXPECT_EQ(text(run.errors),
+                  "titlekit: huge.bmp: not enough memory for this picture" +
+                      std::string(command[0] == 'f' ? "; nothing was written" : "") + "\n");
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"huge.bmp"});
 }
 
 TEST(TitlekitProcess, FileNamesInAnyLanguageReachTheFiles) {
@@ -853,6 +1021,19 @@ INSTANTIATE_TEST_SUITE_P(
                                "; nothing was written\n";
                     },
                     {Capability::read_only_folders}},
+        // Root may write into any folder, but one without a write bit is refused for it too.
+        RefusalCase{"ReadOnlyFolderRunAsItIs",
+                    {"fix", "--keep-size", "photo.bmp"},
+                    [](const Folder& f) {
+                        f.put("photo.bmp", true_colour_bmp(8, 2));
+                        testing::set_read_only(f.path(), true);
+                    },
+                    [] {
+                        return "titlekit: cannot write TITLESCR.BMP: " +
+                               words_for(SystemError::permission_denied) +
+                               "; nothing was written\n";
+                    },
+                    {Capability::permission_bits}},
         RefusalCase{"DiskFullWhileWriting",
                     {"fix", "--keep-size", "photo.bmp", "--force"},
                     [](const Folder& f) {
@@ -1019,8 +1200,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "colour.\n"
                   "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
                   "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
-                  "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
-                  "name) and run titleimport again.\n"
+                  "colour), then put NEW.BMP in the game's folder as TITLESCR.BMP (keep the old "
+                  "one under another name) and run titleimport again.\n"
                   // By default fix fits the picture to the screen; auto chooses by the picture
                   // as drawn (one row: no pixel has both neighbours, so it counts as flat).
                   // Drawn art: enlarged by whole pixels.
@@ -1029,9 +1210,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "bars above and below: drawn art stays crisp.\n"
                   "titlekit fix makes a bitmap it takes: 60040 of its 64000 pixels keep their "
                   "exact colour.\n"
-                  "By default it would use none because the picture has 6 colours, at most 256, "
-                  "100% of its pixels in flat areas (drawn art: its flat areas stay flat); choose "
-                  "another with --dither diffusion|pattern.\n"},
+                  // Enlarged by whole pixels, it is all flat areas: the pattern's mixes.
+                  "By default it would use pattern because it looks nearest the picture to the "
+                  "eye (error 1.31, against 5.75 for none and 1.31 for search); the picture has 6 "
+                  "colours, at most 256, 100% of its pixels in flat areas (drawn art); choose "
+                  "another with --dither none|diffusion|search.\n"},
         CheckCase{"AColourTheGameDoesNotHaveTopRowFirst",
                   [] {
                       Bytes palette = testing::ega_palette(16);
@@ -1050,8 +1233,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "colour.\n"
                   "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
                   "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
-                  "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
-                  "name) and run titleimport again.\n"
+                  "colour), then put NEW.BMP in the game's folder as TITLESCR.BMP (keep the old "
+                  "one under another name) and run titleimport again.\n"
                   // Of its 7 pixels with both neighbours, 1 equals both: not flat enough, but
                   // a sprite.
                   "titlekit fix fits it to the screen: Enlarged 8 x 2 by whole pixels, each 40 x "
@@ -1059,9 +1242,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "bars above and below: drawn art stays crisp.\n"
                   "titlekit fix makes a bitmap it takes: 57400 of its 64000 pixels keep their "
                   "exact colour.\n"
-                  "By default it would use none because the picture is a sprite, 6 colours in "
-                  "only 8 x 2 pixels (drawn art: its pixels stay whole); choose another with "
-                  "--dither diffusion|pattern.\n"},
+                  "By default it would use pattern because it looks nearest the picture to the "
+                  "eye (error 1.68, against 7.38 for none and 1.68 for search); the picture is a "
+                  "sprite, 6 colours in only 8 x 2 pixels (drawn art); choose another with "
+                  "--dither none|diffusion|search.\n"},
         CheckCase{
             "TrueColour", [] { return true_colour_bmp(21, 3); }, 1,
             "FILE: a bitmap of 21 x 3, 24 bits per pixel, uncompressed, 40-byte header, "
@@ -1069,25 +1253,27 @@ INSTANTIATE_TEST_SUITE_P(
             "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
             "  FILE already uses only 4 colours, but stores them as 24 bits per pixel; the "
             "game needs 16 colours as 4 bits per pixel, uncompressed.\n"
-            "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
-            "(keep the old one under another name) and run titleimport again.\n"
+            // The file the import reads is TITLESCR.BMP, not FILE.
+            "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in the game's folder as "
+            "TITLESCR.BMP (keep the old one under another name) and run titleimport again.\n"
             "titlekit fix fits it to the screen: Enlarged 21 x 3 by whole pixels, each 15 x 13 of "
             "the game's, to 315 x 39 as the game's 4:3 screen shows it, with black bars around "
             "it: drawn art stays crisp.\n"
             "titlekit fix makes a bitmap it takes: 61660 of its 64000 pixels keep their exact "
             "colour.\n"
-            "By default it would use none because the picture has 4 colours, at most 256, 75% "
-            "of its pixels in flat areas (drawn art: its flat areas stay flat); choose another "
-            "with --dither diffusion|pattern.\n"
+            "By default it would use pattern because it looks nearest the picture to the eye "
+            "(error 0.99, against 4.32 for none and 0.99 for search); the picture has 4 colours, "
+            "at most 256, 75% of its pixels in flat areas (drawn art); choose another with "
+            "--dither none|diffusion|search.\n"
             "Note: the game's title screen is 320 x 200; this picture is 21 x 3, which titlekit "
             "fix fits to the screen; with --keep-size it keeps its size (padding the width to a "
             "multiple of 8).\n"},
         CheckCase{"NotABitmap", [] { return testing::bytes_of("II*\0 and more"); }, 1,
+                  // Not the error screen's words for the bits it reads, nor a fix that refuses.
                   "FILE: a TIFF image, not a BMP bitmap.\n"
-                  "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
-                  "  FILE is not a Windows bitmap: it does not begin with \"BM\".\n"
-                  "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
-                  "(keep the old one under another name) and run titleimport again.\n"},
+                  "titleimport does not take it: it reads BMP bitmaps, and this is not one.\n"
+                  "titlekit fix does not read it either: it reads PNG, JPEG, GIF, PCX, LBM (IFF "
+                  "ILBM and PBM) and BMP pictures.\n"},
         CheckCase{"ABrokenGif", [] { return testing::bytes_of("GIF89a and more"); }, 1,
                   "FILE: a GIF with a block that starts with 0x72 at byte 13, which GIFs do not "
                   "have.\n"},

@@ -14,7 +14,28 @@ const hints = {
   preview: element('preview-hint'),
 };
 const usualHints = Object.fromEntries(Object.entries(hints).map(([key, hint]) => [key, hint.textContent]));
-const defaults = { dither: 'auto', strength: 80, size: 'fit', keepNumbers: false, zoom: 1 };
+// The page's own defaults, and the adjustments' neutral values and the focus's centre, at which
+// titlekit changes nothing (the page sends no word for them). titlekit's defaults (the dither
+// mode, the strength, the fit) come from its module once a worker has loaded it, and until then a
+// chosen picture waits for them (the worker could not start on it sooner). The last ones it said
+// are kept, to show in the controls from the start of the next visit.
+const defaults = { keepNumbers: false, zoom: 1, brightness: 0, contrast: 0, saturation: 0, gamma: '1',
+                   focus: [500, 500] };
+const defaultsKey = 'titlekit-defaults';
+let defaultsKnown = false;
+let defaultsShown = false;
+let waitingRun = null;
+const adjustmentIds = ['brightness', 'contrast', 'saturation', 'gamma'];
+// The gammas the slider steps through, evenly spaced to the eye (each about as far from the next
+// as its reciprocal is from its neighbour), the usual 2.2 and 0.45 among them; its value is the
+// step from 1.
+const gammaSteps = ['0.1', '0.12', '0.15', '0.2', '0.25', '0.3', '0.35', '0.4', '0.45', '0.5', '0.55',
+                    '0.6', '0.65', '0.7', '0.75', '0.8', '0.9', '1', '1.1', '1.2', '1.3', '1.4', '1.5',
+                    '1.6', '1.8', '2', '2.2', '2.5', '3', '3.5', '4', '5', '6', '8', '10'];
+const gammaOffset = gammaSteps.indexOf('1');
+// Under Fill, the point of the picture kept in the middle of the screen, in tenths of a percent
+// across and down, as titlekit's --focus takes it.
+let focusPoint = [...defaults.focus];
 const settingsKey = 'titlekit-page-settings';
 
 // The 16 colours the game shows, by colour number, with the names the page gives them.
@@ -95,6 +116,7 @@ function makeWorker() {
   made.onmessage = (event) => {
     if (event.data.type === 'ready') {
       made.ready = true;
+      if (!defaultsKnown) takeDefaults(event.data.defaults);
       return;
     }
     if (event.data.type === 'unavailable') {
@@ -242,7 +264,9 @@ function unavailable(what) {
   }
   if (spare) spare.terminate();
   spare = null;
-  for (const id of ['picture', 'dither', 'strength', 'size', 'keep-numbers', 'reset']) element(id).disabled = true;
+  for (const id of ['picture', 'dither', 'strength', 'size', 'keep-numbers', 'reset', ...adjustmentIds]) {
+    element(id).disabled = true;
+  }
   showTitle(null, 'No title: this browser cannot make one.');
   clearDownloads();
   setState('unavailable', unavailableSentences[what] || unavailableSentences.workers);
@@ -288,13 +312,51 @@ function options() {
     strength: Number(element('strength').value),
     size: element('size').value,
     keepNumbers: element('keep-numbers').checked,
-    defaultStrength: defaults.strength,
+    brightness: Number(element('brightness').value),
+    contrast: Number(element('contrast').value),
+    saturation: Number(element('saturation').value),
+    gamma: gammaSteps[Number(element('gamma').value) + gammaOffset],
+    focus: [...focusPoint],
+    defaults,
   };
+}
+
+function useDefaults(module) {
+  defaults.dither = module.dither;
+  defaults.strength = module.strength;
+  defaults.size = { fit: 'fit', fill: 'fill', stretch: 'stretch', 'keep-size': 'keep' }[module.fit];
+  defaultsShown = true;
+}
+
+// titlekit's defaults, as the module says them: the settings are applied again with them.
+function takeDefaults(module) {
+  useDefaults(module);
+  defaultsKnown = true;
+  try {
+    localStorage.setItem(defaultsKey, JSON.stringify(module));
+  } catch {
+    // Storage turned off: the next visit waits for the module again.
+  }
+  // Scripts and tests read the controls once titlekit's defaults are in them.
+  document.body.dataset.defaults = 'titlekit';
+  loadSettings();
+  if (waitingRun !== null) run(waitingRun);
+  waitingRun = null;
+}
+
+// The defaults the module said on the last visit, until it says them again.
+function showKeptDefaults() {
+  try {
+    const kept = JSON.parse(localStorage.getItem(defaultsKey) || 'null');
+    if (kept && typeof kept.strength === 'number') useDefaults(kept);
+  } catch {
+    // None kept, or not readable: the controls wait for the module.
+  }
 }
 
 function saveSettings() {
   const settings = { ...options(), zoom: view.zoom };
-  delete settings.defaultStrength;
+  delete settings.defaults;
   try {
     localStorage.setItem(settingsKey, JSON.stringify(settings));
   } catch {
@@ -304,17 +366,27 @@ function saveSettings() {
 
 function applySettings(settings) {
   const valid = (id, value) => [...element(id).options].some((option) => option.value === value);
-  element('dither').value = valid('dither', settings.dither) ? settings.dither : defaults.dither;
-  element('size').value = valid('size', settings.size) ? settings.size : defaults.size;
-  const strength = Number(settings.strength);
-  element('strength').value = Number.isInteger(strength) && strength >= 0 && strength <= 100
-    ? strength : defaults.strength;
+  // Before titlekit's defaults are known a control without a setting keeps its value.
+  const fallback = (name, id) => (name in defaults ? defaults[name] : element(id).value);
+  element('dither').value = valid('dither', settings.dither) ? settings.dither : fallback('dither', 'dither');
+  element('size').value = valid('size', settings.size) ? settings.size : fallback('size', 'size');
+  const whole = (value, lowest, highest, otherwise) => {
+    const number = Number(value);
+    return Number.isInteger(number) && number >= lowest && number <= highest ? number : otherwise;
+  };
+  element('strength').value = whole(settings.strength, 0, 100, fallback('strength', 'strength'));
   element('keep-numbers').checked = settings.keepNumbers === true;
-  const zoom = Number(settings.zoom);
-  view.zoom = Number.isInteger(zoom) && zoom >= 1 && zoom <= 8 ? zoom : defaults.zoom;
+  for (const id of ['brightness', 'contrast', 'saturation']) element(id).value = whole(settings[id], -100, 100, defaults[id]);
+  const gamma = gammaSteps.includes(settings.gamma) ? settings.gamma : defaults.gamma;
+  element('gamma').value = gammaSteps.indexOf(gamma) - gammaOffset;
+  const kept = Array.isArray(settings.focus) ? settings.focus : [];
+  focusPoint = defaults.focus.map((centre, axis) => whole(kept[axis], 0, 1000, centre));
+  view.zoom = whole(settings.zoom, 1, 8, defaults.zoom);
   element('zoom').value = view.zoom;
   showStrength();
+  showAdjustments();
   showZoom();
+  showFocus();
 }
 
 function loadSettings() {
@@ -328,9 +400,30 @@ function loadSettings() {
 }
 
 function showStrength() {
-  element('strength-value').textContent = element('strength').value + ' %';
-  element('strength').disabled = !available || element('dither').value === 'none' ||
+  element('strength-value').textContent = defaultsShown ? element('strength').value + ' %' : '';
+  element('strength').disabled = !available || !defaultsShown || element('dither').value === 'none' ||
                                  element('dither').value === 'pattern';
+}
+
+const signed = (value) => (value > 0 ? '+' + value : String(value));
+
+// Each adjustment's value beside it, and the ones in use in the summary, so they show while the
+// adjustments are folded away. They change colours, so they are off while the numbers are kept.
+function showAdjustments() {
+  const { brightness, contrast, saturation, gamma, keepNumbers } = options();
+  const words = { brightness: signed(brightness), contrast: signed(contrast), saturation: signed(saturation), gamma };
+  for (const id of adjustmentIds) {
+    element(id + '-value').textContent = words[id];
+    element(id).setAttribute('aria-valuetext', words[id]);
+    element(id).disabled = !available || keepNumbers;
+  }
+  const used = adjustmentIds.filter((id) => words[id] !== (id === 'gamma' ? defaults.gamma : '0'))
+    .map((id) => id + ' ' + words[id]);
+  element('adjustments-value').textContent = used.length === 0 ? ''
+    : ': ' + used.join(', ') + (keepNumbers ? ' (off)' : '');
+  const hint = element('adjust-hint');
+  hint.textContent = keepNumbers ? 'Off while the picture\'s colour numbers are kept: these change its colours.' : '';
+  hint.hidden = !keepNumbers;
 }
 
 // --- Jobs --------------------------------------------------------------------------------------
@@ -364,6 +457,8 @@ async function choose(file) {
 
 function optionChanged() {
   showStrength();
+  showAdjustments();
+  showFocus();
   saveSettings();
   const number = nextChoice();
   // A picture still being read is made with the options as they are when it has been read.
@@ -372,6 +467,10 @@ function optionChanged() {
 
 function run(number) {
   if (!picture || !available) return;
+  if (!defaultsKnown) {
+    waitingRun = number;
+    return;
+  }
   const maker = freeWorker(roles.maker);
   const reporter = freeWorker(roles.reporter);
   if (!spare) spare = makeWorker();
@@ -636,15 +735,24 @@ function drawTitleLayer(place) {
   return image;
 }
 
-// Where the picture lies in the title's pixels, as fix fits it to the screen (its shape kept,
-// centred), so that the compare view puts the two over each other.
-function beforeRectangle() {
-  const { width, height } = original;
-  const size = title.options.size;
-  if (size === 'keep' || (width === 320 && height === 200)) return { left: 0, top: 0, width, height };
-  if (size === 'stretch' || (width % 320 === 0 && width * 200 === height * 320)) {
-    return { left: 0, top: 0, width: 320, height: 200 };
-  }
+// How many of `scaled` pixels fill cuts before the `kept` it keeps, for a focus in tenths of a
+// percent: titlekit's own rule (fill_cut in src/picture/screen_fit.cpp), the focus as near the
+// middle of what is kept as the edges allow, halves towards the start.
+function fillCut(scaled, kept, focusTenths) {
+  const most = scaled - kept;
+  if (most <= 0) return 0;
+  const twice = 2 * focusTenths * scaled - 1000 * kept - 1000;
+  if (twice <= 0) return 0;
+  return Math.min(most, Math.floor((twice + 1999) / 2000));
+}
+
+// Where a picture of width x height lies in the title's pixels as fix fits it to the screen under
+// `size` (its shape kept, bars or cuts as titlekit makes them): its scaled size and its top left
+// corner, and `cuts` when fill cuts it. `blocks`: it is a 320 x 200 picture enlarged by whole
+// blocks, which every shape takes back as it was.
+function screenPlace(width, height, size, focusTenths, blocks) {
+  if (size === 'keep' || (width === 320 && height === 200)) return { left: 0, top: 0, width, height, cuts: false };
+  if (blocks || size === 'stretch') return { left: 0, top: 0, width: 320, height: 200, cuts: false };
   const rounded = (a, b) => Math.floor((2 * a + b) / (2 * b));
   const wide = 3 * width >= 4 * height;
   const columnsFor200Rows = Math.max(1, rounded(240 * width, height));
@@ -652,9 +760,18 @@ function beforeRectangle() {
   const fit = size === 'fit';
   const scaledWidth = wide === fit ? 320 : columnsFor200Rows;
   const scaledHeight = wide === fit ? rowsFor320Columns : 200;
-  const left = fit ? Math.floor((320 - scaledWidth) / 2) : -Math.floor((scaledWidth - 320) / 2);
-  const top = fit ? Math.floor((200 - scaledHeight) / 2) : -Math.floor((scaledHeight - 200) / 2);
-  return { left, top, width: scaledWidth, height: scaledHeight };
+  if (fit) {
+    return { left: Math.floor((320 - scaledWidth) / 2), top: Math.floor((200 - scaledHeight) / 2),
+             width: scaledWidth, height: scaledHeight, cuts: false };
+  }
+  return { left: -fillCut(scaledWidth, 320, focusTenths[0]), top: -fillCut(scaledHeight, 200, focusTenths[1]),
+           width: scaledWidth, height: scaledHeight, cuts: scaledWidth > 320 || scaledHeight > 200 };
+}
+
+// Where the picture lies in the title's pixels, so that the compare view puts the two over each
+// other.
+function beforeRectangle() {
+  return screenPlace(original.width, original.height, title.options.size, title.options.focus, original.blocks);
 }
 
 function comparable() {
@@ -768,6 +885,7 @@ async function readOriginal(number, bytes) {
   try {
     bitmap = await createImageBitmap(new Blob([bytes]), { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
     const { width, height } = bitmap;
+    const blocks = wholeBlocks(bitmap);
     if (width * height > keptPixels) {
       const shrink = Math.sqrt(keptPixels / (width * height));
       const smaller = await createImageBitmap(bitmap, {
@@ -778,6 +896,7 @@ async function readOriginal(number, bytes) {
     }
     bitmap.trueWidth = width;
     bitmap.trueHeight = height;
+    bitmap.blocks = blocks;
   } catch {
     // A format the browser does not show (PCX, LBM, the game's archive): only its title shows.
     if (bitmap) bitmap.close();
@@ -789,12 +908,33 @@ async function readOriginal(number, bytes) {
     return;
   }
   forgetOriginal();
-  if (bitmap) original = { bitmap, width: bitmap.trueWidth, height: bitmap.trueHeight, number };
+  if (bitmap) original = { bitmap, width: bitmap.trueWidth, height: bitmap.trueHeight, blocks: bitmap.blocks, number };
   picture.decoding = false;
   describeOriginal();
   paintOriginal();
+  showFocus();
   showCompare();
   render();
+}
+
+// Whether the picture is a 320 x 200 picture enlarged, every k x k block one colour, as titlekit
+// tells one (is_block_enlargement): it then takes it back whole in every shape, and fill cuts
+// nothing.
+function wholeBlocks(bitmap) {
+  const { width, height } = bitmap;
+  const k = width / 320;
+  if (!Number.isInteger(k) || k < 2 || height !== 200 * k) return false;
+  const canvas = new OffscreenCanvas(width, height);
+  const context = canvas.getContext('2d');
+  context.drawImage(bitmap, 0, 0);
+  const pixels = new Uint32Array(context.getImageData(0, 0, width, height).data.buffer);
+  for (let y = 0; y < height; ++y) {
+    const first = (y - (y % k)) * width;
+    for (let x = 0; x < width; ++x) {
+      if (pixels[y * width + x] !== pixels[first + x - (x % k)]) return false;
+    }
+  }
+  return true;
 }
 
 function describeOriginal() {
@@ -826,6 +966,149 @@ function paintOriginal() {
   context.imageSmoothingEnabled = true;
   context.imageSmoothingQuality = 'high';
   context.drawImage(original.bitmap, (canvas.width - width) / 2, (canvas.height - height) / 2, width, height);
+}
+
+// --- The focus ---------------------------------------------------------------------------------
+// Under Fill, a frame over your picture shows the part that fills the screen; dragged, clicked
+// beside, or moved with the arrow keys, it sets the focus titlekit keeps in the middle. Fill cuts
+// the picture across or down, never both, so the frame moves along that side only.
+
+const tenthsText = (tenths) => (tenths % 10 === 0 ? String(tenths / 10) : (tenths / 10).toFixed(1));
+
+// The frame for the picture on show under Fill, or null where there is none to move: the side
+// it moves along (0 across, 1 down), the picture scaled along it, the part kept, where it is cut,
+// and the focus's range there (the frame's middle at the one edge and at the other).
+function focusFrame() {
+  if (element('size').value !== 'fill' || !picture || !original || original.number !== picture.number) return null;
+  const place = screenPlace(original.width, original.height, 'fill', focusPoint, original.blocks);
+  if (!place.cuts) return null;
+  const axis = place.width > 320 ? 0 : 1;
+  const scaled = axis === 0 ? place.width : place.height;
+  const kept = axis === 0 ? 320 : 200;
+  const lowest = Math.ceil((500 * kept) / scaled);
+  return { axis, scaled, kept, cut: fillCut(scaled, kept, focusPoint[axis]), lowest, highest: 1000 - lowest };
+}
+
+// Where the picture is drawn in its box, in fractions of the box: as paintOriginal draws it.
+function drawnPicture() {
+  const box = element('original-box').getBoundingClientRect();
+  const scale = Math.min(box.width / original.width, box.height / original.height);
+  const width = (original.width * scale) / box.width, height = (original.height * scale) / box.height;
+  return { box, left: (1 - width) / 2, top: (1 - height) / 2, width, height };
+}
+
+function showFocus() {
+  const frame = focusFrame();
+  const marker = element('focus');
+  const box = element('original-box');
+  const fill = element('size').value === 'fill';
+  let hint;
+  if (!fill) hint = 'Under \u201cFill the screen\u201d, a frame here chooses the part that fills it.';
+  else if (!picture) hint = 'Choose a picture, then drag its frame to choose the part that fills the screen.';
+  // While the browser decodes a new picture, the words stay as they were, so nothing moves.
+  else if (picture.decoding) hint = element('focus-hint').textContent;
+  else if (!original || original.number !== picture.number) {
+    const centred = focusPoint.every((tenths, axis) => tenths === defaults.focus[axis]);
+    hint = 'The browser cannot show this picture, so its frame cannot be drawn: ' + (centred
+      ? 'its middle fills the screen.'
+      : 'the part chosen last fills the screen (\u201cReset the options\u201d centres it).');
+  } else if (!frame) hint = 'All of this picture fills the screen: there is no part to choose.';
+  else hint = 'Drag the frame, or use the arrow keys on it, to choose the part that fills the screen.';
+  element('focus-hint').textContent = hint;
+  marker.hidden = !frame;
+  box.dataset.focus = frame ? 'yes' : 'no';
+  // What the frame shows and what the page sends, for scripts and tests.
+  marker.dataset.focus = tenthsText(focusPoint[0]) + ',' + tenthsText(focusPoint[1]);
+  if (!frame) {
+    delete marker.dataset.cut;
+    return;
+  }
+  const { axis, scaled, kept, cut } = frame;
+  marker.dataset.cut = String(cut);
+  const drawn = drawnPicture();
+  const start = cut / scaled, size = kept / scaled;
+  const [left, top, width, height] = axis === 0
+    ? [drawn.left + start * drawn.width, drawn.top, size * drawn.width, drawn.height]
+    : [drawn.left, drawn.top + start * drawn.height, drawn.width, size * drawn.height];
+  Object.assign(marker.style, { left: 100 * left + '%', top: 100 * top + '%', width: 100 * width + '%',
+                                height: 100 * height + '%' });
+  const value = focusPoint[axis];
+  marker.setAttribute('aria-orientation', axis === 0 ? 'horizontal' : 'vertical');
+  marker.setAttribute('aria-valuemin', tenthsText(frame.lowest));
+  marker.setAttribute('aria-valuemax', tenthsText(frame.highest));
+  marker.setAttribute('aria-valuenow', tenthsText(Math.min(Math.max(value, frame.lowest), frame.highest)));
+  const edge = cut === 0 ? (axis === 0 ? ', at the left edge' : ', at the top')
+    : cut === scaled - kept ? (axis === 0 ? ', at the right edge' : ', at the bottom') : '';
+  marker.setAttribute('aria-valuetext', 'Centred ' + tenthsText(value) + (axis === 0 ? ' % across' : ' % down') +
+                      ' the picture' + edge);
+}
+
+// The focus along the frame's side, kept to where the frame can go; a new job when it moved.
+function moveFocus(frame, tenths, start) {
+  const moved = Math.min(Math.max(Math.round(tenths), frame.lowest), frame.highest);
+  if (moved === focusPoint[frame.axis]) return;
+  focusPoint[frame.axis] = moved;
+  showFocus();
+  if (start) optionChanged();
+}
+
+function watchFocus() {
+  const marker = element('focus');
+  const box = element('original-box');
+  marker.addEventListener('keydown', (event) => {
+    const frame = focusFrame();
+    if (!frame) return;
+    const step = event.shiftKey ? 100 : 10;
+    // Along the frame's side, the way the frame moves on the screen.
+    const forward = frame.axis === 0 ? ['ArrowRight', 'ArrowUp'] : ['ArrowDown'];
+    const back = frame.axis === 0 ? ['ArrowLeft', 'ArrowDown'] : ['ArrowUp'];
+    const now = Math.min(Math.max(focusPoint[frame.axis], frame.lowest), frame.highest);
+    let to = null;
+    if (forward.includes(event.key)) to = now + step;
+    else if (back.includes(event.key)) to = now - step;
+    else if (event.key === 'PageDown') to = now + 100;
+    else if (event.key === 'PageUp') to = now - 100;
+    else if (event.key === 'Home') to = frame.lowest;
+    else if (event.key === 'End') to = frame.highest;
+    else if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') to = now;
+    if (to === null) return;
+    event.preventDefault();
+    moveFocus(frame, to, true);
+  });
+  // A press on the frame takes hold of it; one beside it brings the frame there first. The job
+  // starts when the frame is let go.
+  let held = null;
+  box.addEventListener('pointerdown', (event) => {
+    const frame = focusFrame();
+    if (!frame || event.button !== 0) return;
+    event.preventDefault();
+    marker.focus({ preventScroll: true });
+    const drawn = drawnPicture();
+    const along = (e) => (frame.axis === 0
+      ? ((e.clientX - drawn.box.left) / drawn.box.width - drawn.left) / drawn.width
+      : ((e.clientY - drawn.box.top) / drawn.box.height - drawn.top) / drawn.height);
+    const middle = (frame.cut + frame.kept / 2) / frame.scaled;
+    const grip = event.target === marker ? along(event) - middle : 0;
+    held = { frame, along, grip, from: focusPoint[frame.axis], pointer: event.pointerId };
+    box.setPointerCapture(event.pointerId);
+    moveFocus(frame, 1000 * (along(event) - grip), false);
+  });
+  box.addEventListener('pointermove', (event) => {
+    if (!held || event.pointerId !== held.pointer) return;
+    moveFocus(held.frame, 1000 * (held.along(event) - held.grip), false);
+  });
+  const letGo = (event) => {
+    if (!held || event.pointerId !== held.pointer) return;
+    const moved = focusPoint[held.frame.axis] !== held.from;
+    held = null;
+    if (moved) {
+      // The frame was shown moving; the job and the settings follow once.
+      showFocus();
+      optionChanged();
+    }
+  };
+  box.addEventListener('pointerup', letGo);
+  box.addEventListener('pointercancel', letGo);
 }
 
 // --- The tools ---------------------------------------------------------------------------------
@@ -1004,14 +1287,19 @@ function watchDropsAndPastes() {
 
 buildPalette();
 showPalette();
+showKeptDefaults();
 loadSettings();
 watchStage();
+watchFocus();
 watchFullscreen();
 watchDropsAndPastes();
 startWorkers();
 element('picture').addEventListener('change', (event) => choose(event.target.files[0]));
-for (const id of ['dither', 'strength', 'size', 'keep-numbers']) element(id).addEventListener('change', optionChanged);
+for (const id of ['dither', 'strength', 'size', 'keep-numbers', ...adjustmentIds]) {
+  element(id).addEventListener('change', optionChanged);
+}
 element('strength').addEventListener('input', showStrength);
+for (const id of adjustmentIds) element(id).addEventListener('input', showAdjustments);
 element('reset').addEventListener('click', () => {
   try {
     localStorage.removeItem(settingsKey);

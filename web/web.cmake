@@ -5,7 +5,7 @@ target_link_libraries(titlekit_module PRIVATE titleimport_core titlekit::image_l
 target_link_options(titlekit_module PRIVATE
   -sSINGLE_FILE=1 -sMODULARIZE=1 -sEXPORT_NAME=createTitlekitModule -sENVIRONMENT=worker,node
   -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_web_run_titlekit,_web_run_titleimport,_web_preview_screen,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_web_run_titlekit,_web_run_titleimport,_web_preview_screen,_web_report_json,_web_defaults,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,ccall)
 set_target_properties(titlekit_module PROPERTIES SUFFIX .js)
 

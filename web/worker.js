@@ -11,8 +11,12 @@ const hasWebAssembly = typeof WebAssembly === 'object';
 const modulePromise = hasWebAssembly
   ? createTitlekitModule({ print: () => {}, printErr: () => {} })
   : Promise.reject(new Error('no WebAssembly'));
-modulePromise.then(() => postMessage({ type: 'ready' }),
-                   () => postMessage({ type: 'unavailable', what: hasWebAssembly ? 'module' : 'wasm' }));
+// titlekit's defaults (the dither mode, the strength, the fit, ...), as its module names them.
+let titlekitDefaults = null;
+modulePromise.then((module) => {
+  titlekitDefaults = JSON.parse(module.ccall('web_defaults', 'string', [], []));
+  postMessage({ type: 'ready', defaults: titlekitDefaults });
+}, () => postMessage({ type: 'unavailable', what: hasWebAssembly ? 'module' : 'wasm' }));
 
 function clearFolder(fs, path) {
   if (!fs.analyzePath(path).exists) fs.mkdir(path);
@@ -44,11 +48,13 @@ function readBytes(fs, name) {
   return fs.analyzePath(path).exists ? fs.readFile(path) : null;
 }
 
-// One run of titlekit: its status and everything it said.
+// One run of titlekit: its status, everything it said, and its report as facts (codes and
+// values, for the page's own words).
 function titlekit(module, words) {
   const status = module.ccall('web_run_titlekit', 'number', ['string', 'string'],
                               [folder, words.join('\n')]);
-  return { status, said: readText(module.FS, '.output') + readText(module.FS, '.errors') };
+  return { status, said: readText(module.FS, '.output') + readText(module.FS, '.errors'),
+           facts: JSON.parse(module.ccall('web_report_json', 'string', [], [])) };
 }
 
 function startsWith(bytes, text) {
@@ -102,12 +108,26 @@ async function browserPictureAsBitmap(bytes) {
 }
 
 function optionWords(options) {
-  // Only what differs from titlekit's defaults, so the words are the ones a player would type.
+  // Only what differs from titlekit's defaults (its module's, and the page's neutral adjustments
+  // and centred focus), so the words are the ones a player would type.
+  const neutral = options.defaults;
   const words = [];
-  if (options.dither !== 'auto') words.push('--dither', options.dither);
-  if (options.strength !== options.defaultStrength) words.push('--strength', String(options.strength));
-  if (options.size !== 'fit') words.push({ fill: '--fill', stretch: '--stretch', keep: '--keep-size' }[options.size]);
-  if (options.keepNumbers) words.push('--keep-numbers');
+  const size = { fit: 'fit', fill: 'fill', stretch: 'stretch', keep: 'keep-size' }[options.size];
+  if (options.dither !== titlekitDefaults.dither) words.push('--dither', options.dither);
+  if (options.strength !== titlekitDefaults.strength) words.push('--strength', String(options.strength));
+  if (size !== titlekitDefaults.fit) words.push('--' + size);
+  // The focus chooses the part fill keeps; with any other shape it would move nothing.
+  if (options.size === 'fill' && options.focus.some((tenths, axis) => tenths !== neutral.focus[axis])) {
+    words.push('--focus', options.focus.map((tenths) => (tenths / 10).toFixed(tenths % 10 === 0 ? 0 : 1)).join(','));
+  }
+  if (options.keepNumbers) {
+    // The numbers are kept as they are: titlekit takes no adjustment with them.
+    words.push('--keep-numbers');
+  } else {
+    for (const name of ['brightness', 'contrast', 'saturation', 'gamma']) {
+      if (options[name] !== neutral[name]) words.push('--' + name, String(options[name]));
+    }
+  }
   return words;
 }
 
@@ -144,7 +164,8 @@ async function make(job) {
     ? titlekit(module, ['export', input, game + '/TITLESCR.BMP'])
     : titlekit(module, ['fix', input, game + '/TITLESCR.BMP', ...optionWords(job.options)]);
   if (made.status !== 0) {
-    postMessage({ type: 'refused', id: job.id, report: note, status: made.status, said: made.said });
+    postMessage({ type: 'refused', id: job.id, report: note, status: made.status, said: made.said,
+                  facts: made.facts });
     return;
   }
   progress(50, 'Writing the archive');
@@ -157,13 +178,15 @@ async function make(job) {
     bitmap: readBytes(fs, 'TITLESCR.BMP'),
   };
   const transfer = Object.values(files).filter(Boolean).map((file) => file.buffer);
-  postMessage({ type: 'made', id: job.id, report: note, said: made.said, importSaid, files }, transfer);
+  postMessage({ type: 'made', id: job.id, report: note, said: made.said, facts: made.facts, importSaid,
+                files }, transfer);
 }
 
 async function report(job) {
   const module = await modulePromise;
   const { input } = await putPicture(module.FS, job, () => {});
-  postMessage({ type: 'checked', id: job.id, said: titlekit(module, ['check', input]).said });
+  const checked = titlekit(module, ['check', input]);
+  postMessage({ type: 'checked', id: job.id, said: checked.said, facts: checked.facts });
 }
 
 // The preview's PNG, from the bitmap the maker wrote.

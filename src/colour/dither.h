@@ -24,6 +24,7 @@ enum class DitherMode {
     none,       // each pixel its own colour by the colour rule
     diffusion,  // error diffusion in linear light
     pattern,    // ordered dithering through a threshold matrix
+    search,     // searched for against the eye model (search_dither.h)
 };
 
 // The strength of diffusion when none is asked for, in percent: chosen by bench/quality.py
@@ -31,12 +32,13 @@ enum class DitherMode {
 // pixel is 5 x 6, at some cost in the colour difference after a blur.
 inline constexpr int default_diffusion_strength = 80;
 
-// The words on the command line: "auto", "none", "diffusion", "pattern".
+// The words on the command line: "auto", "none", "diffusion", "pattern", "search".
 std::string_view dither_mode_name(DitherMode mode);
 std::optional<DitherMode> parse_dither_mode(std::string_view name);
 
 // Which mode a picture gets, and why.
 struct DitherChoice {
+    // What the picture is, as drawn (before it is fitted to the screen).
     enum class Reason {
         asked,            // the mode was given
         all_ega_colours,  // every colour is within the tolerance of an EGA colour: kept exactly
@@ -45,8 +47,20 @@ struct DitherChoice {
         few_colours_not_flat,  // at most 256, but few flat areas: a ramp or a photo
         many_colours,          // more than 256: a photo
     };
+    // How `automatic` chose among none, pattern and search by the eye model, on the picture as
+    // it is dithered (after the fit).
+    enum class Look {
+        not_looked,      // asked, or every colour an EGA colour
+        nearest,         // the mode whose result the eye model finds nearest the picture
+        drawn_art_flat,  // drawn art whose `none` result is within the margin of the nearest
+        too_large,       // over search_pixel_limit: not compared; drawn art none, else diffusion
+    };
     DitherMode mode = DitherMode::none;  // never automatic
     Reason reason = Reason::asked;
+    Look look = Look::not_looked;
+    // `search` was asked for, or would have been chosen, for a picture over search_pixel_limit:
+    // error diffusion took its place.
+    bool search_handed_over = false;
     // Distinct colours of the picture, counted up to 257 ("more than 256").
     int distinct_colours = 0;
     // Of the pixels with a left and an upper neighbour, the percentage equal to both (counted
@@ -55,6 +69,14 @@ struct DitherChoice {
     // The picture's size (as looked at by `automatic`).
     std::int64_t width = 0;
     std::int64_t height = 0;
+    // The pixels dithered (for the words on a handed-over search).
+    std::uint64_t pixels = 0;
+    // The eye model's errors of none, pattern and search when they were compared (about a
+    // CIEDE2000 difference, after the model's filters), in hundredths.
+    int none_error = 0, pattern_error = 0, search_error = 0;
+
+    // Drawn art, as auto takes it: few colours, mostly in flat areas or in a sprite.
+    bool drawn_art() const { return reason == Reason::few_colours || reason == Reason::sprite; }
 };
 
 // The most distinct colours a picture may have and still count as drawn art.
@@ -64,6 +86,9 @@ inline constexpr int drawn_art_colours = 256;
 // 256. Measured: drawn art 67 to 90 (ImageMagick's logo: 90, netscape: 85, wizard: 67; the
 // kit's example title: 72); ramps 0 to 37 (grey, sky, skin tones) and textures 2 (granite:).
 inline constexpr int drawn_art_flat_percent = 50;
+// How much larger, in percent, the eye model's error of `none` may be than the nearest mode's for
+// drawn art to keep `none` (its flat areas then stay flat).
+inline constexpr int drawn_art_margin_percent = 10;
 
 // A sprite is too small for flat areas to show (a 5 x 3 figure has 8 pixels with both
 // neighbours): a picture of at most sprite_colours colours that the screen can show at least 2 x 2
@@ -73,9 +98,9 @@ inline constexpr int sprite_colours = 32;
 inline constexpr std::int64_t sprite_width = 160;
 inline constexpr std::int64_t sprite_height = 100;
 
-// `asked` as given, or for `automatic`: a picture whose colours are all EGA colours is taken
-// exactly (by the `none` rule, which keeps them), one of at most 256 colours that is mostly
-// flat areas gets `none` (its flat areas stay flat), and anything else gets `diffusion`.
+// `asked` as given, or for `automatic` what the picture is, as drawn: a picture whose colours
+// are all EGA colours is taken exactly (by the `none` rule, which keeps them); drawn art gets
+// `none` unless the look finds otherwise (see dither_picture), anything else `search`.
 DitherChoice choose_dither(const ColourRows& picture, DitherMode asked);
 
 // Whether `automatic`'s choice took the picture for drawn art (only EGA colours, or few colours
@@ -86,15 +111,15 @@ inline bool taken_for_drawn_art(const DitherChoice& choice) {
            choice.reason == DitherChoice::Reason::sprite;
 }
 
-// The report's words for a choice: "used diffusion because the picture has more than 256
-// colours (a photo); choose another with --dither none|pattern".
-std::string describe_dither_choice(const DitherChoice& choice);
-
 struct DitherSettings {
     DitherMode mode = DitherMode::automatic;
     int strength = default_diffusion_strength;
     // The kernels' code path; every path gives the same numbers.
     KernelPath path = best_kernel_path();
+    // For `automatic`: choose_dither's verdict on the picture as drawn, when the picture
+    // dithered is that picture fitted to the screen (whose blends are not the artist's colours);
+    // without it, the picture dithered is taken as drawn.
+    std::optional<DitherChoice> as_drawn = std::nullopt;
 };
 
 struct DitherOutcome {
@@ -104,7 +129,10 @@ struct DitherOutcome {
 };
 
 // Turns a picture into colour numbers, width x height of them, rows top first, into `numbers`.
-// Reads the picture a row at a time (twice for `automatic`).
+// Reads the picture a row at a time (twice for `automatic`). `automatic` takes an EGA-exact
+// picture exactly; otherwise it makes the picture by none, pattern and search and takes the
+// result nearest the picture by the eye model (eye_model.h), keeping none for drawn art within
+// drawn_art_margin_percent of the nearest. The outcome's choice says which and why.
 DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,
                              std::uint8_t* numbers);
 

@@ -28,6 +28,8 @@ constexpr std::string_view pbm_tag = "PBM ";
 constexpr std::string_view cmap_tag = "CMAP";
 constexpr std::string_view camg_tag = "CAMG";
 constexpr std::uint64_t camg_length = 4;
+constexpr std::string_view dcol_tag = "DCOL";
+constexpr std::uint64_t dcol_length = 3;  // red, green and blue bits (and a pad byte)
 
 bool tag_is(const ByteString& file, std::uint64_t at, std::string_view tag) {
     return bytes_are(file, at, tag);
@@ -146,6 +148,8 @@ Read<Done> walk_ilbm_chunks(const ByteString& file, std::uint64_t at, std::uint6
                 chunks.cmap_length = length;
             } else if (tag_is(file, position, camg_tag) && length >= camg_length) {
                 chunks.camg = read_u32be_or_zero(file, data_at);
+            } else if (tag_is(file, position, dcol_tag) && length >= dcol_length) {
+                chunks.dcol_at = data_at;
             }
             picture.skipped_chunks.push_back(tag);
         }
@@ -182,61 +186,170 @@ Read<Done> read_ilbm_bmhd(const ByteString& file, std::uint64_t largest_pixel_co
                               {largest_picture_side, largest_pixel_count});
 }
 
-Read<Done> read_ilbm_body(const ByteString& file, const IlbmChunks& chunks, IlbmPicture& picture) {
+namespace {
+
+// How many plane rows a BODY stores, and their two possible lengths.
+struct BodyRows {
+    std::uint64_t rows = 0;
+    std::uint64_t exact_row = 0;  // width / 8 bytes (a PBM's: width)
+    std::uint64_t even_row = 0;   // padded to even, as IFF writers make them
+};
+
+BodyRows body_rows(const IlbmPicture& picture) {
     const std::uint64_t width = static_cast<std::uint64_t>(picture.width);
-    // A PBM's row is one "plane row" of a byte a pixel; its BMHD's mask flag means nothing here.
-    const std::uint64_t stored_planes =
-        picture.chunky
-            ? 1
-            : static_cast<std::uint64_t>(picture.planes) + (picture.masking == has_mask ? 1 : 0);
-    const std::uint64_t rows = static_cast<std::uint64_t>(picture.height) * stored_planes;
-    const std::uint64_t exact_row = picture.chunky ? width : (width + 7) / 8;
-    const std::uint64_t even_row = exact_row + exact_row % 2;
-    const std::uint8_t* body = file.data() + chunks.body_at;
-    const std::uint64_t body_length = chunks.body_length;
+    BodyRows body;
+    body.rows = static_cast<std::uint64_t>(picture.height) * picture.stored_planes();
+    body.exact_row = picture.chunky ? width : (width + 7) / 8;
+    body.even_row = body.exact_row + body.exact_row % 2;
+    return body;
+}
 
-    if (picture.compression == ilbm_uncompressed) {
-        if (body_length == rows * exact_row) {
-            picture.row_bytes = exact_row;
-        } else if (body_length == rows * even_row) {
-            picture.row_bytes = even_row;
-        } else {
-            Refusal refusal{RefusalCode::ilbm_body_size,
-                            {number(body_length), number(picture.width), number(picture.height),
-                             number(picture.planes), number(rows * exact_row)}};
-            if (even_row != exact_row) {
-                refusal.code = RefusalCode::ilbm_body_size_or_even;
-                refusal.values.push_back(number(rows * even_row));
-            }
-            return refusal;
-        }
-        picture.even_rows = picture.row_bytes % 2 == 0;
-        picture.stored_body = body;
-        return Done{};
-    }
-
-    // Compressed rows are padded to even lengths, as IFF has them; a stream that ends where rows
-    // of width / 8 bytes would end is taken as those.
-    // Two bytes unpack to at most 128: a stream too short to fill the rows is refused before
-    // they are held, so memory stays bounded by the file.
-    constexpr std::uint64_t largest_expansion = 64;
-    if (body_length * largest_expansion < rows * std::min(exact_row, even_row)) {
-        return Refusal{RefusalCode::ilbm_packed_too_short,
-                       {number(body_length), number(rows * even_row)}};
-    }
-    ByteString& unpacked = picture.unpacked;
-    std::uint8_t* out = unpacked.append_uninitialised(rows * even_row);
-    const std::uint64_t filled = unpack_byte_run_1(body, body_length, out, rows * even_row);
-    if (filled == rows * even_row) {
-        picture.row_bytes = even_row;
-    } else if (exact_row != even_row && filled == rows * exact_row) {
-        picture.row_bytes = exact_row;
+// An uncompressed BODY's row length, from its length.
+Read<Done> settle_stored_rows(IlbmPicture& picture, const BodyRows& body,
+                              std::uint64_t body_length) {
+    if (body_length == body.rows * body.exact_row) {
+        picture.row_bytes = body.exact_row;
+    } else if (body_length == body.rows * body.even_row) {
+        picture.row_bytes = body.even_row;
     } else {
-        return Refusal{RefusalCode::ilbm_packed_ends_early,
-                       {number(filled), number(rows * even_row)}};
+        Refusal refusal{RefusalCode::ilbm_body_size,
+                        {number(body_length), number(picture.width), number(picture.height),
+                         number(picture.planes), number(body.rows * body.exact_row)}};
+        if (body.even_row != body.exact_row) {
+            refusal.code = RefusalCode::ilbm_body_size_or_even;
+            refusal.values.push_back(number(body.rows * body.even_row));
+        }
+        return refusal;
     }
     picture.even_rows = picture.row_bytes % 2 == 0;
     return Done{};
+}
+
+// Compressed rows are padded to even lengths, as IFF has them; a stream that ends where rows
+// of width / 8 bytes would end is taken as those.
+// Two bytes unpack to at most 128: a stream too short to fill the rows is refused before
+// they are held, so memory stays bounded by the file.
+Read<Done> check_packed_length(const BodyRows& body, std::uint64_t body_length) {
+    constexpr std::uint64_t largest_expansion = 64;
+    if (body_length * largest_expansion < body.rows * std::min(body.exact_row, body.even_row)) {
+        return Refusal{RefusalCode::ilbm_packed_too_short,
+                       {number(body_length), number(body.rows * body.even_row)}};
+    }
+    return Done{};
+}
+
+// A ByteRun1 BODY's row length, from how many bytes it unpacks to (at most rows of even length).
+Read<Done> settle_packed_rows(IlbmPicture& picture, const BodyRows& body, std::uint64_t filled) {
+    if (filled == body.rows * body.even_row) {
+        picture.row_bytes = body.even_row;
+    } else if (body.exact_row != body.even_row && filled == body.rows * body.exact_row) {
+        picture.row_bytes = body.exact_row;
+    } else {
+        return Refusal{RefusalCode::ilbm_packed_ends_early,
+                       {number(filled), number(body.rows * body.even_row)}};
+    }
+    picture.even_rows = picture.row_bytes % 2 == 0;
+    return Done{};
+}
+
+}  // namespace
+
+std::uint64_t IlbmPicture::stored_planes() const {
+    // A PBM's row is one "plane row" of a byte a pixel; its BMHD's mask flag means nothing here.
+    return chunky ? 1 : static_cast<std::uint64_t>(planes) + (masking == has_mask ? 1 : 0);
+}
+
+Read<Done> read_ilbm_body(const ByteString& file, const IlbmChunks& chunks, IlbmPicture& picture) {
+    const BodyRows body = body_rows(picture);
+    const std::uint8_t* data = file.data() + chunks.body_at;
+    const std::uint64_t body_length = chunks.body_length;
+    if (picture.compression == ilbm_uncompressed) {
+        if (Read<Done> settled = settle_stored_rows(picture, body, body_length); !settled) {
+            return settled;
+        }
+        picture.stored_body = data;
+        return Done{};
+    }
+    if (Read<Done> length = check_packed_length(body, body_length); !length) return length;
+    ByteString& unpacked = picture.unpacked;
+    std::uint8_t* out = unpacked.append_uninitialised(body.rows * body.even_row);
+    const std::uint64_t filled =
+        unpack_byte_run_1(data, body_length, out, body.rows * body.even_row);
+    return settle_packed_rows(picture, body, filled);
+}
+
+Read<Done> measure_ilbm_body(const ByteString& file, const IlbmChunks& chunks,
+                             IlbmPicture& picture) {
+    const BodyRows body = body_rows(picture);
+    const std::uint64_t body_length = chunks.body_length;
+    if (picture.compression == ilbm_uncompressed) {
+        return settle_stored_rows(picture, body, body_length);
+    }
+    if (Read<Done> length = check_packed_length(body, body_length); !length) return length;
+    ByteRun1Stream stream(file.data() + chunks.body_at, body_length);
+    return settle_packed_rows(picture, body, stream.read(nullptr, body.rows * body.even_row));
+}
+
+std::uint64_t ByteRun1Stream::read(std::uint8_t* out, std::uint64_t count) {
+    std::uint64_t filled = 0;
+    while (filled < count) {
+        if (literal_left_ > 0) {
+            const std::uint64_t n = std::min(literal_left_, count - filled);
+            if (out != nullptr) std::memcpy(out + filled, in_ + at_, n);
+            at_ += n;
+            filled += n;
+            literal_left_ -= n;
+            continue;
+        }
+        if (repeat_left_ > 0) {
+            const std::uint64_t n = std::min(repeat_left_, count - filled);
+            if (out != nullptr) std::memset(out + filled, repeat_value_, n);
+            filled += n;
+            repeat_left_ -= n;
+            continue;
+        }
+        if (at_ >= size_) break;
+        const int n = static_cast<std::int8_t>(in_[at_++]);
+        if (n >= 0) {
+            // A literal the input ends inside gives what it holds.
+            literal_left_ = std::min(static_cast<std::uint64_t>(n) + 1, size_ - at_);
+        } else if (n != -128) {
+            if (at_ >= size_) break;
+            repeat_left_ = static_cast<std::uint64_t>(1 - n);
+            repeat_value_ = in_[at_++];
+        }
+    }
+    return filled;
+}
+
+IlbmRowReader::IlbmRowReader(const ByteString& file, const IlbmChunks& chunks,
+                             const IlbmPicture& picture)
+    : body_(file.data() + chunks.body_at),
+      row_size_(picture.stored_planes() * picture.row_bytes),
+      packed_(picture.compression != ilbm_uncompressed),
+      stream_(body_, chunks.body_length) {
+    if (packed_) unpacked_.resize(static_cast<std::size_t>(row_size_));
+}
+
+const std::uint8_t* IlbmRowReader::next_row() {
+    if (!packed_) return body_ + row_size_ * row_++;
+    // measure_ilbm_body counted every row, so each is filled.
+    stream_.read(unpacked_.data(), row_size_);
+    return unpacked_.data();
+}
+
+void bit_planes_to_numbers(const std::uint8_t* row, std::uint64_t row_bytes, int planes,
+                           std::uint64_t width, std::uint8_t* numbers) {
+    const std::uint64_t group_count = (width + 7) / 8;
+    std::uint64_t groups[8192];  // 8 pixels a word: 65535 pixels at most
+    std::fill(groups, groups + group_count, 0);
+    for (int plane = 0; plane < planes; ++plane) {
+        const std::uint8_t* bits = row + static_cast<std::uint64_t>(plane) * row_bytes;
+        for (std::uint64_t g = 0; g < group_count; ++g) groups[g] |= spread_bits[bits[g]] << plane;
+    }
+    for (std::uint64_t x = 0; x < width; ++x) {
+        numbers[x] = static_cast<std::uint8_t>(groups[x / 8] >> (8 * (x % 8)));
+    }
 }
 
 Read<IlbmPicture> decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
@@ -255,25 +368,14 @@ Read<IlbmPicture> decode_ilbm(const ByteString& file, std::uint64_t at, std::uin
 }
 
 void IlbmPicture::read_numbers(std::int64_t y, std::uint8_t* numbers) const {
-    const std::uint64_t stored_planes =
-        chunky ? 1 : static_cast<std::uint64_t>(planes) + (masking == has_mask ? 1 : 0);
     const std::uint8_t* body = compression == ilbm_uncompressed ? stored_body : unpacked.data();
-    const std::uint8_t* row = body + static_cast<std::uint64_t>(y) * stored_planes * row_bytes;
+    const std::uint8_t* row = body + static_cast<std::uint64_t>(y) * stored_planes() * row_bytes;
     const std::uint64_t pixels = static_cast<std::uint64_t>(width);
     if (chunky) {
         std::memcpy(numbers, row, pixels);
         return;
     }
-    const std::uint64_t group_count = (pixels + 7) / 8;
-    std::uint64_t groups[8192];  // 8 pixels a word: 65535 pixels at most
-    std::fill(groups, groups + group_count, 0);
-    for (int plane = 0; plane < planes; ++plane) {
-        const std::uint8_t* bits = row + static_cast<std::uint64_t>(plane) * row_bytes;
-        for (std::uint64_t g = 0; g < group_count; ++g) groups[g] |= spread_bits[bits[g]] << plane;
-    }
-    for (std::uint64_t x = 0; x < pixels; ++x) {
-        numbers[x] = static_cast<std::uint8_t>(groups[x / 8] >> (8 * (x % 8)));
-    }
+    bit_planes_to_numbers(row, row_bytes, planes, pixels, numbers);
 }
 
 void IlbmPicture::read_packed_row(std::int64_t y, std::uint8_t* packed) const {
@@ -295,10 +397,8 @@ void IlbmPicture::read_packed_row(std::int64_t y, std::uint8_t* packed) const {
         }
         return;
     }
-    const std::uint64_t stored_planes =
-        static_cast<std::uint64_t>(planes) + (masking == has_mask ? 1 : 0);
     const std::uint8_t* body = compression == ilbm_uncompressed ? stored_body : unpacked.data();
-    const std::uint8_t* row = body + static_cast<std::uint64_t>(y) * stored_planes * row_bytes;
+    const std::uint8_t* row = body + static_cast<std::uint64_t>(y) * stored_planes() * row_bytes;
     const std::uint8_t* bits[game_most_planes] = {};
     for (int plane = 0; plane < planes; ++plane) {
         bits[plane] = row + static_cast<std::uint64_t>(plane) * row_bytes;
@@ -333,22 +433,6 @@ ByteString IlbmPicture::all_numbers() const {
         read_numbers(y, out + static_cast<std::uint64_t>(y) * pixels);
     }
     return numbers;
-}
-
-std::string describe_ilbm_picture(const IlbmPicture& picture) {
-    std::string text = number(picture.width);
-    text += " x ";
-    text += number(picture.height);
-    text += ", ";
-    text += number(picture.planes);
-    text += picture.planes == 1 ? " plane" : " planes";
-    if (picture.masking == has_mask) text += " and a mask";
-    text += picture.compression == ilbm_byte_run_1 ? ", ByteRun1" : ", uncompressed";
-    text += ", plane rows of ";
-    text += number(picture.row_bytes);
-    text += picture.form_length == LengthStyle::game ? " bytes, the game's FORM length"
-                                                     : " bytes, IFF's FORM length";
-    return text;
 }
 
 }  // namespace titleimport

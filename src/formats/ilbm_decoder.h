@@ -28,6 +28,9 @@ struct IlbmPicture {
     std::uint64_t bmhd_at = 0;                // where the BMHD data starts in the file
     bool chunky = false;                      // FORM PBM: rows of a byte a pixel, no planes
 
+    // The rows a picture row stores: its bit planes and its mask plane's (a PBM's one row).
+    std::uint64_t stored_planes() const;
+
     // The colour numbers of picture row `y` (0 is the top row), `width` of them. The rows are
     // kept as the BODY stores them, not as a number a pixel: an uncompressed BODY is read where
     // the file holds it, so the file must outlive the picture.
@@ -54,6 +57,7 @@ struct IlbmChunks {
     std::optional<std::uint64_t> cmap_at;
     std::uint64_t cmap_length = 0;
     std::optional<std::uint32_t> camg;
+    std::optional<std::uint64_t> dcol_at;  // direct colour: bits of red, green and blue
 };
 
 // The phases of decode_ilbm, for readers that take more than the game's pictures.
@@ -69,6 +73,49 @@ Read<Done> read_ilbm_bmhd(const ByteString& file, std::uint64_t largest_pixel_co
 // rows of width bytes, or padded to even), stored or ByteRun1-packed, for reading as colour
 // numbers.
 Read<Done> read_ilbm_body(const ByteString& file, const IlbmChunks& chunks, IlbmPicture& picture);
+// The same checks and layout, the rows counted but not held: for reading them one at a time
+// through IlbmRowReader.
+Read<Done> measure_ilbm_body(const ByteString& file, const IlbmChunks& chunks,
+                             IlbmPicture& picture);
+
+// ByteRun1 unpacked a piece at a time: a run may go on into the next piece. Reads only inside
+// its input, as unpacking it whole does.
+class ByteRun1Stream {
+  public:
+    ByteRun1Stream(const std::uint8_t* in, std::uint64_t size) : in_(in), size_(size) {}
+    // Fills up to `count` bytes of `out` (counts only, when `out` is null); returns how many.
+    std::uint64_t read(std::uint8_t* out, std::uint64_t count);
+
+  private:
+    const std::uint8_t* in_;
+    std::uint64_t size_;
+    std::uint64_t at_ = 0;
+    std::uint64_t literal_left_ = 0;  // bytes of a literal run still to copy, from at_
+    std::uint64_t repeat_left_ = 0;   // copies of repeat_value_ still to make
+    std::uint8_t repeat_value_ = 0;
+};
+
+// The BODY's rows one after another, as stored: each row's plane rows (and its mask plane's),
+// unpacked when ByteRun1 packs them, one row held at a time. For a BODY measure_ilbm_body took.
+class IlbmRowReader {
+  public:
+    IlbmRowReader(const ByteString& file, const IlbmChunks& chunks, const IlbmPicture& picture);
+    // The next picture row's stored_planes() * row_bytes bytes, valid until the next call.
+    const std::uint8_t* next_row();
+
+  private:
+    const std::uint8_t* body_;
+    std::uint64_t row_size_;
+    bool packed_;
+    std::uint64_t row_ = 0;
+    ByteRun1Stream stream_;
+    std::vector<std::uint8_t> unpacked_;
+};
+
+// Up to 8 bit planes of one row (`planes` plane rows of `row_bytes`, the first plane the lowest
+// bit) as a number a pixel, `width` of them.
+void bit_planes_to_numbers(const std::uint8_t* row, std::uint64_t row_bytes, int planes,
+                           std::uint64_t width, std::uint8_t* numbers);
 
 // Decodes the FORM chunk of `size` bytes at `at` in `file`. Its length may be the game's (the
 // whole chunk) or IFF's (the chunk less its 8-byte header). Chunks other than BMHD and BODY are
@@ -76,9 +123,5 @@ Read<Done> read_ilbm_body(const ByteString& file, const IlbmChunks& chunks, Ilbm
 // held. In steps: the chunk walk, the BMHD, the BODY.
 Read<IlbmPicture> decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
                               std::uint64_t largest_pixel_count);
-
-// The picture in a few words: "320 x 200, 4 planes, uncompressed, plane rows of 40 bytes, the
-// game's FORM length".
-std::string describe_ilbm_picture(const IlbmPicture& picture);
 
 }  // namespace titleimport

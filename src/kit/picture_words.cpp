@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "util/number_text.h"
+
 namespace titleimport {
 
 namespace {
@@ -123,19 +125,55 @@ std::string pcx_words(const PictureFacts& facts, const PcxFacts& pcx) {
     return text;
 }
 
+// How an ILBM's planes make colours: "4 planes (16 colours)", "6 planes (HAM6, hold-and-modify
+// colour)".
+std::string lbm_planes_words(const LbmFacts& lbm) {
+    std::string text = number(lbm.planes) + (lbm.planes == 1 ? " plane (" : " planes (");
+    switch (lbm.colours) {
+        case LbmColours::numbers:
+            return text + number(std::int64_t{1} << lbm.planes) + " colours)";
+        case LbmColours::extra_half_brite:
+            text += "Extra Half-Brite, 64 colours";
+            if (lbm.mode_guessed) text += ", known by its 32-colour map: no CAMG chunk";
+            return text + ")";
+        case LbmColours::hold_and_modify:
+            text += lbm.planes == 6 || lbm.planes == 8 ? "HAM" + number(lbm.planes) : "HAM";
+            text += ", hold-and-modify colour";
+            if (lbm.mode_guessed) text += ", known by its 16-colour map: no CAMG chunk";
+            return text + ")";
+        case LbmColours::true_colour:
+            return text + "24-bit colour)";
+        case LbmColours::true_colour_alpha:
+            return text + "24-bit colour and alpha, over black)";
+        case LbmColours::direct_colour:
+            return text + "direct colour of " + number(lbm.direct_bits[0]) + "-" +
+                   number(lbm.direct_bits[1]) + "-" + number(lbm.direct_bits[2]) + " bits)";
+    }
+    return text + ")";
+}
+
 std::string lbm_words(const PictureFacts& facts, const LbmFacts& lbm) {
     std::string text = lbm.chunky ? "a PBM of " : "an ILBM of ";
     text += size_words(facts) + ", ";
     if (lbm.chunky) {
         text += "8 bits a pixel";
     } else {
-        text += number(lbm.planes) + (lbm.planes == 1 ? " plane (" : " planes (") +
-                number(std::int64_t{1} << lbm.planes) + " colours)";
+        text += lbm_planes_words(lbm);
         if (lbm.mask) text += " and a mask";
     }
     text += lbm.byte_run_1 ? ", ByteRun1" : ", uncompressed";
-    if (!lbm.colour_map) text += ", no colour map (read as greys)";
+    const bool numbered = lbm.chunky || lbm.colours == LbmColours::numbers ||
+                          lbm.colours == LbmColours::extra_half_brite ||
+                          lbm.colours == LbmColours::hold_and_modify;
+    if (numbered && !lbm.colour_map) text += ", no colour map (read as greys)";
     return text;
+}
+
+// Which frame of an animation was read: "the first of 3 frames", "frame 2 of 3".
+std::string frame_words(const PictureFacts& facts) {
+    if (facts.frames <= 1) return "";
+    if (facts.frame == 0) return ", the first of " + number(facts.frames) + " frames";
+    return ", frame " + number(facts.frame + 1) + " of " + number(facts.frames);
 }
 
 }  // namespace
@@ -173,25 +211,50 @@ std::string describe_bmp_layout(const BmpFacts& bmp) {
 
 std::string describe_picture(const PictureFacts& facts) {
     return std::visit(
-        [&](const auto& layout) -> std::string {
-            using Layout = std::decay_t<decltype(layout)>;
-            if constexpr (std::is_same_v<Layout, BmpFacts>) {
-                return "a BMP of " + size_words(facts) + ", " + describe_bmp_layout(layout);
-            } else if constexpr (std::is_same_v<Layout, PngFacts>) {
-                return png_words(facts, layout);
-            } else if constexpr (std::is_same_v<Layout, JpegFacts>) {
-                return jpeg_words(facts, layout);
-            } else if constexpr (std::is_same_v<Layout, GifFacts>) {
-                return gif_words(facts, layout);
-            } else if constexpr (std::is_same_v<Layout, PcxFacts>) {
-                return pcx_words(facts, layout);
-            } else if constexpr (std::is_same_v<Layout, LbmFacts>) {
-                return lbm_words(facts, layout);
-            } else {
-                return "a picture of " + size_words(facts);
-            }
-        },
-        facts.layout);
+               [&](const auto& layout) -> std::string {
+                   using Layout = std::decay_t<decltype(layout)>;
+                   if constexpr (std::is_same_v<Layout, BmpFacts>) {
+                       return "a BMP of " + size_words(facts) + ", " + describe_bmp_layout(layout);
+                   } else if constexpr (std::is_same_v<Layout, PngFacts>) {
+                       return png_words(facts, layout);
+                   } else if constexpr (std::is_same_v<Layout, JpegFacts>) {
+                       return jpeg_words(facts, layout);
+                   } else if constexpr (std::is_same_v<Layout, GifFacts>) {
+                       return gif_words(facts, layout);
+                   } else if constexpr (std::is_same_v<Layout, PcxFacts>) {
+                       return pcx_words(facts, layout);
+                   } else if constexpr (std::is_same_v<Layout, LbmFacts>) {
+                       return lbm_words(facts, layout);
+                   } else {
+                       return "a picture of " + size_words(facts);
+                   }
+               },
+               facts.layout) +
+           frame_words(facts);
+}
+
+std::string format_with_article(PictureFormat format) {
+    switch (format) {
+        case PictureFormat::bmp:
+            return "a BMP";
+        case PictureFormat::png:
+            return "a PNG";
+        case PictureFormat::jpeg:
+            return "a JPEG";
+        case PictureFormat::gif:
+            return "a GIF";
+        case PictureFormat::pcx:
+            return "a PCX";
+        case PictureFormat::ilbm:
+            return "an IFF ILBM";
+        case PictureFormat::pbm:
+            return "an IFF PBM";
+        case PictureFormat::archive:
+            return "the game's archive";
+        case PictureFormat::other:
+            break;
+    }
+    return "a picture of an unknown format";
 }
 
 std::string describe_warning(const PictureWarning& warning) {
@@ -218,6 +281,29 @@ std::string describe_warning(const PictureWarning& warning) {
             break;
     }
     return "an unknown fault";
+}
+
+std::string describe_focus(const ScreenFocus& focus) {
+    return tenths(focus.across) + " % across, " + tenths(focus.down) + " % down";
+}
+
+std::string unused_focus_line(const ScreenFocus& focus, ScreenFit mode, const ScreenPlan* plan) {
+    if (focus.centred()) return "";
+    const std::string unused = "Focus: not used (" + describe_focus(focus) + "): ";
+    if (mode != ScreenFit::fill) return unused + "it chooses the part kept under --fill.";
+    if (plan == nullptr || plan->kind != ScreenPlan::Kind::scaled ||
+        (plan->scaled_width == screen_width && plan->scaled_height == screen_height)) {
+        return unused + "the whole picture fills the screen.";
+    }
+    // Fill cuts one side only; the other is kept whole whatever the focus says of it.
+    if (plan->scaled_width > screen_width) {
+        if (focus.down == ScreenFocus::centre) return "";
+        return "Focus: " + tenths(focus.down) +
+               " % down not used: the picture's whole height fills the screen.";
+    }
+    if (focus.across == ScreenFocus::centre) return "";
+    return "Focus: " + tenths(focus.across) +
+           " % across not used: the picture's whole width fills the screen.";
 }
 
 }  // namespace titleimport

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "colour/ega_colours.h"
-#include "kit/kit_files.h"
+#include "kit/output_file.h"
 #include "picture/png_writer.h"
+#include "util/number_text.h"
 
 namespace titleimport {
 
@@ -53,22 +54,16 @@ Read<ByteString> make_title_png(std::int64_t width, std::int64_t height,
     return write_palette_png(out_width, 4, ega_colours, rows, level);
 }
 
-bool write_title_png(const Kit& kit, const std::string& input, const std::string& output,
-                     bool force, std::int64_t width, std::int64_t height,
-                     const std::uint8_t* numbers, int block_width, int block_height) {
+Read<Done> write_title_png(const Kit& kit, const std::string& input, const std::string& output,
+                           bool force, std::int64_t width, std::int64_t height,
+                           const std::uint8_t* numbers, int block_width, int block_height) {
     const std::int64_t out_width = width * block_width, out_height = height * block_height;
     if (static_cast<std::uint64_t>(out_width) * static_cast<std::uint64_t>(out_height) >
         largest_png_pixels) {
-        complain(kit, output + " would be " + size_text(out_width, out_height) +
-                          ", more pixels than titlekit writes; nothing was written");
-        return false;
+        return Refusal{RefusalCode::png_too_large, {number(out_width), number(out_height)}};
     }
     const Read<ByteString> png = make_title_png(width, height, numbers, block_width, block_height);
-    if (!png) {
-        complain(kit, "cannot make " + output + ": " + describe(png.refusal()) +
-                          "; nothing was written");
-        return false;
-    }
+    if (!png) return png.refusal();
     const std::span<const std::uint8_t> pieces[] = {png->bytes()};
     return write_output(kit, input, output, force, pieces);
 }

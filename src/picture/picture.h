@@ -16,6 +16,8 @@ namespace titleimport {
 // How a file is to be decoded.
 struct DecodeOptions {
     PictureLimits limits;
+    // Which frame of an animation to decode (0 is the first); past the last is refused.
+    int frame = 0;
 };
 
 // What a picture is made of, known before its first row: its size, and whether it is colour

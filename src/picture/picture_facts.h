@@ -31,6 +31,7 @@ struct BmpFacts {
     std::array<std::uint32_t, 3> masks{};
 
     bool indexed() const { return bits_per_pixel <= 8; }
+    bool operator==(const BmpFacts&) const = default;
 };
 
 enum class PngColourType { grey, grey_alpha, rgb, rgb_alpha, palette };
@@ -41,6 +42,7 @@ struct PngFacts {
     std::uint32_t palette_entries = 0;
     bool transparency = false;  // a tRNS chunk
     bool interlaced = false;
+    bool operator==(const PngFacts&) const = default;
 };
 
 enum class JpegColourSpace { grey, ycbcr, rgb, cmyk, ycck };
@@ -50,6 +52,7 @@ struct JpegFacts {
     bool inverted = false;  // CMYK stored as 255 - ink, as an Adobe marker says
     bool progressive = false;
     bool arithmetic = false;
+    bool operator==(const JpegFacts&) const = default;
 };
 
 struct GifFacts {
@@ -66,6 +69,7 @@ struct GifFacts {
     std::int64_t frame_height = 0;
     std::int64_t frame_left = 0;
     std::int64_t frame_top = 0;
+    bool operator==(const GifFacts&) const = default;
 };
 
 enum class PcxLayout { packed, planar, chunky, rgb };
@@ -87,15 +91,32 @@ struct PcxFacts {
     int planes = 0;
     PcxPalette palette = PcxPalette::header;
     bool run_length_encoded = true;
+    bool operator==(const PcxFacts&) const = default;
+};
+
+// How an ILBM's planes make colours.
+enum class LbmColours {
+    numbers,           // colour numbers into the CMAP
+    extra_half_brite,  // 6 planes: numbers 32 to 63 are 0 to 31 at half brightness
+    hold_and_modify,  // HAM: each pixel a colour of the CMAP, or the last one with one part changed
+    true_colour,      // 24 planes: 8 each of red, green and blue
+    true_colour_alpha,  // 32 planes: and 8 of alpha, over black
+    direct_colour,      // a DCOL chunk's bits of red, green and blue
 };
 
 // An IFF ILBM or PBM, as paint programs save it.
 struct LbmFacts {
     bool chunky = false;  // FORM PBM: a byte a pixel
     int planes = 0;
-    bool mask = false;
+    bool mask = false;  // a mask plane after each row's planes
     bool byte_run_1 = false;
     bool colour_map = true;  // without one the numbers are read as greys
+    LbmColours colours = LbmColours::numbers;
+    // HAM or Extra Half-Brite without a CAMG chunk to say so: by six planes over a colour map of
+    // 16 (HAM) or 32 (EHB) colours.
+    bool mode_guessed = false;
+    std::array<int, 3> direct_bits{};  // direct colour: the bits of red, green and blue
+    bool operator==(const LbmFacts&) const = default;
 };
 
 using FormatFacts =
@@ -125,8 +146,9 @@ struct PictureFacts {
     PictureFormat format = PictureFormat::other;
     std::int64_t width = 0;
     std::int64_t height = 0;
-    // How many pictures (frames) the file holds; one is decoded.
+    // How many pictures (frames) the file holds, and which one was decoded (0 is the first).
     int frames = 1;
+    int frame = 0;
     FormatFacts layout;
     std::vector<PictureWarning> warnings;
 

@@ -1,5 +1,7 @@
 #include "picture/picture_reader.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "picture/bmp_decoder.h"
@@ -20,6 +22,7 @@ struct Decoder {
     bool (*sniff)(const ByteString&);
     Read<PictureFacts> (*describe)(const ByteString&, const DecodeOptions&);
     Read<PictureFacts> (*decode)(const ByteString&, const DecodeOptions&, RowSink&);
+    bool frames = false;  // the decoder reads DecodeOptions::frame; the others hold one picture
 };
 
 bool sniff_archive(const ByteString& file) {
@@ -37,7 +40,7 @@ bool sniff_pbm(const ByteString& file) {
 constexpr Decoder decoders[] = {
     {PictureFormat::png, sniff_png, describe_png, decode_png},
     {PictureFormat::jpeg, sniff_jpeg, describe_jpeg, decode_jpeg},
-    {PictureFormat::gif, sniff_gif, describe_gif, decode_gif},
+    {PictureFormat::gif, sniff_gif, describe_gif, decode_gif, true},
     {PictureFormat::bmp, sniff_bmp, describe_bmp, decode_bmp},
     {PictureFormat::ilbm, sniff_ilbm, describe_lbm, decode_lbm},
     {PictureFormat::pbm, sniff_pbm, describe_lbm, decode_lbm},
@@ -56,6 +59,15 @@ const Decoder* decoder_of(const ByteString& file) {
 Refusal no_decoder(const ByteString& file, const Decoder* decoder) {
     if (decoder != nullptr) return Refusal{RefusalCode::picture_is_archive};
     return Refusal{RefusalCode::not_a_picture, {first_bytes(file)}};
+}
+
+// A frame past the first of a format that holds one picture.
+std::optional<Refusal> frame_past_the_only_one(const Decoder& decoder,
+                                               const DecodeOptions& options) {
+    if (decoder.frames || options.frame == 0) return std::nullopt;
+    return Refusal{
+        RefusalCode::frame_past_last,
+        {std::string(picture_format_name(decoder.format)), number(options.frame + 1), "1"}};
 }
 
 }  // namespace
@@ -92,6 +104,7 @@ std::string_view picture_format_name(PictureFormat format) {
 Read<PictureFacts> describe_picture(const ByteString& file, const DecodeOptions& options) {
     const Decoder* decoder = decoder_of(file);
     if (decoder == nullptr || decoder->describe == nullptr) return no_decoder(file, decoder);
+    if (const auto refusal = frame_past_the_only_one(*decoder, options)) return *refusal;
     return decoder->describe(file, options);
 }
 
@@ -99,12 +112,14 @@ Read<PictureFacts> decode_picture(const ByteString& file, const DecodeOptions& o
                                   RowSink& sink) {
     const Decoder* decoder = decoder_of(file);
     if (decoder == nullptr || decoder->decode == nullptr) return no_decoder(file, decoder);
+    if (const auto refusal = frame_past_the_only_one(*decoder, options)) return *refusal;
     return decoder->decode(file, options, sink);
 }
 
 Read<Picture> read_picture(ByteString file, const DecodeOptions& options) {
     const Decoder* decoder = decoder_of(file);
     if (decoder == nullptr || decoder->decode == nullptr) return no_decoder(file, decoder);
+    if (const auto refusal = frame_past_the_only_one(*decoder, options)) return *refusal;
     if (decoder->format == PictureFormat::bmp) return decode_bmp(std::move(file), options);
     return hold_picture(file, options, decoder->decode);
 }

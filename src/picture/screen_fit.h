@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <utility>
 
 #include "picture/picture.h"
@@ -21,7 +20,22 @@ enum class ScreenFit {
 inline constexpr std::int64_t screen_width = 320;
 inline constexpr std::int64_t screen_height = 200;
 
-// What is done to a picture, worked out before any pixel is scaled, for check and for fix.
+// Under fill, the point of the picture that the part kept is centred on, as near as the
+// picture's edges allow: in tenths of a percent of its width and of its height, 0 (left, top) to
+// 1000 (right, bottom). The centre keeps the middle. It moves the cut only along the side that is
+// cut: a picture filling the screen is cut across or down, never both.
+struct ScreenFocus {
+    static constexpr int centre = 500;
+    static constexpr int most = 1000;
+    int across = centre;
+    int down = centre;
+
+    bool centred() const { return across == centre && down == centre; }
+    bool operator==(const ScreenFocus&) const = default;
+};
+
+// What is done to a picture, worked out before any pixel is scaled, for check and for fix: facts,
+// which the kit puts into words.
 struct ScreenPlan {
     enum class Kind {
         as_it_is,      // 320 x 200, or any size under keep_size
@@ -30,6 +44,10 @@ struct ScreenPlan {
         scaled         // resampled in linear light
     };
     Kind kind = Kind::as_it_is;
+    ScreenFit mode = ScreenFit::fit;  // as asked
+    // The picture's own size, as read.
+    std::int64_t source_width = 0;
+    std::int64_t source_height = 0;
     std::int64_t block = 1;  // whole_blocks: the side of a block
     // whole_pixels: each of the picture's pixels becomes pixel_width x pixel_height of the game's.
     std::int64_t pixel_width = 1;
@@ -45,11 +63,20 @@ struct ScreenPlan {
     std::int64_t scaled_height = 0;
     std::int64_t left = 0;
     std::int64_t top = 0;
+    // The result's size.
     std::int64_t width = 0;
     std::int64_t height = 0;
-    // "Scaled 3840 x 2160 to 320 x 150 as the game's 4:3 screen shows it, with black bars above
-    // and below."
-    std::string report;
+    // The focus it was planned with; it moved left or top only where fill cuts the picture.
+    ScreenFocus focus;
+
+    // At least as wide as the 4:3 screen, so that the width decides.
+    bool wide() const { return 3 * source_width >= 4 * source_height; }
+    // scaled: the picture covers the whole screen, with no bars and nothing cut.
+    bool fills_screen() const {
+        return scaled_width == screen_width && scaled_height == screen_height;
+    }
+
+    bool operator==(const ScreenPlan&) const = default;
 };
 
 // What the caller knows of the picture: drawn art (pixel art, logos: few colours in flat areas,
@@ -61,8 +88,15 @@ enum class PictureKind { photo, drawn_art };
 // that fits the screen at least pixel for pixel is, under `fit`, enlarged by the largest whole
 // factors that fit, chosen so that its shape as the screen shows it (each game pixel 1.2 times
 // as tall as wide) is kept as nearly as whole pixels allow; a larger one is reduced by the filter.
+// Under `fill`, `focus` chooses the part kept.
 ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode,
-                           PictureKind kind = PictureKind::photo);
+                           PictureKind kind = PictureKind::photo, ScreenFocus focus = {});
+
+// How many of `scaled` pixels fill cuts before the `kept` it keeps (the rest are cut after),
+// so that the focus (in tenths of a percent of `scaled`) is as near the middle of the part kept
+// as the edges allow; halves are taken towards the start, so the centre cuts an odd pixel more
+// after than before.
+std::int64_t fill_cut(std::int64_t scaled, std::int64_t kept, int focus);
 
 // The whole factors (across, down) for drawn art of width x height under `fit`: of the pairs
 // where one factor is the other's nearest in shape (down = across / 1.2, or across = down x 1.2,
@@ -72,7 +106,7 @@ std::pair<std::int64_t, std::int64_t> whole_pixel_factors(std::int64_t width, st
 
 struct FittedPicture {
     Picture picture;
-    std::string report;  // the plan's
+    ScreenPlan plan;
 };
 
 // The picture the game gets: `picture` itself when the plan keeps it (indexed if it was), a

@@ -15,8 +15,10 @@
 #include "driver/import_driver.h"
 #include "kit/commands.h"
 #include "kit/kit.h"
+#include "kit/report_words.h"
 #include "kit/title_png.h"
 #include "util/run_end.h"
+#include "web/report_json.h"
 
 namespace titleimport {
 
@@ -46,6 +48,10 @@ class FileConsole {
     int input_;
 };
 
+// The last run's report, as JSON, until the next run.
+std::string last_report = "null";
+const std::string defaults = defaults_json();
+
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
     while (!text.empty()) {
@@ -63,11 +69,27 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 extern "C" {
 
-// titlekit with its arguments, one a line, in `folder`; returns its exit status.
+// titlekit with its arguments, one a line, in `folder`; returns its exit status. Its report, as
+// facts, is web_report_json's until the next run.
 EMSCRIPTEN_KEEPALIVE int web_run_titlekit(const char* folder, const char* arguments) {
     using namespace titleimport;
     const FileConsole files(folder);
-    return run_titlekit(Kit{folder, files.console()}, split_lines(arguments));
+    const TitlekitRun run =
+        run_titlekit_reporting(Kit{folder, files.console()}, split_lines(arguments));
+    last_report = report_json(run);
+    return run.status;
+}
+
+// The last titlekit run's report as JSON (report_json.h): its facts, codes and values, no
+// sentence; null when it ran no command.
+EMSCRIPTEN_KEEPALIVE const char* web_report_json() {
+    return titleimport::last_report.c_str();
+}
+
+// titlekit's defaults as JSON: the dither mode, the strength, the fit, the preview's pixel and the
+// file names, named once in the kit.
+EMSCRIPTEN_KEEPALIVE const char* web_defaults() {
+    return titleimport::defaults.c_str();
 }
 
 // titleimport in `folder`; returns its exit status.
@@ -96,13 +118,19 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* web_preview_screen(const char* folder, const 
     using namespace titleimport;
     const FileConsole files(folder);
     const Kit kit{folder, files.console()};
-    FixRequest request;
+    PreviewRequest request;
     request.input = file;
-    PreviewTitle title;
-    const int block_width = PreviewRequest{}.pixel_width;
-    const int block_height = PreviewRequest{}.pixel_height;
+    MadeTitle title;
+    CommandReport report;
+    report.command = KitCommand::preview;
+    report.input = file;
+    const int block_width = request.pixel_width;
+    const int block_height = request.pixel_height;
     try {
-        if (!read_preview_title(kit, request, title)) return nullptr;
+        if (!read_preview_title(kit, request, title, report)) {
+            say(kit, report);
+            return nullptr;
+        }
         const std::vector<std::uint8_t> rgba =
             title_screen_rgba(title.width, title.height, title.numbers.data(), block_width,
                               block_height, std::uint64_t{1} << 25);

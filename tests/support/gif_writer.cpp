@@ -96,6 +96,53 @@ Bytes lzw_encode(const std::vector<std::uint8_t>& numbers, const LzwPlan& plan,
     return packer.take();
 }
 
+namespace {
+
+// A Graphic Control Extension: disposal, the transparency flag and index.
+void append_control(Bytes& out, std::optional<std::uint8_t> transparent, std::uint8_t disposal) {
+    out.insert(out.end(),
+               {0x21, 0xF9, 4, static_cast<std::uint8_t>(disposal << 2 | (transparent ? 1 : 0)), 0,
+                0, transparent.value_or(0), 0});
+}
+
+// An image: its descriptor, local table and LZW data of `numbers` (or `data`), in sub-blocks.
+void append_image(Bytes& out, const GifPlan& plan, const GifFramePlan& frame,
+                  const std::optional<Bytes>& data) {
+    out.push_back(0x2C);
+    append_le(out, frame.left, 2);
+    append_le(out, frame.top, 2);
+    append_le(out, frame.width, 2);
+    append_le(out, frame.height, 2);
+    const bool local = !frame.local_table.empty();
+    out.push_back(static_cast<std::uint8_t>((local ? 0x80 : 0) | (frame.interlaced ? 0x40 : 0) |
+                                            (local ? table_field(frame.local_table) : 0)));
+    append_table(out, frame.local_table);
+    std::vector<std::uint8_t> stored;
+    if (frame.interlaced) {
+        const std::size_t w = frame.width;
+        static constexpr unsigned starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass) {
+            for (unsigned y = starts[pass]; y < frame.height; y += steps[pass]) {
+                stored.insert(stored.end(), frame.numbers.begin() + static_cast<long>(y * w),
+                              frame.numbers.begin() + static_cast<long>((y + 1) * w));
+            }
+        }
+    } else {
+        stored = frame.numbers;
+    }
+    out.push_back(static_cast<std::uint8_t>(plan.lzw.min_code_size));
+    const Bytes lzw = data ? *data : lzw_encode(stored, plan.lzw);
+    for (std::size_t at = 0; at < lzw.size(); at += plan.sub_block) {
+        const std::size_t n = std::min<std::size_t>(plan.sub_block, lzw.size() - at);
+        out.push_back(static_cast<std::uint8_t>(n));
+        out.insert(out.end(), lzw.begin() + static_cast<long>(at),
+                   lzw.begin() + static_cast<long>(at + n));
+    }
+    if (plan.terminator) out.push_back(0);
+}
+
+}  // namespace
+
 Bytes make_gif(const GifPlan& plan) {
     Bytes out;
     append_tag(out, "GIF");
@@ -111,46 +158,25 @@ Bytes make_gif(const GifPlan& plan) {
     for (const Bytes& extension : plan.extensions_before) {
         out.insert(out.end(), extension.begin(), extension.end());
     }
-    if (plan.transparent) {
-        out.insert(out.end(), {0x21, 0xF9, 4, 1, 0, 0, *plan.transparent, 0});
+    if (plan.transparent || plan.disposal != 0) {
+        append_control(out, plan.transparent, plan.disposal);
     }
-    auto image = [&](const std::vector<std::uint8_t>& numbers, std::optional<Bytes> data) {
-        out.push_back(0x2C);
-        append_le(out, plan.left, 2);
-        append_le(out, plan.top, 2);
-        append_le(out, plan.frame_width, 2);
-        append_le(out, plan.frame_height, 2);
-        const bool local = !plan.local_table.empty();
-        out.push_back(static_cast<std::uint8_t>((local ? 0x80 : 0) | (plan.interlaced ? 0x40 : 0) |
-                                                (local ? table_field(plan.local_table) : 0)));
-        append_table(out, plan.local_table);
-        std::vector<std::uint8_t> stored;
-        if (plan.interlaced) {
-            const std::size_t w = plan.frame_width;
-            static constexpr unsigned starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
-            for (int pass = 0; pass < 4; ++pass) {
-                for (unsigned y = starts[pass]; y < plan.frame_height; y += steps[pass]) {
-                    stored.insert(stored.end(), numbers.begin() + static_cast<long>(y * w),
-                                  numbers.begin() + static_cast<long>((y + 1) * w));
-                }
-            }
-        } else {
-            stored = numbers;
-        }
-        out.push_back(static_cast<std::uint8_t>(plan.lzw.min_code_size));
-        const Bytes lzw = data ? *data : lzw_encode(stored, plan.lzw);
-        for (std::size_t at = 0; at < lzw.size(); at += plan.sub_block) {
-            const std::size_t n = std::min<std::size_t>(plan.sub_block, lzw.size() - at);
-            out.push_back(static_cast<std::uint8_t>(n));
-            out.insert(out.end(), lzw.begin() + static_cast<long>(at),
-                       lzw.begin() + static_cast<long>(at + n));
-        }
-        if (plan.terminator) out.push_back(0);
-    };
-    image(plan.numbers, plan.data);
+    GifFramePlan first;
+    first.left = plan.left, first.top = plan.top;
+    first.width = plan.frame_width, first.height = plan.frame_height;
+    first.local_table = plan.local_table;
+    first.interlaced = plan.interlaced;
+    first.numbers = plan.numbers;
+    append_image(out, plan, first, plan.data);
     if (plan.second_frame) {
-        std::vector<std::uint8_t> other(plan.numbers.size(), 1);
-        image(other, std::nullopt);
+        first.numbers.assign(plan.numbers.size(), 1);
+        append_image(out, plan, first, std::nullopt);
+    }
+    for (const GifFramePlan& frame : plan.more_frames) {
+        if (frame.transparent || frame.disposal != 0) {
+            append_control(out, frame.transparent, frame.disposal);
+        }
+        append_image(out, plan, frame, std::nullopt);
     }
     if (plan.trailer) out.push_back(0x3B);
     return out;

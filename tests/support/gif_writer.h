@@ -25,6 +25,17 @@ Bytes lzw_encode(const std::vector<std::uint8_t>& numbers, const LzwPlan& plan,
 // Codes of the given widths, packed low bit first: for streams no encoder makes.
 Bytes pack_codes(const std::vector<std::pair<unsigned, unsigned>>& codes_and_widths);
 
+// A frame after the first, each with its own placement, table and Graphic Control Extension.
+struct GifFramePlan {
+    std::uint16_t left = 0, top = 0;
+    std::uint16_t width = 8, height = 4;
+    std::vector<Rgb> local_table;
+    std::optional<std::uint8_t> transparent;
+    std::uint8_t disposal = 0;  // what follows it: 0 and 1 keep it, 2 clears it, 3 restores
+    bool interlaced = false;
+    std::vector<std::uint8_t> numbers;  // top row first
+};
+
 struct GifPlan {
     const char* version = "89a";
     std::uint16_t screen_width = 8;
@@ -32,6 +43,7 @@ struct GifPlan {
     std::vector<Rgb> global_table;  // empty: none; else 2, 4, ..., 256 entries
     std::uint8_t background = 0;
     std::optional<std::uint8_t> transparent;  // a Graphic Control Extension with this index
+    std::uint8_t disposal = 0;                // the first frame's (a Graphic Control Extension)
     std::vector<Bytes> extensions_before;     // whole extension blocks, written first
     std::uint16_t left = 0, top = 0;
     std::uint16_t frame_width = 8, frame_height = 4;
@@ -44,6 +56,7 @@ struct GifPlan {
     bool terminator = true;
     bool trailer = true;
     bool second_frame = false;  // a second image after the first, which readers pass over
+    std::vector<GifFramePlan> more_frames;  // after the first (and the second_frame)
 };
 
 Bytes make_gif(const GifPlan& plan);

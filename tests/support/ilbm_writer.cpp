@@ -44,12 +44,20 @@ Bytes make_ilbm(const IlbmPlan& plan) {
     std::size_t row_bytes = (width + 7) / 8;
     if (plan.even_rows) row_bytes += row_bytes % 2;
     Bytes body;
-    for (std::size_t y = 0; y < static_cast<std::size_t>(plan.height); ++y) {
+    for (std::size_t y = 0; plan.chunky && y < static_cast<std::size_t>(plan.height); ++y) {
+        Bytes row(plan.numbers.begin() + static_cast<std::ptrdiff_t>(y * width),
+                  plan.numbers.begin() + static_cast<std::ptrdiff_t>((y + 1) * width));
+        if (row.size() % 2 == 1) row.push_back(0);
+        if (plan.compression == 1) row = byte_run_1(row);
+        body.insert(body.end(), row.begin(), row.end());
+    }
+    for (std::size_t y = 0; !plan.chunky && y < static_cast<std::size_t>(plan.height); ++y) {
         const int stored_planes = plan.planes + (plan.masking == 1 ? 1 : 0);
         for (int plane = 0; plane < stored_planes; ++plane) {
             Bytes row(row_bytes, 0);
             for (std::size_t x = 0; x < width; ++x) {
-                const std::uint8_t number = plan.numbers.at(y * width + x);
+                const std::uint32_t number = plan.planes > 8 ? plan.values.at(y * width + x)
+                                                             : plan.numbers.at(y * width + x);
                 // The mask plane marks every pixel but colour 0 as solid.
                 const bool set = plane < plan.planes ? (number >> plane & 1) != 0 : number != 0;
                 if (set) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
@@ -66,13 +74,13 @@ Bytes make_ilbm(const IlbmPlan& plan) {
     bmhd.push_back(static_cast<std::uint8_t>(plan.masking));
     bmhd.push_back(static_cast<std::uint8_t>(plan.compression));
     bmhd.push_back(0);
-    append_be(bmhd, 0, 2);  // transparent colour
+    append_be(bmhd, plan.transparent_colour, 2);
     bmhd.insert(bmhd.end(), {10, 11});
     append_be(bmhd, 320, 2);
     append_be(bmhd, 200, 2);
 
     Bytes content;
-    append_tag(content, "ILBM");
+    append_tag(content, plan.chunky ? "PBM " : "ILBM");
     for (const auto& [name, data] : plan.before_bmhd) chunk(content, name, data);
     chunk(content, "BMHD", bmhd);
     for (const auto& [name, data] : plan.before_body) chunk(content, name, data);

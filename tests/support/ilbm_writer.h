@@ -15,12 +15,16 @@ struct IlbmPlan {
     std::int32_t width = 16;
     std::int32_t height = 2;
     int planes = 4;
-    int masking = 0;               // 1 writes a mask plane after each row's planes
-    int compression = 0;           // 1: ByteRun1, each plane row packed on its own
-    bool even_rows = false;        // plane rows padded to even lengths, as IFF writers do
-    bool game_form_length = true;  // FORM length B + 48 (the whole chunk), else IFF's
+    int masking = 0;                       // 1 writes a mask plane after each row's planes
+    std::uint16_t transparent_colour = 0;  // the BMHD's, for masking 2 and 3
+    int compression = 0;                   // 1: ByteRun1, each plane row packed on its own
+    bool even_rows = false;                // plane rows padded to even lengths, as IFF writers do
+    bool game_form_length = true;          // FORM length B + 48 (the whole chunk), else IFF's
+    bool chunky = false;                   // FORM PBM: rows of a byte a pixel, padded to even
     std::vector<std::pair<std::string, Bytes>> before_bmhd, before_body, after_body;
     std::vector<std::uint8_t> numbers;  // colour numbers, top row first
+    // Over 8 planes: each pixel's bits, plane 0 the lowest, top row first (instead of numbers).
+    std::vector<std::uint32_t> values;
 };
 
 // The FORM chunk, with every odd chunk padded to an even length.

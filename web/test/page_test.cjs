@@ -181,9 +181,13 @@ function fixWords(choice) {
   if (choice.dither !== 'auto') words.push('--dither', choice.dither);
   if (choice.strength !== undefined) words.push('--strength', String(choice.strength));
   if (choice.size !== 'fit') words.push({ fill: '--fill', stretch: '--stretch', keep: '--keep-size' }[choice.size]);
+  if (choice.focus) words.push('--focus', choice.focus);
   if (choice.keepNumbers) words.push('--keep-numbers');
+  for (const name of adjustments) if (choice[name] !== undefined) words.push('--' + name, String(choice[name]));
   return words;
 }
+
+const adjustments = ['brightness', 'contrast', 'saturation', 'gamma'];
 
 function commandLine(picture, choice, folder) {
   fs.rmSync(folder, { recursive: true, force: true });
@@ -198,7 +202,8 @@ function commandLine(picture, choice, folder) {
   run(options.titleimport, []);
   run(options.titlekit, ['preview', 'TITLESCR.BMP', 'TITLESCR.PNG']);
   const read = (name) => (fs.existsSync(path.join(folder, name)) ? fs.readFileSync(path.join(folder, name)) : null);
-  return { state: 'ready', folder, archive: read('ZORIDAZ.CMP'), bitmap: read('TITLESCR.BMP'), preview: read('TITLESCR.PNG') };
+  return { state: 'ready', folder, said: made.stdout.toString(), archive: read('ZORIDAZ.CMP'), bitmap: read('TITLESCR.BMP'),
+           preview: read('TITLESCR.PNG') };
 }
 
 // A picture's pixels as Pillow reads them, red, green and blue, top row first.
@@ -293,12 +298,21 @@ async function choose(page, choice) {
   await page.selectOption('#dither', choice.dither);
   await page.selectOption('#size', choice.size);
   await page.setChecked('#keep-numbers', !!choice.keepNumbers);
-  await page.$eval('#strength', (range, value) => {
-    if (range.value === String(value)) return;
-    range.value = String(value);
+  const setRange = (id, value) => page.$eval('#' + id, (range, v) => {
+    if (range.value === String(v)) return;
+    range.value = String(v);
     range.dispatchEvent(new Event('change'));
-  }, choice.strength === undefined ? defaultStrength : choice.strength);
+  }, value);
+  await setRange('strength', choice.strength === undefined ? defaultStrength : choice.strength);
+  for (const name of ['brightness', 'contrast', 'saturation']) await setRange(name, choice[name] || 0);
+  await setRange('gamma', gammaStep(choice.gamma || '1'));
 }
+
+// The gamma slider's value for a gamma, as the page steps through them.
+function gammaStep(gamma) {
+  return gammaSteps.indexOf(gamma) - gammaSteps.indexOf('1');
+}
+let gammaSteps = [];
 
 let defaultStrength = 0;
 
@@ -308,6 +322,7 @@ const choices = [
   { dither: 'diffusion', size: 'stretch', strength: 50 },
   { dither: 'pattern', size: 'keep' },
   { dither: 'none', size: 'keep', keepNumbers: true },
+  { dither: 'auto', size: 'fill', brightness: 20, contrast: -10, saturation: 30, gamma: '1.8' },
 ];
 
 // The title's canvas: its pixels and where the page says it drew the title (its scale, p / q
@@ -717,8 +732,8 @@ async function keyboard(page, work, check) {
       if (id === 'body' || (reached.length > 0 && id === reached[0])) break;
       if (reached[reached.length - 1] !== id) reached.push(id);
     }
-    assert.deepEqual(reached, ['picture', 'reset', 'dither', 'strength', 'size', 'keep-numbers', 'stage', 'compare',
-                               'zoom', 'fullscreen', 'palette', 'download-archive', 'download-bitmap',
+    assert.deepEqual(reached, ['picture', 'reset', 'dither', 'strength', 'size', 'keep-numbers', 'adjustments', 'stage',
+                               'compare', 'zoom', 'fullscreen', 'palette', 'download-archive', 'download-bitmap',
                                'download-preview', 'summary']);
     const press = async (selector, ...keys) => {
       await page.focus(selector);
@@ -780,25 +795,295 @@ async function keyboard(page, work, check) {
   });
 }
 
-// The options and the zoom survive a reload; reset forgets them.
+// Brightness, contrast, saturation and gamma, each by keyboard and one by mouse: each shows its
+// value, and the downloads are titlekit fix's with the same option; with the numbers kept they are
+// off and not sent.
+async function adjust(page, work, check) {
+  const photo = { file: path.join(work, 'pictures', 'photo.bmp') };
+  const plain = commandLine(photo, choices[0], path.join(work, 'plain'));
+  const same = async (choice, label) => {
+    const expected = commandLine(photo, { dither: 'auto', size: 'fit', ...choice }, path.join(work, 'expected'));
+    assert.equal(expected.state, 'ready', expected.said);
+    await sameDownloads(page, expected);
+    await samePixels(page, expected.preview, work);
+    assert.ok(!plain.bitmap.equals(expected.bitmap), label + ' changes nothing');
+  };
+  const openAdjustments = async () => {
+    if (!(await page.$eval('#adjust', (details) => details.open))) await page.click('#adjustments');
+  };
+  await check('every gamma step is one titlekit takes, in order from 0.1 to 10', async () => {
+    const runs = gammaSteps.map((gamma) => spawnSync(options.titlekit, ['check', '--gamma', gamma, photo.file]));
+    assert.deepEqual(runs.map((run) => run.status), gammaSteps.map(() => 1), 'a step titlekit does not take');
+    const numbers = gammaSteps.map(Number);
+    assert.deepEqual([...numbers].sort((a, b) => a - b), numbers);
+    assert.deepEqual([numbers[0], numbers[numbers.length - 1], gammaStep('1')], [0.1, 10, 0]);
+  });
+  const cases = [
+    ['brightness', Array(4).fill('ArrowRight'), '+4', 4],
+    ['contrast', ['ArrowLeft', 'ArrowLeft'], '-2', -2],
+    ['saturation', ['Home'], '-100', -100],
+    ['gamma', Array(9).fill('ArrowRight'), '2.2', '2.2'],
+  ];
+  for (const [id, keys, shown, value] of cases) {
+    await check(id + ' by keyboard, against titlekit fix --' + id + ' ' + value, async () => {
+      await plainView(page);
+      await resetOptions(page);
+      assert.equal(await chooseFile(page, photo.file), 'ready');
+      await page.focus('#adjustments');
+      if (!(await page.$eval('#adjust', (details) => details.open))) await page.keyboard.press('Enter');
+      await page.focus('#' + id);
+      const before = await jobNumber(page);
+      for (const key of keys) await page.keyboard.press(key);
+      // Each key is a choice of its own: the last one's answer is the one to wait for.
+      await settle(page, before + keys.length - 1);
+      assert.equal(await jobNumber(page), before + keys.length);
+      assert.equal(await text(page, id + '-value'), shown);
+      assert.equal(await attribute(page, id, 'aria-valuetext'), shown);
+      assert.equal(await text(page, 'adjustments'), 'Adjust the colours: ' + id + ' ' + shown);
+      assert.match(await text(page, 'report'), new RegExp('Adjusted the colours: .*' + id + ' ' + shown.replace('+', '\\+')));
+      await same({ [id]: value }, id);
+    });
+  }
+  await check('gamma dragged with the mouse, against titlekit fix --gamma', async () => {
+    await plainView(page);
+    await resetOptions(page);
+    assert.equal(await chooseFile(page, photo.file), 'ready');
+    await openAdjustments();
+    await page.locator('#gamma').scrollIntoViewIfNeeded();
+    const box = await page.locator('#gamma').boundingBox();
+    const before = await jobNumber(page);
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.2, box.y + box.height / 2, { steps: 4 });
+    await page.mouse.up();
+    assert.equal(await settle(page, before), 'ready');
+    const gamma = await text(page, 'gamma-value');
+    assert.ok(Number(gamma) > 0.1 && Number(gamma) < 0.6, 'gamma ' + gamma + ' after a drag to a fifth of the slider');
+    await same({ gamma }, 'gamma');
+  });
+  await check('with the colour numbers kept, the adjustments are off and not sent', async () => {
+    const palette = { file: path.join(work, 'pictures', 'palette.png') };
+    if (!fs.existsSync(palette.file)) return;
+    await resetOptions(page);
+    assert.equal(await chooseFile(page, palette.file), 'ready');
+    await openAdjustments();
+    let before = await jobNumber(page);
+    await page.fill('#brightness', '30');
+    await settle(page, before);
+    before = await jobNumber(page);
+    await page.check('#keep-numbers');
+    assert.equal(await settle(page, before), 'ready');
+    for (const id of adjustments) assert.equal(await page.$eval('#' + id, (range) => range.disabled), true, id);
+    assert.match(await text(page, 'adjust-hint'), /^Off while the picture's colour numbers are kept/);
+    assert.equal(await text(page, 'adjustments'), 'Adjust the colours: brightness +30 (off)');
+    assert.doesNotMatch(await text(page, 'report'), /Adjust/);
+    await sameDownloads(page, commandLine(palette, { dither: 'auto', size: 'fit', keepNumbers: true }, path.join(work, 'expected')));
+    for (const colorScheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme });
+      assert.deepEqual(await axe(page), [], colorScheme);
+    }
+    await page.emulateMedia({ colorScheme: 'light' });
+    await resetOptions(page);
+  });
+}
+
+// A photo wider than the 4:3 screen, so that fill cuts it across: 640 x 360 becomes 427 x 200.
+function widePhoto(work) {
+  const file = path.join(work, 'pictures', 'wide.bmp');
+  if (!fs.existsSync(file)) fs.writeFileSync(file, photoLike(640, 360));
+  return { name: 'wide.bmp', file };
+}
+
+// The frame over your picture under Fill: where titlekit cuts, moved by the arrow keys, dragged by
+// mouse and by touch, or brought to a click beside it; each time the downloads are titlekit fix
+// --fill --focus's. Hidden, and said so, for the other shapes; kept in the settings.
+async function focusFrame(page, work, check) {
+  const wide = widePhoto(work);
+  const focusNow = () => page.$eval('#focus', (frame) => frame.dataset.focus);
+  // The frame and the downloads against titlekit fix --fill --focus with the page's focus: the
+  // frame covers the 320 of the 427 columns from where titlekit says it cut. Returns the cut.
+  const sameAsTitlekit = async (label) => {
+    const focus = await focusNow();
+    const choice = { dither: 'auto', size: 'fill' };
+    if (focus !== '50,50') choice.focus = focus;
+    const expected = commandLine(wide, choice, path.join(work, 'expected'));
+    assert.equal(expected.state, 'ready', expected.said);
+    const said = /(\d+) cut on the left/.exec(expected.said);
+    const cut = said ? Number(said[1]) : /the middle 320 columns/.test(expected.said) ? 53 : null;
+    assert.notEqual(cut, null, label + ': titlekit says no cut: ' + expected.said);
+    assert.equal(await page.$eval('#focus', (frame) => Number(frame.dataset.cut)), cut, label + ': the frame is not where titlekit cuts');
+    const [frame, picture] = await page.evaluate(() => ['focus', 'original-box'].map((id) => {
+      const box = document.getElementById(id).getBoundingClientRect();
+      return { left: box.left, top: box.top, width: box.width, height: box.height };
+    }));
+    const drawnHeight = (picture.width * 360) / 640;
+    const near = (a, b) => Math.abs(a - b) < 1;
+    assert.ok(near(frame.width, (picture.width * 320) / 427), label + ': the frame is ' + frame.width + ' wide');
+    assert.ok(near(frame.left, picture.left + (picture.width * cut) / 427), label + ': the frame is not at the cut');
+    assert.ok(near(frame.height, drawnHeight) && near(frame.top, picture.top + (picture.height - drawnHeight) / 2),
+              label + ': the frame is not the picture\'s height');
+    await sameDownloads(page, expected);
+    await samePixels(page, expected.preview, work);
+    return cut;
+  };
+  // The keys pressed on the frame (a download clicked since has the keyboard's focus).
+  const press = async (...keys) => {
+    await page.focus('#focus');
+    for (const key of keys) await page.keyboard.press(key);
+  };
+  // Does `act`, which moves the frame, and waits for the last job it started.
+  const moved = async (act) => {
+    const before = await jobNumber(page);
+    await act();
+    const after = await jobNumber(page);
+    assert.ok(after > before, 'the frame moved and no job started');
+    assert.equal(await settle(page, after - 1), 'ready');
+    return focusNow();
+  };
+  await check('the frame shows where fill cuts, and moves by the arrow keys', async () => {
+    await plainView(page);
+    await resetOptions(page);
+    assert.equal(await chooseFile(page, wide.file), 'ready');
+    assert.equal(await page.$eval('#focus', (frame) => frame.hidden), true, 'a frame under Fit');
+    assert.match(await text(page, 'focus-hint'), /^Under \u201cFill the screen\u201d, a frame here chooses/);
+    const before = await jobNumber(page);
+    await page.selectOption('#size', 'fill');
+    assert.equal(await settle(page, before), 'ready');
+    assert.equal(await page.$eval('#focus', (frame) => frame.hidden), false);
+    assert.match(await text(page, 'focus-hint'), /^Drag the frame, or use the arrow keys on it/);
+    assert.equal(await sameAsTitlekit('the middle'), 53);
+    assert.equal(await moved(() => press('ArrowLeft', 'ArrowLeft')), '48,50');
+    assert.equal(await attribute(page, 'focus', 'aria-valuetext'), 'Centred 48 % across the picture');
+    assert.equal(await sameAsTitlekit('two steps left'), 45);
+    assert.equal(await moved(() => press('Shift+ArrowRight')), '58,50');
+    assert.equal(await sameAsTitlekit('a large step right'), 88);
+    // The ends: the frame's middle at each edge, and no further.
+    assert.equal(await moved(() => press('Home')), '37.5,50');
+    assert.equal(await attribute(page, 'focus', 'aria-valuetext'), 'Centred 37.5 % across the picture, at the left edge');
+    assert.equal(await sameAsTitlekit('the left edge'), 0);
+    const atEdge = await jobNumber(page);
+    await press('ArrowLeft');
+    assert.equal(await jobNumber(page), atEdge, 'a step past the edge starts a job');
+    assert.equal(await moved(() => press('ArrowRight')), '38.5,50');
+    assert.equal(await moved(() => press('End')), '62.5,50');
+    assert.equal(await sameAsTitlekit('the right edge'), 107);
+  });
+  await check('the frame dragged with the mouse, and brought to a click beside it', async () => {
+    await page.locator('#original-box').scrollIntoViewIfNeeded();
+    const frame = await page.locator('#focus').boundingBox();
+    const picture = await page.locator('#original-box').boundingBox();
+    const from = Number((await focusNow()).split(',')[0]);
+    const dx = -Math.round(picture.width / 5);
+    const now = await moved(async () => {
+      await page.mouse.move(frame.x + frame.width / 2, frame.y + frame.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(frame.x + frame.width / 2 + dx, frame.y + frame.height / 2 + 7, { steps: 6 });
+      await page.mouse.up();
+    });
+    const across = Number(now.split(',')[0]);
+    assert.ok(Math.abs(across - (from + (100 * dx) / picture.width)) <= 0.2, 'dragged ' + dx + ' pixels from ' + from + ' to ' + across);
+    assert.equal(now.split(',')[1], '50', 'a drag across moved the focus down');
+    await sameAsTitlekit('dragged');
+    // A click left of the frame brings its middle there, as far as the edge allows.
+    assert.equal(await moved(() => page.mouse.click(picture.x + 3, picture.y + picture.height / 2)), '37.5,50');
+    await sameAsTitlekit('clicked at the left edge');
+  });
+  await check('the frame dragged by touch', async () => {
+    await page.locator('#original-box').scrollIntoViewIfNeeded();
+    const frame = await page.locator('#focus').boundingBox();
+    const picture = await page.locator('#original-box').boundingBox();
+    const client = await page.context().newCDPSession(page);
+    const x = frame.x + frame.width / 2, y = frame.y + frame.height / 2;
+    const from = Number((await focusNow()).split(',')[0]);
+    const now = await moved(async () => {
+      await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+      for (let step = 1; step <= 5; ++step) {
+        await client.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: x + 6 * step, y: y + step }] });
+      }
+      await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    });
+    await client.detach();
+    const across = Number(now.split(',')[0]);
+    assert.ok(Math.abs(across - (from + (100 * 30) / picture.width)) <= 0.2, 'touched from ' + from + ' to ' + across);
+    await sameAsTitlekit('touched');
+  });
+  await check('the frame in the settings, axe with it shown, and where it is not', async () => {
+    const kept = await focusNow();
+    assert.notEqual(kept, '50,50');
+    await page.reload();
+    assert.equal(await page.$eval('#size', (size) => size.value), 'fill');
+    assert.equal(await chooseFile(page, wide.file), 'ready');
+    assert.equal(await focusNow(), kept);
+    await sameAsTitlekit('after a reload');
+    await page.click('#adjustments');
+    for (const colorScheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme });
+      assert.deepEqual(await axe(page), [], colorScheme);
+    }
+    await page.emulateMedia({ colorScheme: 'light' });
+    const shot = path.join(work, 'screenshots', 'focus-frame.png');
+    fs.mkdirSync(path.dirname(shot), { recursive: true });
+    await page.locator('#start-column').screenshot({ path: shot });
+    await page.click('#adjustments');
+    // Another shape hides it, and says why; reset puts it back in the middle.
+    let before = await jobNumber(page);
+    await page.selectOption('#size', 'stretch');
+    await settle(page, before);
+    assert.equal(await page.$eval('#focus', (frame) => frame.hidden), true);
+    assert.match(await text(page, 'focus-hint'), /^Under \u201cFill the screen\u201d/);
+    assert.doesNotMatch(await text(page, 'report'), /ocus/);
+    await resetOptions(page);
+    assert.equal(await focusNow(), '50,50');
+    // A picture the screen shows whole has no part to choose.
+    before = await jobNumber(page);
+    await page.selectOption('#size', 'fill');
+    await settle(page, before);
+    assert.equal(await chooseFile(page, path.join(work, 'pictures', 'TITLESCR.BMP')), 'ready');
+    assert.equal(await page.$eval('#focus', (frame) => frame.hidden), true);
+    assert.match(await text(page, 'focus-hint'), /^All of this picture fills the screen/);
+    // A picture the browser cannot show has no frame to draw, and the page says so.
+    if (commandExists('convert')) {
+      const pcx = path.join(work, 'pictures', 'wide.pcx');
+      execFileSync('convert', [wide.file, pcx]);
+      assert.equal(await chooseFile(page, pcx), 'ready');
+      assert.equal(await page.$eval('#focus', (frame) => frame.hidden), true);
+      assert.match(await text(page, 'focus-hint'), /^The browser cannot show this picture, so its frame cannot be drawn: its middle/);
+    }
+    await resetOptions(page);
+  });
+}
+
+// The options, the adjustments and the zoom survive a reload; reset forgets them.
 async function settings(page, check) {
   await check('settings survive a reload, and reset forgets them', async () => {
     await page.reload();
     await page.selectOption('#dither', 'diffusion');
     await page.fill('#strength', '35');
     await page.selectOption('#size', 'stretch');
-    await page.check('#keep-numbers');
     await page.fill('#zoom', '3');
-    const values = () => page.evaluate(() => ['dither', 'strength', 'size', 'zoom'].map((id) => document.getElementById(id).value)
-      .concat(document.getElementById('keep-numbers').checked));
+    await page.click('#adjustments');
+    await page.fill('#brightness', '-40');
+    await page.fill('#contrast', '25');
+    await page.fill('#saturation', '60');
+    await page.fill('#gamma', String(gammaStep('0.45')));
+    await page.check('#keep-numbers');
+    const ids = ['dither', 'strength', 'size', 'zoom', 'brightness', 'contrast', 'saturation', 'gamma'];
+    const values = () => page.evaluate((all) => all.map((id) => document.getElementById(id).value)
+      .concat(document.getElementById('keep-numbers').checked), ids);
     const chosen = await values();
-    assert.deepEqual(chosen, ['diffusion', '35', 'stretch', '3', true]);
+    assert.deepEqual(chosen, ['diffusion', '35', 'stretch', '3', '-40', '25', '60', String(gammaStep('0.45')), true]);
     await page.reload();
     assert.deepEqual(await values(), chosen);
     assert.equal(await text(page, 'strength-value'), '35 %');
+    assert.deepEqual(await page.evaluate(() => ['brightness', 'contrast', 'saturation', 'gamma']
+      .map((id) => document.getElementById(id + '-value').textContent)), ['-40', '+25', '+60', '0.45']);
+    // Kept, but off while the numbers are kept: the summary says so, folded or not.
+    assert.equal(await text(page, 'adjustments'), 'Adjust the colours: brightness -40, contrast +25, saturation +60, gamma 0.45 (off)');
+    assert.equal(await page.$eval('#brightness', (range) => range.disabled), true);
     await page.click('#reset');
-    const defaults = ['auto', String(defaultStrength), 'fit', '1', false];
+    const defaults = ['auto', String(defaultStrength), 'fit', '1', '0', '0', '0', '0', false];
     assert.deepEqual(await values(), defaults);
+    assert.equal(await text(page, 'adjustments'), 'Adjust the colours');
     await page.reload();
     assert.deepEqual(await values(), defaults);
   });
@@ -1135,7 +1420,22 @@ async function main() {
   const page = await context.newPage();
   watch(page, problems);
   await page.goto(url.pathToFileURL(path.resolve(options.page)).href);
+  // The strength's default is titlekit's, from its module, once a worker has loaded it.
+  await page.waitForFunction(() => document.body.dataset.defaults === 'titlekit');
   defaultStrength = Number(await page.$eval('#strength', (range) => range.value));
+  // The gammas the page steps through, read from it: each step is tried against the command line.
+  gammaSteps = await page.evaluate(() => {
+    const range = document.getElementById('gamma');
+    const steps = [];
+    for (let v = Number(range.min); v <= Number(range.max); ++v) {
+      range.value = String(v);
+      range.dispatchEvent(new Event('input'));
+      steps.push(range.getAttribute('aria-valuetext'));
+    }
+    range.value = '0';
+    range.dispatchEvent(new Event('input'));
+    return steps;
+  });
   for (const picture of pictures.filter((p) => p.decodedByTheBrowser)) {
     picture.commandLineFile = path.join(work, 'pictures', picture.name + '.bmp');
     fs.writeFileSync(picture.commandLineFile, await decodedByTheBrowser(page, picture.file));
@@ -1160,6 +1460,8 @@ async function main() {
   if (wanted('keep')) await keepSize(page, work, check);
   if (wanted('tools')) await tools(page, work, check);
   if (wanted('keyboard')) await keyboard(page, work, check);
+  if (wanted('adjust')) await adjust(page, work, check);
+  if (wanted('focus')) await focusFrame(page, work, check);
   if (wanted('paste')) await pasteAndDrop(page, context, work, check);
   if (wanted('settings')) await settings(page, check);
   if (wanted('layout')) await layout(browser, work, check, problems);
