@@ -584,9 +584,10 @@ TEST_P(OddFiles, AreTakenByBothProgramsAlike) {
         << "importing fix's output gives the archive of the file itself";
 }
 
+// These bitmaps only titleimport reads: fix takes them as it reads them, at their own size.
 const std::string size_note =
-    "Note: the game's title screen is 320 x 200; this picture is 32 x 4, which titlekit fix fits "
-    "to the screen; with --keep-size it keeps its size.\n";
+    "Note: the game's title screen is 320 x 200; this picture is 32 x 4, which titlekit fix keeps "
+    "at its own size, as titleimport reads it.\n";
 
 void put_u16(Bytes& file, std::size_t at, std::uint16_t value) {
     file[at] = static_cast<std::uint8_t>(value);

@@ -434,10 +434,20 @@ std::string complaint_of(const CommandReport& report) {
 
 // --- check ---
 
-void size_note(std::int64_t width, std::int64_t height, std::vector<std::string>& lines) {
+// `fitted`: fix fits the picture to the screen; else it takes it as titleimport reads it (a bitmap
+// only the import reads), whose width is always whole bytes of planes.
+void size_note(std::int64_t width, std::int64_t height, bool fitted,
+               std::vector<std::string>& lines) {
     if (width == screen_width && height == screen_height) return;
-    lines.push_back("Note: the game's title screen is " + size_text(screen_width, screen_height) +
-                    "; this picture is " + size_text(width, height) +
+    const std::string note = "Note: the game's title screen is " +
+                             size_text(screen_width, screen_height) + "; this picture is " +
+                             size_text(width, height);
+    if (!fitted) {
+        lines.push_back(note +
+                        ", which titlekit fix keeps at its own size, as titleimport reads it.");
+        return;
+    }
+    lines.push_back(note +
                     ", which titlekit fix fits to the screen; with --keep-size it keeps its size" +
                     (width % 8 != 0 ? " (padding the width to a multiple of 8)." : "."));
 }
@@ -529,7 +539,7 @@ void check_bitmap_lines(const CommandReport& report, std::vector<std::string>& l
         if (report.picture) {
             fix_would_make_lines(report, lines);
             if (!report.title_refused)
-                size_note(report.picture->width, report.picture->height, lines);
+                size_note(report.picture->width, report.picture->height, true, lines);
         }
         return;
     }
@@ -544,7 +554,8 @@ void check_bitmap_lines(const CommandReport& report, std::vector<std::string>& l
     } else {
         lines.push_back("titleimport takes it.");
     }
-    size_note(import.width, import.height, lines);
+    // A bitmap only titleimport reads is taken by fix as the import reads it: at its own size.
+    size_note(import.width, import.height, report.picture.has_value(), lines);
     if (!report.picture) {
         // The import's palette match is all there is to go by, and its lines say the rest.
         if (match.matched) {
