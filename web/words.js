@@ -36,7 +36,7 @@ const words = (() => {
     switch (picture.format) {
       case 'bmp':
         kind = layout.bits_per_pixel > 8 ? 'a ' + layout.bits_per_pixel + '-bit bitmap' : 'a bitmap';
-        if (layout.bits_per_pixel <= 8) parts.push(palette(layout.palette_entries));
+        if (layout.bits_per_pixel <= 8 && layout.palette_entries > 0) parts.push(palette(layout.palette_entries));
         break;
       case 'png':
         kind = layout.colour_type === 'grey' || layout.colour_type === 'grey_alpha' ? 'a greyscale PNG' : 'a PNG';
@@ -90,12 +90,12 @@ const words = (() => {
       return what + (browser === 'AVIF' ? 'an ' : 'a ') + browser + ' of ' +
              size(made.picture.width, made.picture.height) + ', read by the browser.';
     }
-    if (made.picture) return what + pictureWords(made.picture) + '.';
+    // A bitmap only titleimport reads (a header of its own kind): as it reads it.
     if (made.import) {
       return what + 'a 16-colour bitmap of ' + size(made.import.width, made.import.height) +
              ', read as titleimport reads it.';
     }
-    return '';
+    return made.picture ? what + pictureWords(made.picture) + '.' : '';
   }
 
   // --- What was done to fit it -----------------------------------------------------------------
@@ -110,12 +110,17 @@ const words = (() => {
         : beside ? 'with black bars on the left and right' : 'filling the screen';
   }
 
-  function shapeSentence(plan, written, labels) {
+  // `imported`: a bitmap only titleimport reads, which keeps its size whatever the shape.
+  function shapeSentence(plan, written, labels, imported) {
     const shape = quoted(labels.size[sizeKeys[plan.mode]] || plan.mode);
     switch (plan.kind) {
       case 'as_it_is': {
         if (plan.source_width === 320 && plan.source_height === 200) {
           return 'Shape: it is 320 x 200, the game\'s own size, so it was taken as it is.';
+        }
+        if (imported) {
+          return 'Shape: titleimport takes this bitmap at its own size, ' + size(plan.source_width, plan.source_height) +
+                 ', so it was kept so; the game\'s title screen is 320 x 200.';
         }
         const padded = written && written.padded_width !== written.width;
         return 'Shape: ' + shape + ' kept it at ' + size(plan.source_width, plan.source_height) +
@@ -250,7 +255,7 @@ const words = (() => {
     }
     if (made.picture) for (const warning of made.picture.warnings) sentences.push(warningSentence(warning, made.picture));
     if (made.title) {
-      sentences.push(shapeSentence(made.title.plan, made.written, labels));
+      sentences.push(shapeSentence(made.title.plan, made.written, labels, !!made.import));
       const colours = made.title.colours;
       if (colours.way === 'dithered' || colours.way === 'import_nearest') sentences.push(adjustmentsSentence(made.adjustments));
       sentences.push(coloursSentence(colours, labels, defaults));

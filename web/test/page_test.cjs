@@ -573,6 +573,15 @@ async function pageWords(page, work, check) {
     if (x >= 10 && x <= 21 && y >= 21 && y <= 23) return 3;
     return 1;
   }));
+  // The example with an info header of 64 bytes, a size no Windows bitmap has: titlekit's decoder
+  // refuses it, titleimport reads its first 40 bytes and the palette after all 64.
+  const example = fs.readFileSync(options.example);
+  const oddHeader = path.join(folder, 'odd-header.bmp');
+  const odd = Buffer.concat([example.subarray(0, 54), Buffer.alloc(24), example.subarray(54)]);
+  odd.writeUInt32LE(odd.length, 2);
+  odd.writeUInt32LE(example.readUInt32LE(10) + 24, 10);
+  odd.writeUInt32LE(64, 14);
+  fs.writeFileSync(oddHeader, odd);
   const modes = { none: 'Nearest colour', diffusion: 'Diffusion', pattern: 'Pattern', search: 'Search' };
   // What the page says of Automatic's choice, from titlekit fix's words for it.
   const automatic = (said) => {
@@ -610,6 +619,10 @@ async function pageWords(page, work, check) {
       'Your picture: a bitmap of 320 x 200, with a palette of 16 colours.',
       'Shape: it is 320 x 200, the game\'s own size, so it was taken as it is.',
       'Colours: \u201cKeep the picture\'s colour numbers\u201d kept them as they are, and the game shows every pixel as painted.'] },
+    { name: 'odd-header.bmp', file: oddHeader, sentences: [
+      'Your picture: a 16-colour bitmap of 320 x 200, read as titleimport reads it.',
+      'Shape: it is 320 x 200, the game\'s own size, so it was taken as it is.',
+      'Colours: its palette lists the game\'s 16 colours, matched as titleimport matches them.'] },
     { name: 'ZORIDAZ.CMP', file: path.join(work, 'archive', 'ZORIDAZ.CMP'),
       message: 'The title in ZORIDAZ.CMP is ready: download TITLESCR.BMP to change it in a paint program, or TITLESCR.PNG ' +
                'to share it.',
