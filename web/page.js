@@ -410,14 +410,14 @@ const signed = (value) => (value > 0 ? '+' + value : String(value));
 // adjustments are folded away. They change colours, so they are off while the numbers are kept.
 function showAdjustments() {
   const { brightness, contrast, saturation, gamma, keepNumbers } = options();
-  const words = { brightness: signed(brightness), contrast: signed(contrast), saturation: signed(saturation), gamma };
+  const valueText = { brightness: signed(brightness), contrast: signed(contrast), saturation: signed(saturation), gamma };
   for (const id of adjustmentIds) {
-    element(id + '-value').textContent = words[id];
-    element(id).setAttribute('aria-valuetext', words[id]);
+    element(id + '-value').textContent = valueText[id];
+    element(id).setAttribute('aria-valuetext', valueText[id]);
     element(id).disabled = !available || keepNumbers;
   }
-  const used = adjustmentIds.filter((id) => words[id] !== (id === 'gamma' ? defaults.gamma : '0'))
-    .map((id) => id + ' ' + words[id]);
+  const used = adjustmentIds.filter((id) => valueText[id] !== (id === 'gamma' ? defaults.gamma : '0'))
+    .map((id) => id + ' ' + valueText[id]);
   element('adjustments-value').textContent = used.length === 0 ? ''
     : ': ' + used.join(', ') + (keepNumbers ? ' (off)' : '');
   const hint = element('adjust-hint');
