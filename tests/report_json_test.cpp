@@ -77,7 +77,8 @@ TEST(ReportJson, HandsOverTheFactsOfTheRun) {
 TEST(ReportJson, NamesTheDefaultsOnce) {
     EXPECT_EQ(defaults_json(),
               R"({"dither":"auto","strength":80,"fit":"fit","pixel_width":5,"pixel_height":6,)"
-              R"("bitmap":"TITLESCR.BMP","archive":"ZORIDAZ.CMP","preview":"TITLESCR.PNG"})");
+              R"("bitmap":"TITLESCR.BMP","archive":"ZORIDAZ.CMP","preview":"TITLESCR.PNG",)"
+              R"("search_pixel_limit":1048576})");
 }
 
 }  // namespace

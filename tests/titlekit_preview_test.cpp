@@ -160,67 +160,6 @@ TEST(TitlekitPreview, EveryBlockIsTheColourTheGameShows) {
     }
 }
 
-// The page draws the screen from these pixels before the PNG is made: they must be the PNG's.
-TEST(TitlekitPreview, TheCanvasScreenHoldsThePngsPixels) {
-    constexpr std::int32_t width = 320, height = 200;
-    std::mt19937 random(5);
-    std::vector<std::uint8_t> shown(width * height);
-    for (std::uint8_t& number : shown) number = static_cast<std::uint8_t>(random() % 16);
-    testing::BitmapFixture bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    bitmap.pixels = shown;
-    const struct {
-        const char* name;
-        Bytes file;
-    } cases[] = {
-        {"TITLESCR.BMP", testing::make_bitmap(bitmap)},
-        {"ZORIDAZ.CMP", testing::reference_archive(width, height, shown)},
-        {"photo.bmp", photo_bmp(400, 300, 9)},
-    };
-    for (const auto& c : cases) {
-        for (const std::pair<int, int>& block : {std::pair{5, 6}, {3, 2}}) {
-            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(block.first) + "x" +
-                         std::to_string(block.second));
-            testing::ScratchFolder folder;
-            testing::write_file(folder / c.name, c.file);
-            const std::string pixel =
-                std::to_string(block.first) + "x" + std::to_string(block.second);
-            ASSERT_EQ(kit(folder, {"preview", c.name, "OUT.PNG", "--pixel", pixel}).exit_status, 0);
-            const Bytes png = testing::read_file(folder / "OUT.PNG");
-            const Read<Picture> read = read_picture(ByteString(std::span(png.data(), png.size())));
-            ASSERT_TRUE(read) << describe(read.refusal());
-
-            MadeTitle title;
-            CommandReport report;
-            PreviewRequest request;
-            request.input = c.name;
-            ASSERT_TRUE(
-                read_preview_title(Kit{folder.path(), muted_console()}, request, title, report));
-            const std::vector<std::uint8_t> rgba =
-                title_screen_rgba(title.width, title.height, title.numbers.data(), block.first,
-                                  block.second, std::uint64_t{1} << 25);
-            ASSERT_EQ(rgba.size(), std::size_t(4 * read->width() * read->height()));
-            std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width()));
-            for (std::int64_t y = 0; y < read->height(); ++y) {
-                read->read_colours(y, row.data());
-                for (std::int64_t x = 0; x < read->width(); ++x) {
-                    const std::uint8_t* p = &rgba[std::size_t(4 * (y * read->width() + x))];
-                    const std::uint32_t colour =
-                        std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-                    ASSERT_EQ(colour, row[std::size_t(x)] & 0xFFFFFF) << x << ", " << y;
-                    ASSERT_EQ(p[3], 255);
-                }
-            }
-            // One pixel more than allowed: nothing, and the page draws the PNG instead.
-            EXPECT_TRUE(title_screen_rgba(title.width, title.height, title.numbers.data(),
-                                          block.first, block.second,
-                                          std::uint64_t(read->width() * read->height()) - 1)
-                            .empty());
-        }
-    }
-}
-
 TEST(TitlekitPreview, TakesTheDefaultNamesAndReplacesOnlyWithForce) {
     testing::ScratchFolder folder;
     std::vector<std::uint8_t> numbers(320 * 200);

@@ -132,7 +132,8 @@ function optionWords(options) {
 }
 
 // The job's picture in the folder, as titlekit reads it: a format only the browser reads becomes
-// a bitmap of its pixels. Returns the file's name, its bytes and a note for the report.
+// a bitmap of its pixels. Returns the file's name, its bytes, a note for the report and the
+// format the browser read (null where the programs read the file itself).
 async function putPicture(fs, job, progress) {
   clearFolder(fs, folder);
   fs.mkdir(folder + '/' + game);
@@ -146,7 +147,7 @@ async function putPicture(fs, job, progress) {
     note = 'The browser read this ' + format + ' picture; titlekit took its pixels as stored.\n\n';
   }
   fs.writeFile(folder + '/' + input, bytes);
-  return { input, bytes, note };
+  return { input, bytes, note, browser: format };
 }
 
 // The page runs two workers for each job. The maker makes the title and hands over its
@@ -157,7 +158,7 @@ async function make(job) {
   const module = await modulePromise;
   const fs = module.FS;
   const progress = (percent, stage) => postMessage({ type: 'progress', id: job.id, percent, stage });
-  const { input, bytes, note } = await putPicture(fs, job, progress);
+  const { input, bytes, note, browser } = await putPicture(fs, job, progress);
   const isArchive = startsWith(bytes, 'SLIB');
   progress(10, isArchive ? 'Taking the title out of the archive' : 'Making the 16-colour picture');
   const made = isArchive
@@ -165,7 +166,7 @@ async function make(job) {
     : titlekit(module, ['fix', input, game + '/TITLESCR.BMP', ...optionWords(job.options)]);
   if (made.status !== 0) {
     postMessage({ type: 'refused', id: job.id, report: note, status: made.status, said: made.said,
-                  facts: made.facts });
+                  facts: made.facts, browser });
     return;
   }
   progress(50, 'Writing the archive');
@@ -178,8 +179,8 @@ async function make(job) {
     bitmap: readBytes(fs, 'TITLESCR.BMP'),
   };
   const transfer = Object.values(files).filter(Boolean).map((file) => file.buffer);
-  postMessage({ type: 'made', id: job.id, report: note, said: made.said, facts: made.facts, importSaid,
-                files }, transfer);
+  postMessage({ type: 'made', id: job.id, report: note, said: made.said, facts: made.facts, browser,
+                importSaid, files }, transfer);
 }
 
 async function report(job) {
@@ -196,7 +197,8 @@ async function writePreview(job) {
   fs.writeFile(folder + '/' + game + '/TITLESCR.BMP', new Uint8Array(job.bitmap));
   const preview = titlekit(module, ['preview', game + '/TITLESCR.BMP', game + '/TITLESCR.PNG']);
   const png = preview.status === 0 ? readBytes(fs, 'TITLESCR.PNG') : null;
-  postMessage({ type: 'preview', id: job.id, png, said: png ? '' : preview.said }, png ? [png.buffer] : []);
+  postMessage({ type: 'preview', id: job.id, png, said: png ? '' : preview.said, facts: preview.facts },
+              png ? [png.buffer] : []);
 }
 
 const tasks = { make, report, preview: writePreview };

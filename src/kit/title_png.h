@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "kit/kit.h"
 #include "picture/png_writer.h"
@@ -27,11 +26,5 @@ Read<ByteString> make_title_png(std::int64_t width, std::int64_t height,
 Read<Done> write_title_png(const Kit& kit, const std::string& input, const std::string& output,
                            bool force, std::int64_t width, std::int64_t height,
                            const std::uint8_t* numbers, int block_width, int block_height);
-
-// The pixels of the PNG write_title_png writes, as a canvas takes them: red, green, blue and 255
-// for each, top row first. Empty when there would be more than `most_pixels`.
-std::vector<std::uint8_t> title_screen_rgba(std::int64_t width, std::int64_t height,
-                                            const std::uint8_t* numbers, int block_width,
-                                            int block_height, std::uint64_t most_pixels);
 
 }  // namespace titleimport

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "colour/search_dither.h"
 #include "kit/kit_defaults.h"
 #include "kit/refusal_words.h"
 
@@ -616,6 +617,7 @@ std::string defaults_json() {
         .field("bitmap", default_bitmap_name)
         .field("archive", default_archive_name)
         .field("preview", default_preview_name)
+        .field("search_pixel_limit", search_pixel_limit)
         .close('}');
     return json.take();
 }

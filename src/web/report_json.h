@@ -11,7 +11,8 @@ namespace titleimport {
 // command line it did not understand).
 std::string report_json(const TitlekitRun& run);
 
-// titlekit's defaults as JSON, for the page's controls: {"dither": "auto", "strength": 80, ...}.
+// titlekit's defaults as JSON, for the page's controls and words: {"dither": "auto", "strength":
+// 80, ..., "search_pixel_limit": 1048576}.
 std::string defaults_json();
 
 }  // namespace titleimport

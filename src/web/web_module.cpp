@@ -5,18 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/import_driver.h"
-#include "kit/commands.h"
 #include "kit/kit.h"
-#include "kit/report_words.h"
-#include "kit/title_png.h"
 #include "util/run_end.h"
 #include "web/report_json.h"
 
@@ -86,8 +81,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_report_json() {
     return titleimport::last_report.c_str();
 }
 
-// titlekit's defaults as JSON: the dither mode, the strength, the fit, the preview's pixel and the
-// file names, named once in the kit.
+// titlekit's defaults as JSON: the dither mode, the strength, the fit, the preview's pixel, the
+// file names and the most pixels search takes, named once in the kit.
 EMSCRIPTEN_KEEPALIVE const char* web_defaults() {
     return titleimport::defaults.c_str();
 }
@@ -105,44 +100,6 @@ EMSCRIPTEN_KEEPALIVE int web_run_titleimport(const char* folder) {
         return end.exit_status;
     } catch (...) {
         return 1;
-    }
-}
-
-// The screen `titlekit preview FILE` draws (a title bitmap or the game's archive; another picture
-// as fix makes it by default), as RGBA rows for the page's canvas, so the page shows it before
-// the PNG is made. Returns a buffer for free(), its width and height in size[0] and size[1]; or
-// null, when preview would refuse (it then said why in .errors) or the screen is too large to
-// hand over whole (the page then draws the PNG).
-EMSCRIPTEN_KEEPALIVE std::uint8_t* web_preview_screen(const char* folder, const char* file,
-                                                      std::int32_t* size) {
-    using namespace titleimport;
-    const FileConsole files(folder);
-    const Kit kit{folder, files.console()};
-    PreviewRequest request;
-    request.input = file;
-    MadeTitle title;
-    CommandReport report;
-    report.command = KitCommand::preview;
-    report.input = file;
-    const int block_width = request.pixel_width;
-    const int block_height = request.pixel_height;
-    try {
-        if (!read_preview_title(kit, request, title, report)) {
-            say(kit, report);
-            return nullptr;
-        }
-        const std::vector<std::uint8_t> rgba =
-            title_screen_rgba(title.width, title.height, title.numbers.data(), block_width,
-                              block_height, std::uint64_t{1} << 25);
-        if (rgba.empty()) return nullptr;
-        auto* out = static_cast<std::uint8_t*>(std::malloc(rgba.size()));
-        if (out == nullptr) return nullptr;
-        std::memcpy(out, rgba.data(), rgba.size());
-        size[0] = static_cast<std::int32_t>(title.width * block_width);
-        size[1] = static_cast<std::int32_t>(title.height * block_height);
-        return out;
-    } catch (...) {
-        return nullptr;
     }
 }
 
