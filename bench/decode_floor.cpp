@@ -18,6 +18,7 @@
 #include <jpeglib.h>
 
 #include "kit/picture_words.h"
+#include "kit/refusal_words.h"
 #include "picture/picture_reader.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "colour/dither.h"
 #include "colour/ega_colours.h"
 #include "colour/search_dither.h"
+#include "kit/report_words.h"
 
 using namespace titleimport;
 
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
                   << " s\n";
     } else {
         const DitherOutcome outcome = dither_picture(rows, *mode, settings, numbers.data());
-        std::cerr << describe_dither_choice(outcome.choice) << "\n";
+        std::cerr << "used " << describe_dither_choice(outcome.choice) << "\n";
     }
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const Rgb colour = ega_colours[numbers[i]];

@@ -123,7 +123,7 @@ void BM_InMemoryImport(benchmark::State& state) {
     file.append(random_bytes(pixel_bytes));
     for (auto _ : state) {
         WorkArea work;
-        work.console = Console{-1, -1, -1};
+        work.console = muted_console();
         work.input_name = ByteString("TITLESCR.BMP");
         work.file_buffer = file;
         start_directory_entry(work, ByteString(std::string_view("TITLESCR.LBM\0\0\0\0", 16)), 0.0f);

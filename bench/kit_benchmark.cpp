@@ -8,7 +8,7 @@
 #include "colour/ega_colour_cache.h"
 #include "colour/ega_colours.h"
 #include "kit/colour_fixer.h"
-#include "kit/kit_files.h"
+#include "kit/title_bitmap.h"
 #include "picture/bmp_decoder.h"
 #include "util/little_endian.h"
 

@@ -13,6 +13,7 @@
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
 #include "kit/kit.h"
+#include "kit/refusal_words.h"
 #include "kit_harness.h"
 #include "picture/picture_reader.h"
 #include "picture/png_decoder.h"

@@ -125,7 +125,7 @@ bool known_code(std::int16_t code) {
 
 std::string check_import(const std::uint8_t* data, std::size_t size) {
     WorkArea work;
-    work.console = Console{-1, -1, -1};  // nothing to show, nothing to wait for
+    work.console = muted_console();  // nothing to show, nothing to wait for
     work.input_name = ByteString("TITLESCR.BMP");
     work.file_buffer = ByteString(std::span(data, size));
     start_directory_entry(work, derive_entry_name(work.input_name), 0.0f);

@@ -8,11 +8,14 @@
 #include "bitmap/palette_match.h"
 #include "bitmap/title_bitmap_reader.h"
 #include "colour/ega_colours.h"
+#include "driver/import_in_memory.h"
 #include "formats/ilbm_decoder.h"
 #include "formats/title_archive_reader.h"
 #include "kit/colour_fixer.h"
-#include "kit/kit_files.h"
+#include "kit/refusal_words.h"
+#include "kit/title_bitmap.h"
 #include "picture/bmp_decoder.h"
+#include "picture/screen_picture.h"
 #include "util/little_endian.h"
 #include "util/run_end.h"
 
@@ -41,7 +44,7 @@ std::string at(const char* what, std::int64_t x, std::int64_t y) {
 // (one a pixel, top row first, the bitmap's padded width).
 std::string import_reads(const TitleBitmap& bitmap, const std::vector<std::uint8_t>& numbers) {
     WorkArea work;
-    work.console = Console{-1, -1, -1};
+    work.console = muted_console();
     work.input_name = ByteString("TITLESCR.BMP");
     work.file_buffer = bitmap.header();
     work.file_buffer.append(bitmap.pixels());
@@ -74,7 +77,7 @@ ReadersCompared compare_bmp_readers(const std::uint8_t* data, std::size_t size) 
     const Read<Picture> decoded = decode_bmp(file, options);
     if (!decoded) return {};
     WorkArea work;
-    work.console = Console{-1, -1, -1};
+    work.console = muted_console();
     work.input_name = ByteString("TITLESCR.BMP");
     work.file_buffer = file;
     try {
@@ -132,8 +135,7 @@ std::string check_bmp_decoder(const std::uint8_t* data, std::size_t size) {
                               picture.palette().size() > (std::size_t{1} << bmp.bits_per_pixel))) {
         return "a palette of a size the bits cannot number";
     }
-    std::string why;
-    const bool fixable = TitleBitmap::fits(picture.width(), height, why);
+    const bool fixable = static_cast<bool>(check_title_size(picture.width(), height));
     std::optional<TitleBitmap> bitmap;
     if (fixable) bitmap.emplace(picture.width(), height);
 
@@ -209,8 +211,7 @@ std::string check_archive_reader(const std::uint8_t* data, std::size_t size) {
     for (std::uint64_t i = 0; i < count; ++i) {
         if (decoded_numbers[i] >> picture.planes != 0) return "a number the planes cannot hold";
     }
-    std::string why;
-    if (!TitleBitmap::fits(picture.width, picture.height, why)) return "";
+    if (!check_title_size(picture.width, picture.height)) return "";
 
     // Export, import, and read the archive back: the same picture.
     TitleBitmap bitmap(picture.width, picture.height);

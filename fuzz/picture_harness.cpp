@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "kit/refusal_words.h"
 #include "kit_harness.h"
 #include "picture/picture_reader.h"
 #include "picture/png_decoder.h"

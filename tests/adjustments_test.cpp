@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/report_words.h"
 #include "support/scratch.h"
 #include "support/system.h"
 

@@ -225,6 +225,12 @@ TEST_P(RefusalAdvice, SaysWhatWasFoundAndWhatToDo) {
 const std::string mend =
     "To mend it: titlekit fix TITLESCR.BMP NEW.BMP, then put NEW.BMP in its place as "
     "TITLESCR.BMP (keep the old one under another name) and run titleimport again.\n";
+// fix fits a picture to the screen; only --keep-size pads it.
+const std::string width_mend =
+    "To mend it: titlekit fix TITLESCR.BMP NEW.BMP (it fits the picture to the game's 320 x 200 "
+    "screen; with --keep-size it keeps its size and pads the width with colour 0 on the right), "
+    "then put NEW.BMP in its place as TITLESCR.BMP (keep the old one under another name) and run "
+    "titleimport again.\n";
 const std::string needs_4_bits = "; the game needs 16 colours as 4 bits per pixel, uncompressed.\n";
 
 // An indexed picture of `colours` numbers in turn, 32 x 4, as a paint program saves it.
@@ -279,6 +285,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "TITLESCR.BMP already uses only 6 colours, but stores them as 8 bits per "
                    "pixel, and it is compressed (RLE8)" +
                        needs_4_bits + mend},
+        // Pixels no run draws are colour 0, as the decoders read them: not "only 0 colours".
+        AdviceCase{"Rle8OfOnlyItsEndCode",
+                   [] {
+                       Bytes file = indexed_bmp(8, 6, testing::BmpPlan::Compression::rle8);
+                       file.resize(file[10] | file[11] << 8);
+                       file.insert(file.end(), {0, 1});
+                       return file;
+                   },
+                   code(wrong_colours),
+                   "TITLESCR.BMP already uses only 1 colour, but stores it as 8 bits per pixel, "
+                   "and it is compressed (RLE8)" +
+                       needs_4_bits + mend},
         AdviceCase{"OneBit", [] { return indexed_bmp(1, 2); }, code(wrong_colours),
                    "TITLESCR.BMP already uses only 2 colours, but stores them as 1 bit per pixel" +
                        needs_4_bits + mend},
@@ -318,29 +336,21 @@ INSTANTIATE_TEST_SUITE_P(
         AdviceCase{"Rle8", [] { return header_with([](auto& f) { f.compression = 1; }); },
                    code(compressed),
                    "TITLESCR.BMP is compressed (RLE8); the game needs it uncompressed.\n" + mend},
-        AdviceCase{
-            "Width100", [] { return bitmap_with([](auto& f) { f.width = 100; }); },
-            code(wrong_width),
-            "TITLESCR.BMP is 100 pixels wide; the game needs a width that is a multiple "
-            "of 8, such as 96 or 104.\n"
-            "To mend it: titlekit fix TITLESCR.BMP NEW.BMP (it pads the width with colour 0 on "
-            "the right), then put NEW.BMP in its place as TITLESCR.BMP (keep the old one "
-            "under another name) and run titleimport again.\n"},
-        AdviceCase{
-            "Width5", [] { return bitmap_with([](auto& f) { f.width = 5; }); }, code(wrong_width),
-            "TITLESCR.BMP is 5 pixels wide; the game needs a width that is a multiple of "
-            "8, such as 8.\n"
-            "To mend it: titlekit fix TITLESCR.BMP NEW.BMP (it pads the width with colour 0 on "
-            "the right), then put NEW.BMP in its place as TITLESCR.BMP (keep the old one "
-            "under another name) and run titleimport again.\n"},
-        AdviceCase{
-            "Width65534", [] { return header_with([](auto& f) { f.width = 65534; }); },
-            code(wrong_width),
-            "TITLESCR.BMP is 65534 pixels wide; the game needs a width that is a "
-            "multiple of 8, such as 65528.\n"
-            "To mend it: titlekit fix TITLESCR.BMP NEW.BMP (it pads the width with colour 0 on "
-            "the right), then put NEW.BMP in its place as TITLESCR.BMP (keep the old one "
-            "under another name) and run titleimport again.\n"},
+        AdviceCase{"Width100", [] { return bitmap_with([](auto& f) { f.width = 100; }); },
+                   code(wrong_width),
+                   "TITLESCR.BMP is 100 pixels wide; the game needs a width that is a multiple "
+                   "of 8, such as 96 or 104.\n" +
+                       width_mend},
+        AdviceCase{"Width5", [] { return bitmap_with([](auto& f) { f.width = 5; }); },
+                   code(wrong_width),
+                   "TITLESCR.BMP is 5 pixels wide; the game needs a width that is a multiple of "
+                   "8, such as 8.\n" +
+                       width_mend},
+        AdviceCase{"Width65534", [] { return header_with([](auto& f) { f.width = 65534; }); },
+                   code(wrong_width),
+                   "TITLESCR.BMP is 65534 pixels wide; the game needs a width that is a "
+                   "multiple of 8, such as 65528.\n" +
+                       width_mend},
         AdviceCase{"Width70000", [] { return header_with([](auto& f) { f.width = 70000; }); },
                    code(wrong_width),
                    "TITLESCR.BMP is 70000 pixels wide, more than the 65535 the game can hold.\n"},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/picture_words.h"
+#include "kit/refusal_words.h"
 #include "support/bmp_writer.h"
 #include "support/refusal_check.h"
 

@@ -155,8 +155,8 @@ class ColourRuleTablePaths : public ::testing::TestWithParam<KernelPath> {
 };
 
 TEST_P(ColourRuleTablePaths, AgreesWithTheRuleOnEveryColour) {
-    // All 2^24 colours, with garbage in the top byte, through a large picture's table; a small
-    // picture's direct way on a sample.
+    // All 2^24 colours, with garbage in the top byte, through a large picture's table (each cell
+    // shown of one colour at once, or divided); a small picture's direct way on a sample.
     ColourRuleTable table(ColourRuleTable::large_picture);
     ColourRuleTable small(1000);
     std::vector<std::uint32_t> colours(65536);
@@ -180,6 +180,9 @@ TEST_P(ColourRuleTablePaths, AgreesWithTheRuleOnEveryColour) {
             ASSERT_EQ(small_numbers, numbers) << "red " << red;
         }
     }
+    // About 1 cell in 9 lies across a border; bounds grown loose would divide many more (and
+    // fill the table no faster than working out every colour).
+    EXPECT_LT(table.divided_cells(), std::size_t{262144 / 8});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, ColourRuleTablePaths,

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "kit/picture_words.h"
+#include "kit/refusal_words.h"
 #include "picture/picture_reader.h"
 #include "picture_seed_corpus.h"
 

@@ -8,6 +8,7 @@
 
 #include "colour/colour_rule.h"
 #include "colour_test_support.h"
+#include "kit/report_words.h"
 #include "picture/picture.h"
 #include "support/picture_rows.h"
 
@@ -54,21 +55,21 @@ TEST(AutomaticDither, TellsWhatThePictureIsAsDrawn) {
     });
     Case cases[] = {
         {"all EGA", all_ega, DitherMode::none, DitherChoice::Reason::all_ega_colours,
-         "used none because every colour of the picture is an EGA colour (within 8 on each of "
+         "none because every colour of the picture is an EGA colour (within 8 on each of "
          "red, green and blue): it is taken exactly; choose another with --dither "
          "diffusion|pattern|search"},
         {"one colour", picture_of_colours(1), DitherMode::none, DitherChoice::Reason::few_colours,
-         "used none because the picture has 1 colour, at most 256, 100% of its pixels in flat "
+         "none because the picture has 1 colour, at most 256, 100% of its pixels in flat "
          "areas (drawn art); choose another with --dither diffusion|pattern|search"},
         // 4 x 4 blocks: of the 63 x 63 pixels with both neighbours, 9 in 16 of each row's and
         // 3 in 4 of the rows equal both (the others start a block): 2304 / 3969.
         {"256 colours in blocks", picture_of_colours(256, true), DitherMode::none,
          DitherChoice::Reason::few_colours,
-         "used none because the picture has 256 colours, at most 256, 58% of its pixels in flat "
+         "none because the picture has 256 colours, at most 256, 58% of its pixels in flat "
          "areas (drawn art); choose another with --dither diffusion|pattern|search"},
         {"256 colours, none flat", picture_of_colours(256, false, 65), DitherMode::search,
          DitherChoice::Reason::few_colours_not_flat,
-         "used search because the picture has 256 colours but only 0% of its pixels in flat "
+         "search because the picture has 256 colours but only 0% of its pixels in flat "
          "areas (a ramp or a photo, not drawn art); choose another with --dither "
          "none|diffusion|pattern"},
         // A ramp down the picture: every row one colour, each row another; 200 colours.
@@ -77,7 +78,7 @@ TEST(AutomaticDither, TellsWhatThePictureIsAsDrawn) {
              320, 200,
              [](std::int64_t, std::int64_t y) { return 0x402000u + std::uint32_t(y) * 0x010000u; }),
          DitherMode::search, DitherChoice::Reason::few_colours_not_flat,
-         "used search because the picture has 200 colours but only 0% of its pixels in flat "
+         "search because the picture has 200 colours but only 0% of its pixels in flat "
          "areas (a ramp or a photo, not drawn art); choose another with --dither "
          "none|diffusion|pattern"},
         // At the threshold: of the 4 pixels with both neighbours, 2 equal both.
@@ -86,7 +87,7 @@ TEST(AutomaticDither, TellsWhatThePictureIsAsDrawn) {
                         "AAB"
                         "ABB"),
          DitherMode::none, DitherChoice::Reason::few_colours,
-         "used none because the picture has 2 colours, at most 256, 50% of its pixels in flat "
+         "none because the picture has 2 colours, at most 256, 50% of its pixels in flat "
          "areas (drawn art); choose another with --dither diffusion|pattern|search"},
         // Too few pixels for flat areas to show: a sprite, whatever its share of flat pixels.
         {"a quarter flat, as a sprite",
@@ -94,7 +95,7 @@ TEST(AutomaticDither, TellsWhatThePictureIsAsDrawn) {
                         "AAB"
                         "ABC"),
          DitherMode::none, DitherChoice::Reason::sprite,
-         "used none because the picture is a sprite, 3 colours in only 3 x 3 pixels (drawn art); "
+         "none because the picture is a sprite, 3 colours in only 3 x 3 pixels (drawn art); "
          "choose another with --dither diffusion|pattern|search"},
         // Past a sprite's size (161 wide) or colours (33), a quarter flat is a ramp or a photo.
         {"none flat, wide",
@@ -103,7 +104,7 @@ TEST(AutomaticDither, TellsWhatThePictureIsAsDrawn) {
                                  return 0x102030u * std::uint32_t((x + y) % 3 + 1);
                              }),
          DitherMode::search, DitherChoice::Reason::few_colours_not_flat,
-         "used search because the picture has 3 colours but only 0% of its pixels in flat "
+         "search because the picture has 3 colours but only 0% of its pixels in flat "
          "areas (a ramp or a photo, not drawn art); choose another with --dither "
          "none|diffusion|pattern"},
         {"33 colours in a sprite's size",
@@ -111,7 +112,7 @@ TEST(AutomaticDither, TellsWhatThePictureIsAsDrawn) {
              11, 3,
              [](std::int64_t x, std::int64_t y) { return 0x203040u + std::uint32_t(x * 3 + y); }),
          DitherMode::search, DitherChoice::Reason::few_colours_not_flat,
-         "used search because the picture has 33 colours but only 0% of its pixels in flat "
+         "search because the picture has 33 colours but only 0% of its pixels in flat "
          "areas (a ramp or a photo, not drawn art); choose another with --dither "
          "none|diffusion|pattern"},
         {"32 colours in a sprite's size",
@@ -119,15 +120,15 @@ TEST(AutomaticDither, TellsWhatThePictureIsAsDrawn) {
              8, 4,
              [](std::int64_t x, std::int64_t y) { return 0x203040u + std::uint32_t(x * 4 + y); }),
          DitherMode::none, DitherChoice::Reason::sprite,
-         "used none because the picture is a sprite, 32 colours in only 8 x 4 pixels (drawn art); "
+         "none because the picture is a sprite, 32 colours in only 8 x 4 pixels (drawn art); "
          "choose another with --dither diffusion|pattern|search"},
         {"257 colours", picture_of_colours(257), DitherMode::search,
          DitherChoice::Reason::many_colours,
-         "used search because the picture has more than 256 colours (a photo); choose "
+         "search because the picture has more than 256 colours (a photo); choose "
          "another with --dither none|diffusion|pattern"},
         {"noise", true_colour_picture(90, 90, [&](auto, auto) { return noise.next(); }),
          DitherMode::search, DitherChoice::Reason::many_colours,
-         "used search because the picture has more than 256 colours (a photo); choose "
+         "search because the picture has more than 256 colours (a photo); choose "
          "another with --dither none|diffusion|pattern"},
     };
     for (const Case& c : cases) {
@@ -183,7 +184,7 @@ TEST(AutomaticDither, LooksAndTakesTheNearest) {
         5, 3, [](std::int64_t x, std::int64_t y) { return (x + y) % 2 ? 0xB40A0Au : 0x5F5F5Fu; });
     const Case cases[] = {
         {"photo", photo_like(), DitherMode::search, DitherChoice::Look::nearest,
-         "used search because it looks nearest the picture to the eye (error "},
+         "search because it looks nearest the picture to the eye (error "},
         {"a 16-colour photo", sixteen_colour_photo, DitherMode::pattern,
          DitherChoice::Look::nearest, "; the picture has 16 colours, at most 256, "},
         {"drawn art off the EGA colours", off_ega_art, DitherMode::none,
@@ -230,14 +231,14 @@ TEST(AutomaticDither, APictureTooLargeToSearchIsDiffused) {
     EXPECT_TRUE(outcome.choice.search_handed_over);
     EXPECT_EQ(numbers, diffused);
     EXPECT_EQ(describe_dither_choice(outcome.choice),
-              "used diffusion in place of search, which takes at most 1048576 pixels, and the "
+              "diffusion in place of search, which takes at most 1048576 pixels, and the "
               "picture has 1049600; choose another with --dither none|pattern|search");
     outcome = dither_picture(rows, DitherSettings{}, numbers.data());
     EXPECT_EQ(outcome.choice.mode, DitherMode::diffusion);
     EXPECT_EQ(outcome.choice.look, DitherChoice::Look::too_large);
     EXPECT_EQ(numbers, diffused);
     EXPECT_EQ(describe_dither_choice(outcome.choice),
-              "used diffusion because the picture has 200 colours but only 0% of its pixels in "
+              "diffusion because the picture has 200 colours but only 0% of its pixels in "
               "flat areas (a ramp or a photo, not drawn art); at 1049600 pixels it is too large "
               "to search (at most 1048576); choose another with --dither none|pattern|search");
 }
@@ -249,7 +250,7 @@ TEST(AutomaticDither, AnAskedModeIsUsedAsAsked) {
         const DitherChoice choice = choose_dither(rows_of(picture), mode);
         EXPECT_EQ(choice.mode, mode);
         EXPECT_EQ(describe_dither_choice(choice),
-                  "used " + std::string(dither_mode_name(mode)) +
+                  std::string(dither_mode_name(mode)) +
                       " as asked; choose another with "
                       "--dither " +
                       (mode == DitherMode::none        ? "diffusion|pattern|search"

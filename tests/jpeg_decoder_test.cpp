@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "kit/picture_words.h"
+#include "kit/refusal_words.h"
 #include "support/jpeg_fixture.h"
 #include "support/picture_oracle.h"
 #include "support/picture_rows.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/picture_words.h"
+#include "kit/refusal_words.h"
 #include "support/ilbm_writer.h"
 #include "support/picture_rows.h"
 

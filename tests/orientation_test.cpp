@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/picture_words.h"
+#include "kit/refusal_words.h"
 #include "picture/exif_orientation.h"
 #include "picture/jpeg_decoder.h"
 #include "picture/orientation_turn.h"

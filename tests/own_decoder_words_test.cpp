@@ -1,6 +1,7 @@
 // The words of the GIF, PCX and LBM decoders' refusals, each once, with its values put in.
 #include <gtest/gtest.h>
 
+#include "kit/refusal_words.h"
 #include "util/refusal.h"
 
 namespace titleimport {

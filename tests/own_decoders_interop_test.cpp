@@ -11,6 +11,7 @@
 #include <string>
 
 #include "kit/picture_words.h"
+#include "kit/refusal_words.h"
 #include "picture/gif_decoder.h"
 #include "picture/lbm_decoder.h"
 #include "picture/pcx_decoder.h"

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "kit/refusal_words.h"
 #include "picture/gif_decoder.h"
 #include "picture/lbm_decoder.h"
 #include "picture/pcx_decoder.h"

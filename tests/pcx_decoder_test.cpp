@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/picture_words.h"
+#include "kit/refusal_words.h"
 #include "support/pcx_writer.h"
 #include "support/picture_rows.h"
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/picture_words.h"
+#include "kit/refusal_words.h"
 #include "picture/png_writer.h"
 #include "support/bitmap_fixture.h"
 #include "support/gif_writer.h"

@@ -542,7 +542,7 @@ TEST(FixInPlace, TakesExactlyOneFileAndNoForce) {
     }
 }
 
-// Seven kinds of file the import takes, as the game's tools did, though a stricter reader would
+// Eight kinds of file the import takes, as the game's tools did, though a stricter reader would
 // not: titlekit must tell the same story. Each is the same small picture with one field changed.
 struct OddCase {
     const char* title;
@@ -584,9 +584,10 @@ TEST_P(OddFiles, AreTakenByBothProgramsAlike) {
         << "importing fix's output gives the archive of the file itself";
 }
 
+// These bitmaps only titleimport reads: fix takes them as it reads them, at their own size.
 const std::string size_note =
-    "Note: the game's title screen is 320 x 200; this picture is 32 x 4, which titlekit fix fits "
-    "to the screen; with --keep-size it keeps its size.\n";
+    "Note: the game's title screen is 320 x 200; this picture is 32 x 4, which titlekit fix keeps "
+    "at its own size, as titleimport reads it.\n";
 
 void put_u16(Bytes& file, std::size_t at, std::uint16_t value) {
     file[at] = static_cast<std::uint8_t>(value);
@@ -639,6 +640,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "titleimport takes it.\n" +
                     size_note + "The game shows it as painted.\n",
                 0},
+        // A 40-byte header's bitmap whose field says 41: the import reads its palette a byte
+        // late, matches nothing and keeps the numbers; so must fix.
+        OddCase{"InfoHeaderOf41BytesBeforeAPaletteAt54", nullptr, [](Bytes& f) { f[14] = 41; },
+                "FILE: a bitmap of 32 x 4, 4 bits per pixel, as titleimport reads it.\n"
+                "Note: its info header is 41 bytes, a size no Windows bitmap has; titleimport "
+                "reads the fields of the 40 bytes it begins with.\n"
+                "titleimport takes it.\n" +
+                    size_note +
+                    "The game does not show it as painted:\n"
+                    "  FILE: colour 1 is #000000 here, but the game shows colour 1 as #0000AA\n"
+                    "  FILE: colour 2 is #0000AA here, but the game shows colour 2 as #00AA00\n"
+                    "  FILE: colour 3 is #0000AA here, but the game shows colour 3 as #00AAAA\n"
+                    "  FILE: 12 more colours show differently in the game.\n"
+                    "  FILE has an info header of 41 bytes, a size no Windows bitmap has, so its "
+                    "palette may be any bytes; titlekit fix keeps the colour numbers as the game "
+                    "shows them.\n",
+                1},
         OddCase{
             "PixelsRightAfterTheHeader", [](testing::BitmapFixture& f) { f.palette_entries = 0; },
             nullptr,

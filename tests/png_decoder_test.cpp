@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/picture_words.h"
+#include "kit/refusal_words.h"
 #include "picture/picture_reader.h"
 #include "support/picture_oracle.h"
 #include "support/picture_rows.h"

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/refusal_words.h"
 #include "picture/png_decoder.h"
 #include "support/picture_oracle.h"
 #include "support/picture_rows.h"

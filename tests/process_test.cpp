@@ -585,7 +585,10 @@ TEST(ProcessConsole, OnATerminalTheAdviceComesAfterTheMessageAndBeforeTheQuestio
         screen("TITLESCR.BMP", "Image is wrong width!\r\n") +
         "TITLESCR.BMP is 100 pixels wide; the game needs a width that is a multiple of 8, such "
         "as 96 or 104.\n" +
-        mend(" (it pads the width with colour 0 on the right)") + "? ";
+        mend(
+            " (it fits the picture to the game's 320 x 200 screen; with --keep-size it keeps "
+            "its size and pads the width with colour 0 on the right)") +
+        "? ";
     const std::string shown = text(run.terminal);
     EXPECT_EQ(shown.substr(0, expected.size()), expected);
 }
@@ -814,7 +817,9 @@ INSTANTIATE_TEST_SUITE_P(
                    1, screen("TITLESCR.BMP", "Image is wrong width!\r\n"),
                    "TITLESCR.BMP is 100 pixels wide; the game needs a width that is a multiple of "
                    "8, such as 96 or 104.\n" +
-                       mend(" (it pads the width with colour 0 on the right)")}),
+                       mend(" (it fits the picture to the game's 320 x 200 screen; with "
+                            "--keep-size it keeps "
+                            "its size and pads the width with colour 0 on the right)")}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(Process, AMatchedPaletteGivesTheArchiveOfThePictureAsPainted) {

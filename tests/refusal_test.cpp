@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/refusal_words.h"
+
 namespace titleimport {
 namespace {
 
@@ -18,6 +20,48 @@ struct Words {
 
 const std::vector<Words> every_refusal = {
     {RefusalCode::none, {}, "no refusal"},
+    {RefusalCode::file_not_found, {}, "no such file"},
+    {RefusalCode::file_empty, {}, "the file is empty"},
+    {RefusalCode::file_too_large,
+     {"2147483647"},
+     "the file is larger than titlekit reads (2147483647 bytes)"},
+    {RefusalCode::file_unreadable, {"Permission denied"}, "cannot read it: Permission denied"},
+    {RefusalCode::output_is_input, {}, "it is the input"},
+    {RefusalCode::output_is_another_name_for_input,
+     {"photo.bmp"},
+     "it is another name for the input photo.bmp"},
+    {RefusalCode::output_exists, {}, "it exists already"},
+    {RefusalCode::output_not_written,
+     {"No space left on device"},
+     "cannot write it: No space left on device"},
+    {RefusalCode::output_not_written_old_kept,
+     {"Is a directory"},
+     "cannot write it: Is a directory; the old file is left as it was"},
+    {RefusalCode::in_place_not_a_bitmap,
+     {},
+     "--in-place replaces a BMP bitmap with the fixed bitmap"},
+    {RefusalCode::keep_numbers_without_palette,
+     {},
+     "--keep-numbers needs a picture with a palette"},
+    {RefusalCode::keep_numbers_scaled,
+     {"640", "480"},
+     "--keep-numbers keeps colour numbers, and scaling 640 x 480 to the screen mixes colours; "
+     "--keep-size keeps its size"},
+    {RefusalCode::number_above_15,
+     {"16"},
+     "colour number 16 is used, and the game's numbers go up to 15; without --keep-numbers each "
+     "pixel gets its nearest EGA colour"},
+    {RefusalCode::title_too_wide,
+     {"65530", "65536", "65535"},
+     "a picture 65530 pixels wide, which pads to 65536, more than the 65535 the game's picture "
+     "holds"},
+    {RefusalCode::title_too_high,
+     {"70000", "65535"},
+     "a picture 70000 pixels high, more than the 65535 the game's picture holds"},
+    {RefusalCode::png_too_large,
+     {"80000", "4000"},
+     "it would be 80000 x 4000, more pixels than titlekit writes"},
+    {RefusalCode::out_of_memory, {}, "not enough memory for this picture"},
     {RefusalCode::picture_empty,
      {"picture", "0", "2"},
      "a picture of 0 x 2 pixels, which holds no picture"},
@@ -193,6 +237,14 @@ TEST(Refusal, TheTableHoldsEachCodeOnceInTheEnumsOrder) {
     // of it, or of the table of words, shows here or in the test above.
     for (std::size_t i = 0; i < every_refusal.size(); ++i)
         EXPECT_EQ(static_cast<std::size_t>(every_refusal[i].code), i);
+}
+
+TEST(Refusal, EachCodeHasItsOwnName) {
+    // The page's facts name a code as the enum does.
+    EXPECT_EQ(refusal_code_name(RefusalCode::none), "none");
+    EXPECT_EQ(refusal_code_name(RefusalCode::gif_no_frame), "gif_no_frame");
+    EXPECT_EQ(refusal_code_name(RefusalCode::out_of_memory), "out_of_memory");
+    EXPECT_EQ(refusal_code_name(static_cast<RefusalCode>(60000)), "unknown");
 }
 
 TEST(Refusal, ValuesGoWhereTheirNumbersSay) {

@@ -464,7 +464,7 @@ const std::vector<Digests> recorded = {
      0xc2196c306ef295d0},
     {"Bmp4Bit320x200", "preview", 0, 0x29de0ba781eb89c3, 0xcbf29ce484222325, 0xdd347f476c67754d},
     {"Bmp8BitRle320x200", "picture", 0, 0x0000000000000000, 0x0000000000000000, 0x423043c24d9b9bf5},
-    {"Bmp8BitRle320x200", "check", 1, 0x04a144fba8515623, 0xcbf29ce484222325, 0x0000000000000000},
+    {"Bmp8BitRle320x200", "check", 1, 0x91d87808d6eaef25, 0xcbf29ce484222325, 0x0000000000000000},
     {"Bmp8BitRle320x200", "fix fit", 0, 0x5f1bfc1147b4d189, 0xcbf29ce484222325, 0x90adc4c749213a2e},
     {"Bmp8BitRle320x200", "fix fill", 0, 0xa150ec72bdca6e6e, 0xcbf29ce484222325,
      0x90adc4c749213a2e},
@@ -497,7 +497,7 @@ const std::vector<Digests> recorded = {
     {"Bmp8BitRle320x200", "preview", 0, 0xc3bbe8f2520e92ba, 0xcbf29ce484222325, 0x254a2552c14dc24d},
     {"Bmp24BitPhoto640x480", "picture", 0, 0x0000000000000000, 0x0000000000000000,
      0x68bebc1f21a52e73},
-    {"Bmp24BitPhoto640x480", "check", 1, 0xc91c34d0115662ce, 0xcbf29ce484222325,
+    {"Bmp24BitPhoto640x480", "check", 1, 0x87db4dc7841c02c4, 0xcbf29ce484222325,
      0x0000000000000000},
     {"Bmp24BitPhoto640x480", "fix fit", 0, 0x898534457781d273, 0xcbf29ce484222325,
      0xf6d5c65d31ba8d12},
@@ -529,7 +529,7 @@ const std::vector<Digests> recorded = {
      0x7fceeda1b9283f50},
     {"Bmp16BitBitFields300x180", "picture", 0, 0x0000000000000000, 0x0000000000000000,
      0xf194695ff17dcea8},
-    {"Bmp16BitBitFields300x180", "check", 1, 0x63983f0606010517, 0xcbf29ce484222325,
+    {"Bmp16BitBitFields300x180", "check", 1, 0x95b0007ee5565889, 0xcbf29ce484222325,
      0x0000000000000000},
     {"Bmp16BitBitFields300x180", "fix fit", 0, 0x6a59e09b719f5342, 0xcbf29ce484222325,
      0x1d77f5b9eb71eeef},
@@ -1132,7 +1132,7 @@ const std::vector<Digests> recorded = {
     {"Pcx24Bit400x300", "preview", 0, 0xb0f72a15c1ece682, 0xcbf29ce484222325, 0x26940b111c77fc50},
     {"Ilbm4Planes320x200", "picture", 0, 0x0000000000000000, 0x0000000000000000,
      0xa9325d9db4b9394d},
-    {"Ilbm4Planes320x200", "check", 1, 0xc151bd3b170d63cd, 0xcbf29ce484222325, 0x0000000000000000},
+    {"Ilbm4Planes320x200", "check", 1, 0xba96533e05385899, 0xcbf29ce484222325, 0x0000000000000000},
     {"Ilbm4Planes320x200", "fix fit", 0, 0xf131dba97df533ac, 0xcbf29ce484222325,
      0x3fe52e42b9b63ff8},
     {"Ilbm4Planes320x200", "fix fill", 0, 0x8a053e6c3e1106f7, 0xcbf29ce484222325,
@@ -1167,7 +1167,7 @@ const std::vector<Digests> recorded = {
      0x2761c02c40ec97b3},
     {"Ilbm8Planes160x100", "picture", 0, 0x0000000000000000, 0x0000000000000000,
      0x33a7a64def63e7e2},
-    {"Ilbm8Planes160x100", "check", 1, 0x72b8714525d35c9f, 0xcbf29ce484222325, 0x0000000000000000},
+    {"Ilbm8Planes160x100", "check", 1, 0xe6b0f996d5c66951, 0xcbf29ce484222325, 0x0000000000000000},
     {"Ilbm8Planes160x100", "fix fit", 0, 0x95166524ff65690e, 0xcbf29ce484222325,
      0xc61b7442574ab33a},
     {"Ilbm8Planes160x100", "fix fill", 0, 0x9ec41a01d7df9d68, 0xcbf29ce484222325,
@@ -1367,6 +1367,44 @@ TEST_P(SameBytes, FixAndCheckWriteTheRecordedBytes) {
         EXPECT_EQ(hex64(row.file), hex64(want.file))
             << (row.run == "picture" ? "the fixture itself" : "the file written");
     }
+}
+
+// check says which mode fix would use and why; fix, by default, says which it used. They must be
+// the same words: one routine chooses for both, on the same picture.
+TEST(SameBytesStory, CheckStatesTheModeAndReasonFixUses) {
+    const auto said_after = [](const Bytes& output, const std::string& start) {
+        const std::string text(output.begin(), output.end());
+        const std::size_t at = text.find("\n" + start);
+        if (at == std::string::npos) return std::string();
+        const std::size_t from = at + 1 + start.size();
+        return text.substr(from, text.find('\n', from) - from);
+    };
+    std::size_t stated = 0;
+    for (const PictureCase& picture : pictures()) {
+        SCOPED_TRACE(picture.name);
+        testing::ScratchFolder folder;
+        folder.put("IN", picture.make());
+        testing::RunOptions options;
+        options.arguments = {"check", "IN"};
+        const testing::RunResult check = testing::run_titlekit(folder.path(), options);
+        options.arguments = {"fix", "IN", "OUT.BMP"};
+        const testing::RunResult fix = testing::run_titlekit(folder.path(), options);
+        const std::string would = said_after(check.output, "By default it would use ");
+        const std::string used = said_after(fix.output, "Dithering: used ");
+        if (would.empty()) {
+            // Nothing to choose: every pixel keeps its colour, the game shows it as painted, or
+            // neither program reads it.
+            const std::string text(check.output.begin(), check.output.end());
+            EXPECT_TRUE(text.find("pixels kept their colour exactly.") != std::string::npos ||
+                        text.find("The game shows it as painted.") != std::string::npos ||
+                        fix.exit_status != 0)
+                << text;
+            continue;
+        }
+        ++stated;
+        EXPECT_EQ(would, used);
+    }
+    EXPECT_GE(stated, 12u) << "check states the mode for the photos and most drawn pictures";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, SameBytes, ::testing::Range<std::size_t>(0, pictures().size()),

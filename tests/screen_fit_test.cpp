@@ -12,6 +12,7 @@
 
 #include "colour/ega_colours.h"
 #include "colour/linear_light.h"
+#include "kit/report_words.h"
 #include "support/scratch.h"
 #include "support/system.h"
 
@@ -182,7 +183,7 @@ TEST(ScreenFit, BarsBordersAndWordsForEveryShapeAndMode) {
         SCOPED_TRACE(static_cast<int>(mode));
         const ScreenPlan plan = plan_screen_fit(flat(320, 200, 0xFFFFFF), mode);
         EXPECT_EQ(plan.kind, Kind::as_it_is);
-        EXPECT_EQ(plan.report, "Took 320 x 200 as it is: the game's own size.");
+        EXPECT_EQ(describe_screen_plan(plan), "Took 320 x 200 as it is: the game's own size.");
     }
     EXPECT_EQ(plan_screen_fit(Picture{}, fit).kind, Kind::as_it_is);
     const std::uint32_t white = 0xFFFFFF;
@@ -192,9 +193,9 @@ TEST(ScreenFit, BarsBordersAndWordsForEveryShapeAndMode) {
         const Picture picture = flat(c.width, c.height, white);
         const ScreenPlan plan = plan_screen_fit(picture, c.mode);
         EXPECT_EQ(plan.kind, c.kind);
-        EXPECT_EQ(plan.report, c.report);
+        EXPECT_EQ(describe_screen_plan(plan), c.report);
         const FittedPicture fitted = fit_to_screen(picture, plan);
-        EXPECT_EQ(fitted.report, c.report);
+        EXPECT_EQ(describe_screen_plan(fitted.plan), c.report);
         EXPECT_EQ(fitted.picture.facts.warnings, test_warnings);
         if (c.kind == Kind::as_it_is) {
             EXPECT_EQ(fitted.picture.width(), c.width);
@@ -275,7 +276,8 @@ TEST(ScreenFit, TheFocusChoosesThePartKeptUnderFill) {
             moved.focus = {};
             EXPECT_EQ(moved.left, plan_screen_fit(picture, mode).left);
             EXPECT_EQ(moved.top, plan_screen_fit(picture, mode).top);
-            EXPECT_EQ(moved.report, plan_screen_fit(picture, mode).report);
+            EXPECT_EQ(describe_screen_plan(moved),
+                      describe_screen_plan(plan_screen_fit(picture, mode)));
         }
     }
     for (const ScreenFocus focus : {ScreenFocus{0, 0}, ScreenFocus{1000, 1000}}) {
@@ -287,23 +289,23 @@ TEST(ScreenFit, TheFocusChoosesThePartKeptUnderFill) {
             Kind::as_it_is);
     }
     // The words say which part was kept, and keep the centre's as they were.
-    EXPECT_EQ(
-        plan_screen_fit(flat(3840, 2160, 0), ScreenFit::fill, PictureKind::photo, {400, 0}).report,
-        "Scaled 3840 x 2160 to 427 x 200 as the game's 4:3 screen shows it, and kept the "
-        "320 columns nearest the focus at 40 % across: 11 cut on the left, 96 on the "
-        "right.");
-    EXPECT_EQ(
-        plan_screen_fit(flat(3840, 2160, 0), ScreenFit::fill, PictureKind::photo, {500, 0}).report,
-        "Scaled 3840 x 2160 to 427 x 200 as the game's 4:3 screen shows it, and kept the "
-        "middle 320 columns.");
-    EXPECT_EQ(
-        plan_screen_fit(flat(200, 320, 0), ScreenFit::fill, PictureKind::photo, {0, 1000}).report,
-        "Scaled 200 x 320 to 320 x 427 as the game's 4:3 screen shows it, and kept the "
-        "200 rows nearest the focus at 100 % down: 227 cut at the top, 0 at the bottom.");
-    EXPECT_EQ(
-        plan_screen_fit(flat(200, 320, 0), ScreenFit::fill, PictureKind::photo, {500, 333}).report,
-        "Scaled 200 x 320 to 320 x 427 as the game's 4:3 screen shows it, and kept the "
-        "200 rows nearest the focus at 33.3 % down: 42 cut at the top, 185 at the bottom.");
+    EXPECT_EQ(describe_screen_plan(plan_screen_fit(flat(3840, 2160, 0), ScreenFit::fill,
+                                                   PictureKind::photo, {400, 0})),
+              "Scaled 3840 x 2160 to 427 x 200 as the game's 4:3 screen shows it, and kept the "
+              "320 columns nearest the focus at 40 % across: 11 cut on the left, 96 on the "
+              "right.");
+    EXPECT_EQ(describe_screen_plan(plan_screen_fit(flat(3840, 2160, 0), ScreenFit::fill,
+                                                   PictureKind::photo, {500, 0})),
+              "Scaled 3840 x 2160 to 427 x 200 as the game's 4:3 screen shows it, and kept the "
+              "middle 320 columns.");
+    EXPECT_EQ(describe_screen_plan(plan_screen_fit(flat(200, 320, 0), ScreenFit::fill,
+                                                   PictureKind::photo, {0, 1000})),
+              "Scaled 200 x 320 to 320 x 427 as the game's 4:3 screen shows it, and kept the "
+              "200 rows nearest the focus at 100 % down: 227 cut at the top, 0 at the bottom.");
+    EXPECT_EQ(describe_screen_plan(plan_screen_fit(flat(200, 320, 0), ScreenFit::fill,
+                                                   PictureKind::photo, {500, 333})),
+              "Scaled 200 x 320 to 320 x 427 as the game's 4:3 screen shows it, and kept the "
+              "200 rows nearest the focus at 33.3 % down: 42 cut at the top, 185 at the bottom.");
 }
 
 // The part kept is that part of the whole picture scaled: the same pixels, at the columns the
@@ -422,9 +424,10 @@ TEST(ScreenFit, AnEnlargementOfATitleComesBackExactly) {
             const FittedPicture fitted = fit_to_screen(big, mode);
             const std::string size = std::to_string(320 * k) + " x " + std::to_string(200 * k);
             const std::string block = std::to_string(k) + " x " + std::to_string(k);
-            EXPECT_EQ(fitted.report, "Reduced " + size + " to 320 x 200 by whole " + block +
-                                         " blocks: it is a 320 x 200 picture enlarged, each "
-                                         "block one colour.");
+            EXPECT_EQ(describe_screen_plan(fitted.plan),
+                      "Reduced " + size + " to 320 x 200 by whole " + block +
+                          " blocks: it is a 320 x 200 picture enlarged, each "
+                          "block one colour.");
             ASSERT_TRUE(fitted.picture.indexed());
             EXPECT_EQ(fitted.picture.width(), 320);
             EXPECT_EQ(fitted.picture.height(), 200);
@@ -452,7 +455,7 @@ TEST(ScreenFit, ANearEnlargementIsScaledAsDrawn) {
         EXPECT_FALSE(is_block_enlargement(big, 2));
         const FittedPicture fitted = fit_to_screen(big, ScreenFit::fit);
         // Taken as drawn with square pixels: 640 x 400 is 16:10, so bars.
-        EXPECT_EQ(fitted.report,
+        EXPECT_EQ(describe_screen_plan(fitted.plan),
                   "Scaled 640 x 400 to 320 x 167 as the game's 4:3 screen shows it, with black "
                   "bars above and below.");
         EXPECT_FALSE(fitted.picture.indexed());
@@ -461,7 +464,7 @@ TEST(ScreenFit, ANearEnlargementIsScaledAsDrawn) {
     std::mt19937 random(3);
     const Picture wallpaper =
         true_colour(1920, 1200, [&](std::int64_t, std::int64_t) { return random() & 0xFFFFFF; });
-    EXPECT_EQ(plan_screen_fit(wallpaper, ScreenFit::fit).report,
+    EXPECT_EQ(describe_screen_plan(plan_screen_fit(wallpaper, ScreenFit::fit)),
               "Scaled 1920 x 1200 to 320 x 167 as the game's 4:3 screen shows it, with black "
               "bars above and below.");
 }
@@ -514,7 +517,7 @@ TEST(ScreenFit, DrawnArtIsEnlargedByWholePixels) {
         const ScreenPlan plan = plan_screen_fit(sprite, ScreenFit::fit, PictureKind::drawn_art);
         EXPECT_EQ(plan.kind, Kind::whole_pixels);
         if (c.report) {
-            EXPECT_EQ(plan.report, c.report);
+            EXPECT_EQ(describe_screen_plan(plan), c.report);
         }
         const Picture indexed_sprite =
             indexed(c.width, c.height, {{9, 9, 9}, {0, 0, 0}, {200, 100, 50}},

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "kit/refusal_words.h"
 #include "support/bitmap_fixture.h"
 #include "support/ilbm_writer.h"
 #include "support/reference_archive.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kit/refusal_words.h"
 #include "picture/jpeg_decoder.h"
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
@@ -158,6 +159,28 @@ TEST(TitlekitFormats, FixReadsAJpegAsItsDecodedPixels) {
     EXPECT_EQ(text(kept.errors),
               "titlekit: photo.jpg: --keep-numbers needs a picture with a palette, and this one "
               "is a JPEG of 29 x 19, YCbCr colour, sequential; nothing was written\n");
+}
+
+TEST(TitlekitFormats, InPlaceReplacesOnlyABitmap) {
+    // A bitmap under another picture's name would mislead every program that trusts the name:
+    // refused from the header, with the command that writes a bitmap.
+    const std::vector<FormatCase> cases = format_cases();
+    const char* kinds[] = {nullptr, "a PNG", "a PNG", "a GIF", "a PCX", "an IFF ILBM"};
+    for (std::size_t i = 1; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        testing::ScratchFolder folder;
+        folder.put("picture.png", cases[i].file);
+        const testing::RunResult run = kit(folder, {"fix", "--in-place", "picture.png"});
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(text(run.output), "");
+        EXPECT_EQ(text(run.errors), std::string("titlekit: picture.png: --in-place replaces a BMP "
+                                                "bitmap with the fixed bitmap, and this is ") +
+                                        kinds[i] +
+                                        "; nothing was written. To make a bitmap of it: titlekit "
+                                        "fix picture.png picture.bmp\n");
+        EXPECT_EQ(folder.get("picture.png"), cases[i].file);
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"picture.png"});
+    }
 }
 
 TEST(TitlekitFormats, FixSaysWhatItPutUpWith) {

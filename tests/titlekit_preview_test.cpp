@@ -9,6 +9,7 @@
 
 #include "colour/ega_colours.h"
 #include "kit/commands.h"
+#include "kit/refusal_words.h"
 #include "kit/title_png.h"
 #include "picture/picture_reader.h"
 #include "support/bitmap_fixture.h"
@@ -159,66 +160,6 @@ TEST(TitlekitPreview, EveryBlockIsTheColourTheGameShows) {
     }
 }
 
-// The page draws the screen from these pixels before the PNG is made: they must be the PNG's.
-TEST(TitlekitPreview, TheCanvasScreenHoldsThePngsPixels) {
-    constexpr std::int32_t width = 320, height = 200;
-    std::mt19937 random(5);
-    std::vector<std::uint8_t> shown(width * height);
-    for (std::uint8_t& number : shown) number = static_cast<std::uint8_t>(random() % 16);
-    testing::BitmapFixture bitmap;
-    bitmap.width = width;
-    bitmap.height = height;
-    bitmap.pixels = shown;
-    const struct {
-        const char* name;
-        Bytes file;
-    } cases[] = {
-        {"TITLESCR.BMP", testing::make_bitmap(bitmap)},
-        {"ZORIDAZ.CMP", testing::reference_archive(width, height, shown)},
-        {"photo.bmp", photo_bmp(400, 300, 9)},
-    };
-    for (const auto& c : cases) {
-        for (const std::pair<int, int>& block : {std::pair{5, 6}, {3, 2}}) {
-            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(block.first) + "x" +
-                         std::to_string(block.second));
-            testing::ScratchFolder folder;
-            testing::write_file(folder / c.name, c.file);
-            const std::string pixel =
-                std::to_string(block.first) + "x" + std::to_string(block.second);
-            ASSERT_EQ(kit(folder, {"preview", c.name, "OUT.PNG", "--pixel", pixel}).exit_status, 0);
-            const Bytes png = testing::read_file(folder / "OUT.PNG");
-            const Read<Picture> read = read_picture(ByteString(std::span(png.data(), png.size())));
-            ASSERT_TRUE(read) << describe(read.refusal());
-
-            FixRequest request;
-            request.input = c.name;
-            PreviewTitle title;
-            ASSERT_TRUE(
-                read_preview_title(Kit{folder.path(), Console{-1, -1, -1}}, request, title));
-            const std::vector<std::uint8_t> rgba =
-                title_screen_rgba(title.width, title.height, title.numbers.data(), block.first,
-                                  block.second, std::uint64_t{1} << 25);
-            ASSERT_EQ(rgba.size(), std::size_t(4 * read->width() * read->height()));
-            std::vector<std::uint32_t> row(static_cast<std::size_t>(read->width()));
-            for (std::int64_t y = 0; y < read->height(); ++y) {
-                read->read_colours(y, row.data());
-                for (std::int64_t x = 0; x < read->width(); ++x) {
-                    const std::uint8_t* p = &rgba[std::size_t(4 * (y * read->width() + x))];
-                    const std::uint32_t colour =
-                        std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-                    ASSERT_EQ(colour, row[std::size_t(x)] & 0xFFFFFF) << x << ", " << y;
-                    ASSERT_EQ(p[3], 255);
-                }
-            }
-            // One pixel more than allowed: nothing, and the page draws the PNG instead.
-            EXPECT_TRUE(title_screen_rgba(title.width, title.height, title.numbers.data(),
-                                          block.first, block.second,
-                                          std::uint64_t(read->width() * read->height()) - 1)
-                            .empty());
-        }
-    }
-}
-
 TEST(TitlekitPreview, TakesTheDefaultNamesAndReplacesOnlyWithForce) {
     testing::ScratchFolder folder;
     std::vector<std::uint8_t> numbers(320 * 200);
@@ -289,19 +230,23 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
         std::vector<std::string> options;
         const char* output;
         const char* line;
+        const char* colours = "";  // how the colours line ends
     } cases[] = {
         {{"--dither", "none"},
          "NONE.BMP",
          "Dithering: used none as asked; choose another with "
          "--dither diffusion|pattern|search.\n"},
+        // Strength 0 carries no error on: each pixel is its nearest colour, and said so.
         {{"--dither=diffusion", "--strength", "0"},
          "ZERO.BMP",
          "Dithering: used diffusion as asked; choose another with --dither "
-         "none|pattern|search.\n"},
+         "none|pattern|search.\n",
+         " were given the nearest EGA colour.\n"},
         {{"--dither", "diffusion"},
          "DIFFUSION.BMP",
          "Dithering: used diffusion as asked; choose another with --dither "
-         "none|pattern|search.\n"},
+         "none|pattern|search.\n",
+         " were dithered by error diffusion.\n"},
         {{},
          "AUTO.BMP",
          "Dithering: used search because it looks nearest the picture to the eye (error 7.44, "
@@ -327,6 +272,7 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
         const testing::RunResult run = kit(folder, arguments);
         ASSERT_EQ(run.exit_status, 0) << text(run.errors);
         EXPECT_NE(text(run.output).find(c.line), std::string::npos) << text(run.output);
+        EXPECT_NE(text(run.output).find(c.colours), std::string::npos) << text(run.output);
     }
     // Strength 0 carries no error: the none rule. The default is the search for a photo, and
     // each mode gives its own picture.
@@ -419,7 +365,7 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
     const std::vector<DeterminismCase> pictures = determinism_pictures();
     for (const DeterminismCase& picture : pictures)
         testing::write_file(folder / picture.name, picture.file);
-    const Kit quiet{folder.path(), Console{-1, -1, -1}};
+    const Kit quiet{folder.path(), muted_console()};
     struct Options {
         DitherMode mode;
         int strength;
@@ -439,28 +385,30 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
             SCOPED_TRACE(std::string(picture.name) + " " +
                          std::string(dither_mode_name(option.mode)) + " " +
                          std::to_string(option.strength));
-            FixRequest request;
-            request.input = picture.name;
-            request.dither = option.mode;
-            request.strength = option.strength;
-            request.screen_fit = option.fit;
-            request.path = KernelPath::portable;
-            FixedTitle portable;
-            ASSERT_TRUE(make_fixed_title(quiet, request, portable));
+            TitleOptions request{.keep_numbers = false,
+                                 .screen_fit = option.fit,
+                                 .focus = {},
+                                 .dither = option.mode,
+                                 .strength = option.strength,
+                                 .frame = 0,
+                                 .path = KernelPath::portable,
+                                 .adjustments = {}};
+            MadeTitle portable;
+            CommandReport report;
+            ASSERT_TRUE(
+                make_title(quiet, picture.name, request, TitleForm::numbers, portable, report));
             ASSERT_EQ(portable.numbers.size(), std::size_t{320 * 200});
             if (option.mode == DitherMode::automatic) {
-                bool said = false;
-                for (const std::string& line : portable.lines) {
-                    said |=
-                        line.rfind("Dithering: used " + std::string(picture.automatic) + " because",
-                                   0) == 0;
-                }
-                EXPECT_TRUE(said) << portable.lines.back();
+                const DitherChoice& choice = report.title->colours.choice;
+                EXPECT_EQ(dither_mode_name(choice.mode), picture.automatic);
+                EXPECT_NE(choice.reason, DitherChoice::Reason::asked);
             }
             if (kernel_path_available(KernelPath::avx2)) {
                 request.path = KernelPath::avx2;
-                FixedTitle avx2;
-                ASSERT_TRUE(make_fixed_title(quiet, request, avx2));
+                MadeTitle avx2;
+                CommandReport avx2_report;
+                ASSERT_TRUE(make_title(quiet, picture.name, request, TitleForm::numbers, avx2,
+                                       avx2_report));
                 EXPECT_EQ(avx2.numbers, portable.numbers);
             }
             for (std::uint8_t number : portable.numbers) {

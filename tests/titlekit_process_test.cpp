@@ -111,6 +111,13 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
     EXPECT_EQ(text(main_help.errors), "");
     EXPECT_EQ(text(main_help.output).substr(0, 45),
               "Usage: titlekit COMMAND [OPTIONS] [FILE...]\nC");
+    // fix reads every format, and the help's sentences end.
+    EXPECT_NE(text(main_help.output)
+                  .find("  fix INPUT [OUTPUT]         turn any picture (PNG, "
+                        "JPEG, GIF, PCX, LBM or BMP)\n"),
+              std::string::npos);
+    EXPECT_NE(text(main_help.output).find("shows the help of\n                 a command)\n"),
+              std::string::npos);
     for (const char* other : {"-h", "help"})
         EXPECT_EQ(kit(folder, {other}).output, main_help.output);
 
@@ -118,23 +125,31 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
         const char* command;
         const char* first_line;
         std::vector<const char*> options;
+        std::vector<const char*> says;
     };
     for (const CommandHelp& c :
          {CommandHelp{"check",
                       "Usage: titlekit check [--frame N] [--as-stored] [FILE]\n",
-                      {"--frame", "--as-stored", "--help"}},
+                      {"--frame", "--as-stored", "--help"},
+                      {"(PNG, JPEG, WebP,\nGIF, PCX, LBM or BMP, known by its content)"}},
           CommandHelp{
               "fix",
               "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n",
               {"--force", "--keep-numbers", "--dither", "--strength", "--fit", "--fill", "--focus",
-               "--stretch", "--keep-size", "--frame", "--as-stored", "--help"}},
+               "--stretch", "--keep-size", "--frame", "--as-stored", "--help"},
+               // Fitting is the default; only --keep-size pads.
+               {"with black bars (--fit, the default)",
+                "With --keep-size it keeps its own size, and a width\nthat is not a multiple of 8 "
+                "is padded"}},
           CommandHelp{"export",
                       "Usage: titlekit export [--force] [ARCHIVE [OUTPUT]]\n",
-                      {"--force", "--help"}},
+                      {"--force", "--help"},
+                      {}},
           CommandHelp{"preview",
                       "Usage: titlekit preview [--force] [--pixel WxH] [--dither MODE] "
                       "[--strength N]\n",
-                      {"--force", "--pixel", "--frame", "--help"}}}) {
+                      {"--force", "--pixel", "--frame", "--help"},
+                      {}}}) {
         SCOPED_TRACE(c.command);
         const RunResult help = kit(folder, {c.command, "--help"});
         EXPECT_EQ(help.exit_status, 0);
@@ -144,6 +159,7 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
         for (const char* option : c.options) {
             EXPECT_NE(shown.find(std::string(" ") + option + " "), std::string::npos) << option;
         }
+        for (const char* words : c.says) EXPECT_NE(shown.find(words), std::string::npos) << words;
         EXPECT_NE(shown.find("Exit status: 0"), std::string::npos);
         // The same from every way of asking, and nothing else is done.
         EXPECT_EQ(kit(folder, {c.command, "-h", "NAME.BMP"}).output, help.output);
@@ -269,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"FixTakesNoPixel",
                   {"fix", "--pixel", "1x1", "A.BMP"},
                   "titlekit: fix: unknown option '--pixel'\nTry 'titlekit fix --help'.\n"},
+        UsageCase{"AnEmptyFileName",
+                  {"check", ""},
+                  "titlekit: check: a file name is empty\nTry 'titlekit check --help'.\n"},
         UsageCase{"FixUnknownOption",
                   {"fix", "-f", "TITLESCR.BMP", "OUT.BMP"},
                   "titlekit: fix: unknown option '-f'\nTry 'titlekit fix --help'.\n"}),
@@ -693,6 +712,37 @@ TEST(TitlekitProcess, ExportTakesOutWhatTheImportPutInByDefaultNames) {
     EXPECT_EQ(folder.get("TITLESCR.BMP"), bitmap);
 }
 
+TEST(TitlekitProcess, WithoutTheMemoryForAPictureItNamesTheFileAndWritesNothing) {
+    TITLEIMPORT_SKIP_WITHOUT(memory_limit);
+    // A run-length bitmap of 16000 x 16000 pixels in a few bytes: held a byte a pixel, 256 MB.
+    Bytes file = testing::bytes_of("BM");
+    const auto put32 = [&](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            file.push_back(static_cast<std::uint8_t>(value >> shift));
+    };
+    put32(14 + 40 + 1024 + 2), put32(0), put32(14 + 40 + 1024);
+    put32(40), put32(16000), put32(16000);
+    file.insert(file.end(), {1, 0, 8, 0});
+    put32(1), put32(2), put32(0), put32(0), put32(256), put32(0);
+    for (int i = 0; i < 256; ++i) file.insert(file.end(), {static_cast<std::uint8_t>(i), 0, 0, 0});
+    file.insert(file.end(), {0, 1});  // the end of the picture
+    Folder folder;
+    folder.put("huge.bmp", file);
+    RunOptions options;
+    options.memory_limit = std::uint64_t{128} << 20;
+    for (const char* command : {"fix", "check"}) {
+        SCOPED_TRACE(command);
+        options.arguments = {command, "huge.bmp"};
+        const RunResult run = testing::run_titlekit(folder.path(), options);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(text(run.output), "");
+        EXPECT_EQ(text(run.errors),
+                  "titlekit: huge.bmp: not enough memory for this picture" +
+                      std::string(command[0] == 'f' ? "; nothing was written" : "") + "\n");
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"huge.bmp"});
+}
+
 TEST(TitlekitProcess, FileNamesInAnyLanguageReachTheFiles) {
     Folder folder;
     const Bytes input = true_colour_bmp(8, 2);
@@ -971,6 +1021,19 @@ INSTANTIATE_TEST_SUITE_P(
                                "; nothing was written\n";
                     },
                     {Capability::read_only_folders}},
+        // Root may write into any folder, but one without a write bit is refused for it too.
+        RefusalCase{"ReadOnlyFolderRunAsItIs",
+                    {"fix", "--keep-size", "photo.bmp"},
+                    [](const Folder& f) {
+                        f.put("photo.bmp", true_colour_bmp(8, 2));
+                        testing::set_read_only(f.path(), true);
+                    },
+                    [] {
+                        return "titlekit: cannot write TITLESCR.BMP: " +
+                               words_for(SystemError::permission_denied) +
+                               "; nothing was written\n";
+                    },
+                    {Capability::permission_bits}},
         RefusalCase{"DiskFullWhileWriting",
                     {"fix", "--keep-size", "photo.bmp", "--force"},
                     [](const Folder& f) {
@@ -1137,8 +1200,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "colour.\n"
                   "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
                   "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
-                  "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
-                  "name) and run titleimport again.\n"
+                  "colour), then put NEW.BMP in the game's folder as TITLESCR.BMP (keep the old "
+                  "one under another name) and run titleimport again.\n"
                   // By default fix fits the picture to the screen; auto chooses by the picture
                   // as drawn (one row: no pixel has both neighbours, so it counts as flat).
                   // Drawn art: enlarged by whole pixels.
@@ -1170,8 +1233,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "colour.\n"
                   "  FILE: colour 3 is #C08040 here, but the game shows colour 3 as #00AAAA\n"
                   "  To mend it: titlekit fix FILE NEW.BMP (it gives each pixel its nearest EGA "
-                  "colour), then put NEW.BMP in its place as FILE (keep the old one under another "
-                  "name) and run titleimport again.\n"
+                  "colour), then put NEW.BMP in the game's folder as TITLESCR.BMP (keep the old "
+                  "one under another name) and run titleimport again.\n"
                   // Of its 7 pixels with both neighbours, 1 equals both: not flat enough, but
                   // a sprite.
                   "titlekit fix fits it to the screen: Enlarged 8 x 2 by whole pixels, each 40 x "
@@ -1190,8 +1253,9 @@ INSTANTIATE_TEST_SUITE_P(
             "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
             "  FILE already uses only 4 colours, but stores them as 24 bits per pixel; the "
             "game needs 16 colours as 4 bits per pixel, uncompressed.\n"
-            "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
-            "(keep the old one under another name) and run titleimport again.\n"
+            // The file the import reads is TITLESCR.BMP, not FILE.
+            "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in the game's folder as "
+            "TITLESCR.BMP (keep the old one under another name) and run titleimport again.\n"
             "titlekit fix fits it to the screen: Enlarged 21 x 3 by whole pixels, each 15 x 13 of "
             "the game's, to 315 x 39 as the game's 4:3 screen shows it, with black bars around "
             "it: drawn art stays crisp.\n"
@@ -1205,11 +1269,11 @@ INSTANTIATE_TEST_SUITE_P(
             "fix fits to the screen; with --keep-size it keeps its size (padding the width to a "
             "multiple of 8).\n"},
         CheckCase{"NotABitmap", [] { return testing::bytes_of("II*\0 and more"); }, 1,
+                  // Not the error screen's words for the bits it reads, nor a fix that refuses.
                   "FILE: a TIFF image, not a BMP bitmap.\n"
-                  "titleimport does not take it: Image is wrong type (Wrong number of colors)\n"
-                  "  FILE is not a Windows bitmap: it does not begin with \"BM\".\n"
-                  "  To mend it: titlekit fix FILE NEW.BMP, then put NEW.BMP in its place as FILE "
-                  "(keep the old one under another name) and run titleimport again.\n"},
+                  "titleimport does not take it: it reads BMP bitmaps, and this is not one.\n"
+                  "titlekit fix does not read it either: it reads PNG, JPEG, GIF, PCX, LBM (IFF "
+                  "ILBM and PBM) and BMP pictures.\n"},
         CheckCase{"ABrokenGif", [] { return testing::bytes_of("GIF89a and more"); }, 1,
                   "FILE: a GIF with a block that starts with 0x72 at byte 13, which GIFs do not "
                   "have.\n"},

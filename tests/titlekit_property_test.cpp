@@ -22,13 +22,13 @@ using testing::BmpPlan;
 using testing::Bytes;
 
 int titlekit(const testing::ScratchFolder& folder, const std::vector<std::string>& arguments) {
-    return run_titlekit(Kit{folder.path(), Console{-1, -1, -1}}, arguments);
+    return run_titlekit(Kit{folder.path(), muted_console()}, arguments);
 }
 
 int titleimport(const testing::ScratchFolder& folder) {
     WorkArea work;
     work.folder = folder.path();
-    work.console = Console{-1, -1, -1};
+    work.console = muted_console();
     try {
         return run_import(work);
     } catch (const RunEnded& end) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/refusal_words.h"
 #include "picture/picture_reader.h"
 #include "support/exif_fixture.h"
 #include "support/picture_oracle.h"

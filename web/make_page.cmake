@@ -1,6 +1,7 @@
-# Puts the page together: the style, the script and the worker (its script and the module, which
-# holds the WebAssembly itself) go inside the HTML, so that one file works from disk.
-foreach(part index.html page.css page.js worker.js)
+# Puts the page together: the style, the script (its words first) and the worker (its script and
+# the module, which holds the WebAssembly itself) go inside the HTML, so that one file works from
+# disk.
+foreach(part index.html page.css words.js page.js worker.js)
   file(READ ${SOURCE}/${part} ${part})
 endforeach()
 file(READ ${MODULE} module)
@@ -17,5 +18,5 @@ endforeach()
 set(page "${index.html}")
 string(REPLACE "/*@STYLE@*/" "${page.css}" page "${page}")
 string(REPLACE "/*@WORKER@*/" "${worker}" page "${page}")
-string(REPLACE "/*@SCRIPT@*/" "${page.js}" page "${page}")
+string(REPLACE "/*@SCRIPT@*/" "${words.js}\n${page.js}" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

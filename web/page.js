@@ -14,10 +14,17 @@ const hints = {
   preview: element('preview-hint'),
 };
 const usualHints = Object.fromEntries(Object.entries(hints).map(([key, hint]) => [key, hint.textContent]));
-// The adjustments' neutral values and the focus's centre are titlekit's own defaults: at them it
-// changes nothing, and the page sends no word for them.
-const defaults = { dither: 'auto', strength: 80, size: 'fit', keepNumbers: false, zoom: 1,
-                   brightness: 0, contrast: 0, saturation: 0, gamma: '1', focus: [500, 500] };
+// The page's own defaults, and the adjustments' neutral values and the focus's centre, at which
+// titlekit changes nothing (the page sends no word for them). titlekit's defaults (the dither
+// mode, the strength, the fit) come from its module once a worker has loaded it, and until then a
+// chosen picture waits for them (the worker could not start on it sooner). The last ones it said
+// are kept, to show in the controls from the start of the next visit.
+const defaults = { keepNumbers: false, zoom: 1, brightness: 0, contrast: 0, saturation: 0, gamma: '1',
+                   focus: [500, 500] };
+const defaultsKey = 'titlekit-defaults';
+let defaultsKnown = false;
+let defaultsShown = false;
+let waitingRun = null;
 const adjustmentIds = ['brightness', 'contrast', 'saturation', 'gamma'];
 // The gammas the slider steps through, evenly spaced to the eye (each about as far from the next
 // as its reciprocal is from its neighbour), the usual 2.2 and 0.45 among them; its value is the
@@ -109,6 +116,7 @@ function makeWorker() {
   made.onmessage = (event) => {
     if (event.data.type === 'ready') {
       made.ready = true;
+      if (!defaultsKnown) takeDefaults(event.data.defaults);
       return;
     }
     if (event.data.type === 'unavailable') {
@@ -166,8 +174,8 @@ function startWorkers() {
 
 // --- Words -----------------------------------------------------------------------------------
 
-const elsewhere = 'open the page in a current Chrome, Edge, Firefox or Safari, or use the titlekit ' +
-                  'program that comes with it.';
+const elsewhere = 'open the page in a current Chrome, Edge, Firefox or Safari, or use the programs ' +
+                  'that come with it.';
 const unavailableSentences = {
   wasm: 'This browser cannot run WebAssembly, which the page needs to make titles: ' + elsewhere,
   workers: 'This browser does not let the page start the background workers that make the ' +
@@ -182,37 +190,6 @@ function shortName(name) {
   return name.length <= 32 ? name : name.slice(0, 20) + '\u2026' + name.slice(-10);
 }
 
-// One sentence on why titlekit did not take the picture and what to do, from its exit status and
-// its own words (`said`).
-function refusalSentence(fullName, status, said, archive) {
-  const name = shortName(fullName);
-  if (status === 2) return 'Something went wrong inside the page: reload it and choose ' + name + ' again.';
-  if (/the file is empty/.test(said)) return name + ' is empty: choose the picture file itself.';
-  const size = /(\d+) x (\d+)/.exec(said);
-  if (/more than titlekit takes|larger than the game's picture holds/.test(said)) {
-    return name + ' is too large' + (size ? ' (' + size[1] + ' x ' + size[2] + ' pixels)' : '') +
-           ' for the page: save a smaller copy of it and choose that.';
-  }
-  if (/holds no picture/.test(said)) return name + ' holds no picture: choose another file.';
-  if (/cut short|damaged|ends after|ends before|missing/.test(said)) {
-    return name + ' is damaged or cut short: save it again from your paint program and choose it again.';
-  }
-  if (archive) {
-    return name + ' holds no title the page can take out: choose the game\'s own ZORIDAZ.CMP, ' +
-           'or a picture.';
-  }
-  if (/does not read/.test(said)) {
-    return name + ' is a kind of picture the page does not read: save it as a PNG from your ' +
-           'paint program and choose that.';
-  }
-  if (/not a BMP bitmap|not a picture|not a bitmap/.test(said)) {
-    return name + ' is not a picture the page reads: choose a PNG, JPEG, GIF, BMP, PCX, LBM, ' +
-           'WebP or AVIF picture.';
-  }
-  return 'The page could not make a title from ' + name + ': save it as a PNG from your paint ' +
-         'program and choose that (Details says why).';
-}
-
 function readySentence(fullName, archiveMade, fromArchive) {
   const name = shortName(fullName);
   if (!archiveMade) {
@@ -224,6 +201,29 @@ function readySentence(fullName, archiveMade, fromArchive) {
            'program, or TITLESCR.PNG to share it.';
   }
   return 'The title from ' + name + ' is ready: download ZORIDAZ.CMP and put it in the game\'s folder.';
+}
+
+// The controls' labels as the page's sentences name them: each option's words before its
+// explanation in brackets ("Automatic", "Fill the screen", "Keep the picture's colour numbers").
+const shortLabel = (text) => text.replace(/\s*\([^)]*\)\s*$/, '').trim();
+const optionLabels = (id) => Object.fromEntries([...element(id).options].map((o) => [o.value, shortLabel(o.textContent)]));
+const labels = {
+  dither: optionLabels('dither'),
+  size: optionLabels('size'),
+  keepNumbers: shortLabel(document.querySelector('label[for="keep-numbers"]').textContent),
+};
+// What the sentences compare with: titlekit's default strength and the most pixels search takes.
+const wordDefaults = { strength: null, searchPixelLimit: null };
+
+// The sentences of what the page did, one an item; `fallback` when there is none.
+function showSentences(sentences, fallback) {
+  const list = element('sentences');
+  const items = (sentences.length > 0 ? sentences : [fallback]).map((sentence) => {
+    const item = document.createElement('li');
+    item.textContent = sentence;
+    return item;
+  });
+  list.replaceChildren(...items);
 }
 
 const percent = (count, total) => {
@@ -261,6 +261,7 @@ function unavailable(what) {
   }
   showTitle(null, 'No title: this browser cannot make one.');
   clearDownloads();
+  showSentences([], 'No title can be made in this browser.');
   setState('unavailable', unavailableSentences[what] || unavailableSentences.workers);
 }
 
@@ -282,11 +283,15 @@ function offer(key, bytes, type) {
   hints[key].textContent = usualHints[key];
 }
 
-function refuse(sentence, report) {
+// A job that ended without a title: the sentence of what is wrong and what to do, titlekit's own
+// words for Details, and what was read of the file, if anything.
+function refuse(sentence, report, sentences = []) {
   if (job) job.settled = true;
-  showTitle(null, 'No title: ' + (job ? job.name : 'the picture') + ' could not be used.');
+  const name = job ? job.name : 'the picture';
+  showTitle(null, 'No title: ' + name + ' could not be used.');
   clearDownloads();
   element('report').textContent = report;
+  showSentences(sentences, 'No title was made from ' + shortName(name) + '.');
   setState('refused', sentence);
 }
 
@@ -313,6 +318,41 @@ function options() {
   };
 }
 
+function useDefaults(module) {
+  defaults.dither = module.dither;
+  defaults.strength = module.strength;
+  wordDefaults.strength = module.strength;
+  wordDefaults.searchPixelLimit = module.search_pixel_limit;
+  defaults.size = { fit: 'fit', fill: 'fill', stretch: 'stretch', 'keep-size': 'keep' }[module.fit];
+  defaultsShown = true;
+}
+
+// titlekit's defaults, as the module says them: the settings are applied again with them.
+function takeDefaults(module) {
+  useDefaults(module);
+  defaultsKnown = true;
+  try {
+    localStorage.setItem(defaultsKey, JSON.stringify(module));
+  } catch {
+    // Storage turned off: the next visit waits for the module again.
+  }
+  // Scripts and tests read the controls once titlekit's defaults are in them.
+  document.body.dataset.defaults = 'titlekit';
+  loadSettings();
+  if (waitingRun !== null) run(waitingRun);
+  waitingRun = null;
+}
+
+// The defaults the module said on the last visit, until it says them again.
+function showKeptDefaults() {
+  try {
+    const kept = JSON.parse(localStorage.getItem(defaultsKey) || 'null');
+    if (kept && typeof kept.strength === 'number') useDefaults(kept);
+  } catch {
+    // None kept, or not readable: the controls wait for the module.
+  }
+}
+
 function saveSettings() {
   const settings = { ...options(), zoom: view.zoom };
   delete settings.defaults;
@@ -325,13 +365,15 @@ function saveSettings() {
 
 function applySettings(settings) {
   const valid = (id, value) => [...element(id).options].some((option) => option.value === value);
-  element('dither').value = valid('dither', settings.dither) ? settings.dither : defaults.dither;
-  element('size').value = valid('size', settings.size) ? settings.size : defaults.size;
+  // Before titlekit's defaults are known a control without a setting keeps its value.
+  const fallback = (name, id) => (name in defaults ? defaults[name] : element(id).value);
+  element('dither').value = valid('dither', settings.dither) ? settings.dither : fallback('dither', 'dither');
+  element('size').value = valid('size', settings.size) ? settings.size : fallback('size', 'size');
   const whole = (value, lowest, highest, otherwise) => {
     const number = Number(value);
     return Number.isInteger(number) && number >= lowest && number <= highest ? number : otherwise;
   };
-  element('strength').value = whole(settings.strength, 0, 100, defaults.strength);
+  element('strength').value = whole(settings.strength, 0, 100, fallback('strength', 'strength'));
   element('keep-numbers').checked = settings.keepNumbers === true;
   for (const id of ['brightness', 'contrast', 'saturation']) element(id).value = whole(settings[id], -100, 100, defaults[id]);
   const gamma = gammaSteps.includes(settings.gamma) ? settings.gamma : defaults.gamma;
@@ -357,8 +399,8 @@ function loadSettings() {
 }
 
 function showStrength() {
-  element('strength-value').textContent = element('strength').value + ' %';
-  element('strength').disabled = !available || element('dither').value === 'none' ||
+  element('strength-value').textContent = defaultsShown ? element('strength').value + ' %' : '';
+  element('strength').disabled = !available || !defaultsShown || element('dither').value === 'none' ||
                                  element('dither').value === 'pattern';
 }
 
@@ -368,14 +410,14 @@ const signed = (value) => (value > 0 ? '+' + value : String(value));
 // adjustments are folded away. They change colours, so they are off while the numbers are kept.
 function showAdjustments() {
   const { brightness, contrast, saturation, gamma, keepNumbers } = options();
-  const words = { brightness: signed(brightness), contrast: signed(contrast), saturation: signed(saturation), gamma };
+  const valueText = { brightness: signed(brightness), contrast: signed(contrast), saturation: signed(saturation), gamma };
   for (const id of adjustmentIds) {
-    element(id + '-value').textContent = words[id];
-    element(id).setAttribute('aria-valuetext', words[id]);
+    element(id + '-value').textContent = valueText[id];
+    element(id).setAttribute('aria-valuetext', valueText[id]);
     element(id).disabled = !available || keepNumbers;
   }
-  const used = adjustmentIds.filter((id) => words[id] !== (id === 'gamma' ? defaults.gamma : '0'))
-    .map((id) => id + ' ' + words[id]);
+  const used = adjustmentIds.filter((id) => valueText[id] !== (id === 'gamma' ? defaults.gamma : '0'))
+    .map((id) => id + ' ' + valueText[id]);
   element('adjustments-value').textContent = used.length === 0 ? ''
     : ': ' + used.join(', ') + (keepNumbers ? ' (off)' : '');
   const hint = element('adjust-hint');
@@ -424,6 +466,10 @@ function optionChanged() {
 
 function run(number) {
   if (!picture || !available) return;
+  if (!defaultsKnown) {
+    waitingRun = number;
+    return;
+  }
   const maker = freeWorker(roles.maker);
   const reporter = freeWorker(roles.reporter);
   if (!spare) spare = makeWorker();
@@ -442,7 +488,7 @@ function run(number) {
 function reportText() {
   const made = job.made || {};
   return (made.report || '') + (made.said || '') + (made.importSaid || '') +
-         (job.checked !== undefined ? '\n' + job.checked : '') +
+         (job.checked !== undefined ? '\n' + job.checked.said : '') +
          (job.preview && job.preview.said ? '\n' + job.preview.said : '');
 }
 
@@ -471,7 +517,8 @@ function answer(role, message) {
     job.made = message;
     // No PNG is to come: the reporter is done once check has answered.
     if (job.checked !== undefined) roles.reporter.busy = false;
-    refuse(refusalSentence(job.name, message.status, message.said, job.archive), reportText());
+    refuse(words.refusal(shortName(job.name), message.status, message.facts, labels, job.archive), reportText(),
+           words.refusedSummary(message.facts, message.browser));
   } else if (message.type === 'made') {
     role.busy = false;
     job.made = message;
@@ -488,6 +535,7 @@ function answer(role, message) {
     if (files.archive) offer('archive', files.archive, 'application/octet-stream');
     else hints.archive.textContent = 'Not made: Details says why.';
     offer('bitmap', files.bitmap, 'image/bmp');
+    hints.bitmap.textContent = words.bitmapHint(message.facts.written) || usualHints.bitmap;
     element('progress').value = 70;
     element('status').textContent = 'Writing the PNG';
     showTitle(made);
@@ -502,24 +550,19 @@ function answer(role, message) {
       hints.preview.textContent = 'Not made: Details says why.';
     }
   } else if (message.type === 'checked') {
-    job.checked = message.said;
+    job.checked = message;
     if (job.made && job.made.type === 'refused') role.busy = false;
     element('report').textContent = reportText();
   } else if (message.type === 'preview') {
     role.busy = false;
     job.preview = message;
-    if (message.png) {
-      offer('preview', message.png, 'image/png');
-    } else if (/more pixels than titlekit writes/.test(message.said)) {
-      hints.preview.textContent = 'Not made: this title is too big for a picture of the screen; ' +
-                                  'TITLESCR.BMP holds it whole.';
-    } else {
-      hints.preview.textContent = 'Not made: Details says why.';
-    }
+    if (message.png) offer('preview', message.png, 'image/png');
+    hints.preview.textContent = words.previewHint(message.facts);
   }
   if (job.made && job.made.type === 'made' && job.checked !== undefined && job.preview && !job.settled) {
     job.settled = true;
     element('report').textContent = reportText();
+    showSentences(words.summary(job, labels, wordDefaults), 'The title is made.');
     setState('ready', readySentence(job.name, !!job.made.files.archive, job.archive));
     describeTitle();
   }
@@ -1240,6 +1283,7 @@ function watchDropsAndPastes() {
 
 buildPalette();
 showPalette();
+showKeptDefaults();
 loadSettings();
 watchStage();
 watchFocus();

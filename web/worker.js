@@ -11,8 +11,12 @@ const hasWebAssembly = typeof WebAssembly === 'object';
 const modulePromise = hasWebAssembly
   ? createTitlekitModule({ print: () => {}, printErr: () => {} })
   : Promise.reject(new Error('no WebAssembly'));
-modulePromise.then(() => postMessage({ type: 'ready' }),
-                   () => postMessage({ type: 'unavailable', what: hasWebAssembly ? 'module' : 'wasm' }));
+// titlekit's defaults (the dither mode, the strength, the fit, ...), as its module names them.
+let titlekitDefaults = null;
+modulePromise.then((module) => {
+  titlekitDefaults = JSON.parse(module.ccall('web_defaults', 'string', [], []));
+  postMessage({ type: 'ready', defaults: titlekitDefaults });
+}, () => postMessage({ type: 'unavailable', what: hasWebAssembly ? 'module' : 'wasm' }));
 
 function clearFolder(fs, path) {
   if (!fs.analyzePath(path).exists) fs.mkdir(path);
@@ -44,11 +48,13 @@ function readBytes(fs, name) {
   return fs.analyzePath(path).exists ? fs.readFile(path) : null;
 }
 
-// One run of titlekit: its status and everything it said.
+// One run of titlekit: its status, everything it said, and its report as facts (codes and
+// values, for the page's own words).
 function titlekit(module, words) {
   const status = module.ccall('web_run_titlekit', 'number', ['string', 'string'],
                               [folder, words.join('\n')]);
-  return { status, said: readText(module.FS, '.output') + readText(module.FS, '.errors') };
+  return { status, said: readText(module.FS, '.output') + readText(module.FS, '.errors'),
+           facts: JSON.parse(module.ccall('web_report_json', 'string', [], [])) };
 }
 
 function startsWith(bytes, text) {
@@ -101,14 +107,16 @@ async function browserPictureAsBitmap(bytes) {
 }
 
 function optionWords(options) {
-  // Only what differs from titlekit's defaults, so the words are the ones a player would type.
-  const { defaults } = options;
+  // Only what differs from titlekit's defaults (its module's, and the page's neutral adjustments
+  // and centred focus), so the words are the ones a player would type.
+  const neutral = options.defaults;
   const words = [];
-  if (options.dither !== 'auto') words.push('--dither', options.dither);
-  if (options.strength !== defaults.strength) words.push('--strength', String(options.strength));
-  if (options.size !== 'fit') words.push({ fill: '--fill', stretch: '--stretch', keep: '--keep-size' }[options.size]);
+  const size = { fit: 'fit', fill: 'fill', stretch: 'stretch', keep: 'keep-size' }[options.size];
+  if (options.dither !== titlekitDefaults.dither) words.push('--dither', options.dither);
+  if (options.strength !== titlekitDefaults.strength) words.push('--strength', String(options.strength));
+  if (size !== titlekitDefaults.fit) words.push('--' + size);
   // The focus chooses the part fill keeps; with any other shape it would move nothing.
-  if (options.size === 'fill' && options.focus.some((tenths, axis) => tenths !== defaults.focus[axis])) {
+  if (options.size === 'fill' && options.focus.some((tenths, axis) => tenths !== neutral.focus[axis])) {
     words.push('--focus', options.focus.map((tenths) => (tenths / 10).toFixed(tenths % 10 === 0 ? 0 : 1)).join(','));
   }
   if (options.keepNumbers) {
@@ -116,14 +124,15 @@ function optionWords(options) {
     words.push('--keep-numbers');
   } else {
     for (const name of ['brightness', 'contrast', 'saturation', 'gamma']) {
-      if (options[name] !== defaults[name]) words.push('--' + name, String(options[name]));
+      if (options[name] !== neutral[name]) words.push('--' + name, String(options[name]));
     }
   }
   return words;
 }
 
 // The job's picture in the folder, as titlekit reads it: a format only the browser reads becomes
-// a bitmap of its pixels. Returns the file's name, its bytes and a note for the report.
+// a bitmap of its pixels. Returns the file's name, its bytes, a note for the report and the
+// format the browser read (null where the programs read the file itself).
 async function putPicture(fs, job, progress) {
   clearFolder(fs, folder);
   fs.mkdir(folder + '/' + game);
@@ -137,7 +146,7 @@ async function putPicture(fs, job, progress) {
     note = 'The browser read this ' + format + ' picture; titlekit took its pixels as stored.\n\n';
   }
   fs.writeFile(folder + '/' + input, bytes);
-  return { input, bytes, note };
+  return { input, bytes, note, browser: format };
 }
 
 // The page runs two workers for each job. The maker makes the title and hands over its
@@ -148,14 +157,15 @@ async function make(job) {
   const module = await modulePromise;
   const fs = module.FS;
   const progress = (percent, stage) => postMessage({ type: 'progress', id: job.id, percent, stage });
-  const { input, bytes, note } = await putPicture(fs, job, progress);
+  const { input, bytes, note, browser } = await putPicture(fs, job, progress);
   const isArchive = startsWith(bytes, 'SLIB');
   progress(10, isArchive ? 'Taking the title out of the archive' : 'Making the 16-colour picture');
   const made = isArchive
     ? titlekit(module, ['export', input, game + '/TITLESCR.BMP'])
     : titlekit(module, ['fix', input, game + '/TITLESCR.BMP', ...optionWords(job.options)]);
   if (made.status !== 0) {
-    postMessage({ type: 'refused', id: job.id, report: note, status: made.status, said: made.said });
+    postMessage({ type: 'refused', id: job.id, report: note, status: made.status, said: made.said,
+                  facts: made.facts, browser });
     return;
   }
   progress(50, 'Writing the archive');
@@ -168,13 +178,15 @@ async function make(job) {
     bitmap: readBytes(fs, 'TITLESCR.BMP'),
   };
   const transfer = Object.values(files).filter(Boolean).map((file) => file.buffer);
-  postMessage({ type: 'made', id: job.id, report: note, said: made.said, importSaid, files }, transfer);
+  postMessage({ type: 'made', id: job.id, report: note, said: made.said, facts: made.facts, browser,
+                importSaid, files }, transfer);
 }
 
 async function report(job) {
   const module = await modulePromise;
   const { input } = await putPicture(module.FS, job, () => {});
-  postMessage({ type: 'checked', id: job.id, said: titlekit(module, ['check', input]).said });
+  const checked = titlekit(module, ['check', input]);
+  postMessage({ type: 'checked', id: job.id, said: checked.said, facts: checked.facts });
 }
 
 // The preview's PNG, from the bitmap the maker wrote.
@@ -184,7 +196,8 @@ async function writePreview(job) {
   fs.writeFile(folder + '/' + game + '/TITLESCR.BMP', new Uint8Array(job.bitmap));
   const preview = titlekit(module, ['preview', game + '/TITLESCR.BMP', game + '/TITLESCR.PNG']);
   const png = preview.status === 0 ? readBytes(fs, 'TITLESCR.PNG') : null;
-  postMessage({ type: 'preview', id: job.id, png, said: png ? '' : preview.said }, png ? [png.buffer] : []);
+  postMessage({ type: 'preview', id: job.id, png, said: png ? '' : preview.said, facts: preview.facts },
+              png ? [png.buffer] : []);
 }
 
 const tasks = { make, report, preview: writePreview };

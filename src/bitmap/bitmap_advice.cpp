@@ -7,6 +7,7 @@
 
 #include "bitmap/bmp_layout.h"
 #include "bitmap/picture_side.h"
+#include "bitmap/title_bitmap_name.h"
 #include "util/little_endian.h"
 #include "util/number_text.h"
 
@@ -20,10 +21,27 @@ std::string line(std::string_view name, const std::string& text) {
     return std::string(name) + " " + text + "\n";
 }
 
-// The command that mends what titlekit can mend, and how to use what it writes.
+// Whether the file is the one the import reads: its name, in any case, in whatever folder.
+bool is_the_title_bitmap(std::string_view name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    if (file.size() != title_bitmap_name.size()) return false;
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        const char c =
+            file[i] >= 'a' && file[i] <= 'z' ? static_cast<char>(file[i] - 'a' + 'A') : file[i];
+        if (c != title_bitmap_name[i]) return false;
+    }
+    return true;
+}
+
+// The command that mends what titlekit can mend, and how to use what it writes: in the place of
+// the file the import reads, or, for another file (titlekit check photo.bmp), as that file.
 std::string fix_line(std::string_view name, std::string_view what_fix_does) {
+    const std::string where = is_the_title_bitmap(name)
+                                  ? "in its place as " + std::string(name)
+                                  : "in the game's folder as " + std::string(title_bitmap_name);
     return "To mend it: titlekit fix " + std::string(name) + " NEW.BMP" +
-           std::string(what_fix_does) + ", then put NEW.BMP in its place as " + std::string(name) +
+           std::string(what_fix_does) + ", then put NEW.BMP " + where +
            " (keep the old one under another name) and run titleimport again.\n";
 }
 
@@ -55,18 +73,30 @@ std::size_t colours_used(const ByteString& file, int bits, std::int32_t compress
     };
     if (compression == 1 && bits == 8) {
         // RLE8: the value of every run and every byte of every absolute run, to the end mark.
+        // Pixels no run draws (a row or the picture ended early, a delta) are colour 0, as
+        // every decoder reads them.
+        const std::uint64_t row_width = static_cast<std::uint64_t>(width);
+        std::uint64_t x = 0, y = 0;
         for (std::uint64_t at = 0; at + 1 < left;) {
             const std::uint8_t count = data[at], value = data[at + 1];
             at += 2;
             if (count > 0) {
                 used[value] = true;
+                x += count;
+            } else if (value == 0) {
+                if (x < row_width) used[0] = true;
+                x = 0;
+                ++y;
             } else if (value == 1) {
+                if (y + 1 < height || (y + 1 == height && x < row_width)) used[0] = true;
                 return static_cast<std::size_t>(std::count(std::begin(used), std::end(used), true));
             } else if (value == 2) {
+                used[0] = true;
                 at += 2;
-            } else if (value > 2) {
+            } else {
                 if (left - at < value) break;
                 for (std::uint64_t i = 0; i < value; ++i) used[data[at + i]] = true;
+                x += value;
                 at += value + (value & 1);
             }
         }
@@ -134,7 +164,8 @@ std::string colour_count_advice(std::string_view name, const ByteString& file) {
         found = "stores its pixels " + stored + compressed;
     } else if (used <= 16) {
         found = "already uses only " + number(static_cast<std::int64_t>(used)) +
-                (used == 1 ? " colour" : " colours") + ", but stores them " + stored + compressed;
+                (used == 1 ? " colour, but stores it " : " colours, but stores them ") + stored +
+                compressed;
     } else {
         found = "uses more than 16 colours, stored " + stored + compressed;
     }
@@ -185,7 +216,9 @@ std::string width_advice(std::string_view name, std::int64_t width) {
                           " pixels wide; the game needs a width that is a multiple of 8, "
                           "such as " +
                           nearest + ".") +
-           fix_line(name, " (it pads the width with colour 0 on the right)");
+           fix_line(name,
+                    " (it fits the picture to the game's 320 x 200 screen; with --keep-size it "
+                    "keeps its size and pads the width with colour 0 on the right)");
 }
 
 std::string height_advice(std::string_view name, std::int64_t height) {
@@ -225,7 +258,8 @@ std::string cut_short_advice(std::string_view name, std::uint64_t file_size,
            std::string(save_again);
 }
 
-std::string palette_advice(std::string_view name, const PaletteMatch& match) {
+std::string palette_advice(std::string_view name, const PaletteMatch& match,
+                           std::uint32_t info_header_size) {
     if (match.matched) {
         if (!match.renumbers()) return "";
         return std::string(name) +
@@ -255,6 +289,12 @@ std::string palette_advice(std::string_view name, const PaletteMatch& match) {
     if (shown < count) {
         text += std::string(name) + ": " + number(count - shown) +
                 " more colours show differently in the game.\n";
+    }
+    if (!bmp_layout::is_windows_info_header(info_header_size)) {
+        return text + line(name, "has an info header of " + number(info_header_size) +
+                                     " bytes, a size no Windows bitmap has, so its palette may "
+                                     "be any bytes; titlekit fix keeps the colour numbers as "
+                                     "the game shows them.");
     }
     return text + fix_line(name, " (it gives each pixel its nearest EGA colour)");
 }

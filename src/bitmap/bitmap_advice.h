@@ -30,6 +30,9 @@ std::string cut_short_advice(std::string_view name, std::uint64_t file_size,
 
 // The palette's effect on the picture: one notice when the numbers were matched to the game's,
 // a few warnings when colours will show differently, nothing when the picture shows as painted.
-std::string palette_advice(std::string_view name, const PaletteMatch& match);
+// After an info header of a size no Windows bitmap has, the palette may be any bytes: fix keeps
+// the numbers of such a file, as the import does, and the advice says so.
+std::string palette_advice(std::string_view name, const PaletteMatch& match,
+                           std::uint32_t info_header_size);
 
 }  // namespace titleimport

@@ -24,6 +24,12 @@ inline constexpr std::uint32_t windows_info_header_size = 40;
 // A palette entry: blue, green, red, unused.
 inline constexpr std::uint64_t palette_entry_size = 4;
 
+// The info header sizes of Windows bitmaps (versions 3, 4 and 5, and the two with bit fields
+// between them): after any other, what the import reads as the palette may be any bytes.
+constexpr bool is_windows_info_header(std::uint32_t size) {
+    return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
 }  // namespace bmp_layout
 
 }  // namespace titleimport

@@ -156,7 +156,7 @@ PaletteMatch check_title_bitmap(WorkArea& work, std::int16_t expected_width,
     const std::uint8_t* pixel_data = file.data() + pixel_data_offset;
     const PaletteMatch match = match_palette(
         file.bytes(), pixel_data_offset, {pixel_data, static_cast<std::size_t>(pixel_data_bytes)});
-    if (const std::string advice = palette_advice(name, match); !advice.empty()) {
+    if (const std::string advice = palette_advice(name, match, info_header_size); !advice.empty()) {
         work.notices += advice;
     }
     return match;

@@ -62,26 +62,7 @@ std::uint8_t to_byte(double value) {
     return static_cast<std::uint8_t>(scaled);
 }
 
-std::string signed_words(int value) {
-    std::string words = value > 0 ? "+" : "";
-    words += std::to_string(value);
-    return words;
-}
-
 }  // namespace
-
-std::string describe_adjustments(const Adjustments& adjustments) {
-    const int gamma = adjustments.gamma_hundredths;
-    std::string gamma_words = std::to_string(gamma / 100);
-    if (gamma % 100 != 0) {
-        gamma_words += '.';
-        gamma_words += std::to_string(gamma % 100 / 10);
-        if (gamma % 10 != 0) gamma_words += std::to_string(gamma % 10);
-    }
-    return "brightness " + signed_words(adjustments.brightness) + ", contrast " +
-           signed_words(adjustments.contrast) + ", saturation " +
-           signed_words(adjustments.saturation) + ", gamma " + gamma_words;
-}
 
 ColourAdjuster::ColourAdjuster(const Adjustments& adjustments)
     : saturation_(std::clamp(adjustments.saturation, Adjustments::lowest, Adjustments::highest)) {

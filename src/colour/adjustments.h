@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace titleimport {
 
@@ -40,9 +39,6 @@ struct Adjustments {
     }
     bool operator==(const Adjustments&) const = default;
 };
-
-// "brightness +10, contrast -5, saturation 0, gamma 1.2"
-std::string describe_adjustments(const Adjustments& adjustments);
 
 // The adjustments as a table per channel value and the saturation's integer blend.
 class ColourAdjuster {

@@ -43,42 +43,40 @@ int nearest_ega_grey(const Oklab& colour, float chroma_weight = 1.0f);
 // OKLab, ties going to the lower number.
 int none_rule_colour(std::uint32_t colour);
 
-// The `none` rule for the millions of pixels of a photo. A large picture keeps a table of every
-// colour's result, 4 bits each (8 MiB, allocated untouched), filled 256 blues at a time as a
-// red-green pair is first met: a photo meets most pairs, and a pair's 256 blues are one loop the
-// compiler vectorises. A small picture works each colour out as met: its few pixels would not
-// repay a table that big.
+// The `none` rule for the millions of pixels of a photo. A large picture has a table of every
+// colour's number (8 MiB), filled whole when it is first matched (a photo meets nearly every part
+// of it), in cells of 4 x 4 x 4 colours: most
+// cells lie wholly inside the region of one EGA colour, and that is shown for a cell at once by
+// bounding OKLab over it (see cube_verdict in colour_rule.cpp); the few that a border crosses
+// (about 1 in 9) have each of their 64 colours worked out. A small picture works each colour out
+// as met: its few pixels would not repay even that.
 class ColourRuleTable {
   public:
     static constexpr std::uint64_t large_picture = std::uint64_t{1} << 20;
 
     // `pixel_count`: about how many pixels will be matched.
-    // `chroma_weight`: as for nearest_ega_in_oklab; 1 is the `none` rule.
-    explicit ColourRuleTable(std::uint64_t pixel_count = large_picture, float chroma_weight = 1.0f);
+    explicit ColourRuleTable(std::uint64_t pixel_count = large_picture);
 
     // Gives each of `count` colours its EGA colour number; returns how many of them were EGA
     // colours already (within the tolerance).
     std::uint64_t match(const std::uint32_t* colours, std::size_t count, std::uint8_t* numbers);
-    // The same on a given code path; every path gives the same numbers.
+    // The same on a given code path; every path gives the same numbers. The table is filled on
+    // the path of the first call.
     std::uint64_t match_with(KernelPath path, const std::uint32_t* colours, std::size_t count,
                              std::uint8_t* numbers);
 
-    // One colour's number, as match gives it.
-    int number_of(std::uint32_t colour, KernelPath path = best_kernel_path()) {
-        colour &= 0xFFFFFF;
-        if (!nibbles_) return rule_colour(colour);
-        const std::uint32_t pair = colour >> 8;
-        if (!done_[pair]) fill_pair(pair, path);
-        return nibbles_[colour >> 1] >> (colour & 1) * 4 & 15;
-    }
+    // How many of the table's cells had each of their colours worked out.
+    std::size_t divided_cells() const { return divided_cells_; }
 
   private:
-    int rule_colour(std::uint32_t colour) const;
-    void fill_pair(std::uint32_t red_green, KernelPath path);
+    void fill_table(KernelPath path);
 
-    std::unique_ptr<std::uint8_t[]> nibbles_;  // colour >> 1; the odd colour in the high half
-    std::unique_ptr<bool[]> done_;             // per red-green pair
-    float chroma_weight_;
+    struct FreeTable {
+        void operator()(std::uint8_t* table) const;
+    };
+    bool large_;
+    std::unique_ptr<std::uint8_t[], FreeTable> table_;
+    std::size_t divided_cells_ = 0;
 };
 
 }  // namespace titleimport

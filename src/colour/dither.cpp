@@ -38,22 +38,6 @@ class ColourCounter {
     int count_ = 0;
 };
 
-std::string_view others_than(DitherMode mode) {
-    switch (mode) {
-        case DitherMode::none:
-            return "diffusion|pattern|search";
-        case DitherMode::diffusion:
-            return "none|pattern|search";
-        case DitherMode::pattern:
-            return "none|diffusion|search";
-        case DitherMode::search:
-            return "none|diffusion|pattern";
-        case DitherMode::automatic:
-            break;
-    }
-    return "none|diffusion|pattern|search";
-}
-
 }  // namespace
 
 std::string_view dither_mode_name(DitherMode mode) {
@@ -133,101 +117,6 @@ DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
         choice.reason = DitherChoice::Reason::many_colours;
     }
     return choice;
-}
-
-namespace {
-
-std::string colours_words(int count) {
-    return std::to_string(count) + (count == 1 ? " colour" : " colours");
-}
-
-// An error in hundredths as "1.25".
-std::string hundredths(int value) {
-    const std::string fraction = std::to_string(value % 100);
-    return std::to_string(value / 100) + "." + (fraction.size() < 2 ? "0" : "") + fraction;
-}
-
-// What the picture is: "the picture has 12 colours, at most 256, 80% of its pixels in flat
-// areas (drawn art)".
-std::string picture_words(const DitherChoice& choice) {
-    switch (choice.reason) {
-        case DitherChoice::Reason::few_colours:
-            return "the picture has " + colours_words(choice.distinct_colours) + ", at most 256, " +
-                   std::to_string(choice.flat_percent) +
-                   "% of its pixels in flat areas (drawn art)";
-        case DitherChoice::Reason::sprite:
-            return "the picture is a sprite, " + colours_words(choice.distinct_colours) +
-                   " in only " + std::to_string(choice.width) + " x " +
-                   std::to_string(choice.height) + " pixels (drawn art)";
-        case DitherChoice::Reason::few_colours_not_flat:
-            return "the picture has " + colours_words(choice.distinct_colours) + " but only " +
-                   std::to_string(choice.flat_percent) +
-                   "% of its pixels in flat areas (a ramp or a photo, not drawn art)";
-        case DitherChoice::Reason::many_colours:
-            return "the picture has more than 256 colours (a photo)";
-        case DitherChoice::Reason::asked:
-        case DitherChoice::Reason::all_ega_colours:
-            break;
-    }
-    return "";
-}
-
-// "error 1.20, against 2.30 for pattern and 4.10 for none"
-std::string errors_words(const DitherChoice& choice) {
-    const std::pair<DitherMode, int> errors[] = {{DitherMode::none, choice.none_error},
-                                                 {DitherMode::pattern, choice.pattern_error},
-                                                 {DitherMode::search, choice.search_error}};
-    std::string own, others;
-    for (const auto& [mode, error] : errors) {
-        if (mode == choice.mode) {
-            own = "error " + hundredths(error);
-        } else {
-            others += (others.empty() ? "" : " and ") + hundredths(error) + " for " +
-                      std::string(dither_mode_name(mode));
-        }
-    }
-    return own + ", against " + others;
-}
-
-}  // namespace
-
-std::string describe_dither_choice(const DitherChoice& choice) {
-    std::string words = "used ";
-    words += dither_mode_name(choice.mode);
-    const std::string limit = std::to_string(search_pixel_limit);
-    if (choice.reason == DitherChoice::Reason::asked) {
-        words += choice.search_handed_over
-                     ? " in place of search, which takes at most " + limit +
-                           " pixels, and the picture has " + std::to_string(choice.pixels)
-                     : " as asked";
-    } else if (choice.reason == DitherChoice::Reason::all_ega_colours) {
-        words +=
-            " because every colour of the picture is an EGA colour (within 8 on each of red, "
-            "green and blue): it is taken exactly";
-    } else {
-        switch (choice.look) {
-            case DitherChoice::Look::nearest:
-                words += " because it looks nearest the picture to the eye (" +
-                         errors_words(choice) + "); " + picture_words(choice);
-                break;
-            case DitherChoice::Look::drawn_art_flat:
-                words += " because " + picture_words(choice) +
-                         " and none looks within 10% of the nearest to the eye (" +
-                         errors_words(choice) + "): its flat areas stay flat";
-                break;
-            case DitherChoice::Look::too_large:
-            case DitherChoice::Look::not_looked:
-                words += " because " + picture_words(choice);
-                if (choice.search_handed_over) {
-                    words += "; at " + std::to_string(choice.pixels) +
-                             " pixels it is too large to search (at most " + limit + ")";
-                }
-                break;
-        }
-    }
-    words += "; choose another with --dither ";
-    words += others_than(choice.mode);
-    return words;
 }
 
 namespace {

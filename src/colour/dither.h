@@ -111,10 +111,6 @@ inline bool taken_for_drawn_art(const DitherChoice& choice) {
            choice.reason == DitherChoice::Reason::sprite;
 }
 
-// The report's words for a choice: "used search because it looks nearest the picture to the
-// eye (...); choose another with --dither none|diffusion|pattern".
-std::string describe_dither_choice(const DitherChoice& choice);
-
 struct DitherSettings {
     DitherMode mode = DitherMode::automatic;
     int strength = default_diffusion_strength;

@@ -43,14 +43,42 @@ inline float cube_root(float x) {
     return y;
 }
 
+// Linear light to the cone responses, and the cube roots of those to OKLab. Every product is
+// added in turn, left to right (a negative coefficient adds as a subtraction does: the same bits).
+inline constexpr float linear_to_cone[3][3] = {
+    {0.4122214708f, 0.5363325363f, 0.0514459929f},
+    {0.2119034982f, 0.6806995451f, 0.1073969566f},
+    {0.0883024619f, 0.2817188376f, 0.6299787005f},
+};
+inline constexpr float cone_root_to_oklab[3][3] = {
+    {0.2104542553f, 0.7936177850f, -0.0040720468f},
+    {1.9779984951f, -2.4285922050f, 0.4505937099f},
+    {0.0259040371f, 0.7827717662f, -0.8086757660f},
+};
+
+struct ConeResponses {
+    float l, m, s;
+};
+
+// Every coefficient is positive, so each response grows (never falls) with each channel, float
+// rounding included: the cells of colour_rule.cpp bound a response by those of their corners.
+inline ConeResponses cone_responses(float red, float green, float blue) {
+    const auto& c = linear_to_cone;
+    return {c[0][0] * red + c[0][1] * green + c[0][2] * blue,
+            c[1][0] * red + c[1][1] * green + c[1][2] * blue,
+            c[2][0] * red + c[2][1] * green + c[2][2] * blue};
+}
+
+inline Oklab oklab_of_cone_roots(float l_root, float m_root, float s_root) {
+    const auto& c = cone_root_to_oklab;
+    return {c[0][0] * l_root + c[0][1] * m_root + c[0][2] * s_root,
+            c[1][0] * l_root + c[1][1] * m_root + c[1][2] * s_root,
+            c[2][0] * l_root + c[2][1] * m_root + c[2][2] * s_root};
+}
+
 inline Oklab oklab_of_linear(float red, float green, float blue) {
-    const float l = 0.4122214708f * red + 0.5363325363f * green + 0.0514459929f * blue;
-    const float m = 0.2119034982f * red + 0.6806995451f * green + 0.1073969566f * blue;
-    const float s = 0.0883024619f * red + 0.2817188376f * green + 0.6299787005f * blue;
-    const float l_root = cube_root(l), m_root = cube_root(m), s_root = cube_root(s);
-    return {0.2104542553f * l_root + 0.7936177850f * m_root - 0.0040720468f * s_root,
-            1.9779984951f * l_root - 2.4285922050f * m_root + 0.4505937099f * s_root,
-            0.0259040371f * l_root + 0.7827717662f * m_root - 0.8086757660f * s_root};
+    const ConeResponses cone = cone_responses(red, green, blue);
+    return oklab_of_cone_roots(cube_root(cone.l), cube_root(cone.m), cube_root(cone.s));
 }
 
 // For colours past black or white on some channel (as error diffusion makes them): the cone
@@ -61,14 +89,9 @@ inline float signed_cube_root(float x) {
 }
 
 inline Oklab oklab_of_any_linear(float red, float green, float blue) {
-    const float l = 0.4122214708f * red + 0.5363325363f * green + 0.0514459929f * blue;
-    const float m = 0.2119034982f * red + 0.6806995451f * green + 0.1073969566f * blue;
-    const float s = 0.0883024619f * red + 0.2817188376f * green + 0.6299787005f * blue;
-    const float l_root = signed_cube_root(l), m_root = signed_cube_root(m),
-                s_root = signed_cube_root(s);
-    return {0.2104542553f * l_root + 0.7936177850f * m_root - 0.0040720468f * s_root,
-            1.9779984951f * l_root - 2.4285922050f * m_root + 0.4505937099f * s_root,
-            0.0259040371f * l_root + 0.7827717662f * m_root - 0.8086757660f * s_root};
+    const ConeResponses cone = cone_responses(red, green, blue);
+    return oklab_of_cone_roots(signed_cube_root(cone.l), signed_cube_root(cone.m),
+                               signed_cube_root(cone.s));
 }
 
 }  // namespace titleimport::oklab_kernel

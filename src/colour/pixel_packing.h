@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "colour/ega_colours.h"
+#include "util/kernel_path.h"
 
 namespace titleimport {
 
@@ -35,6 +37,11 @@ constexpr std::uint32_t over_black_16(std::uint64_t value, std::uint64_t alpha) 
     constexpr std::uint64_t divisor = std::uint64_t{65535} * 65535;
     return static_cast<std::uint32_t>((value * alpha * 255 + divisor / 2) / divisor);
 }
+
+// The colours of `count` pixels stored blue, green, red, 3 bytes each (a 24-bit bitmap's row),
+// as 0xRRGGBB. Every path gives the same colours.
+void unpack_bgr_row(const std::uint8_t* bgr, std::size_t count, std::uint32_t* colours,
+                    KernelPath path = best_kernel_path());
 
 // A palette of `count` greys from black to white, evenly: entry i is i * 255 / (count - 1),
 // rounded down (one entry: black).

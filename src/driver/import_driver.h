@@ -3,12 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "bitmap/title_bitmap_name.h"
 #include "driver/work_area.h"
 
 namespace titleimport {
-
-// The name every run reads.
-inline constexpr std::string_view title_bitmap_name = "TITLESCR.BMP";
 
 // One whole import: TITLESCR.BMP in, ZORIDAZ.CMP out. A run that gets to the end returns its exit
 // status: 0 when the archive was written and the console took every line, 1 otherwise. A failure

@@ -435,20 +435,4 @@ ByteString IlbmPicture::all_numbers() const {
     return numbers;
 }
 
-std::string describe_ilbm_picture(const IlbmPicture& picture) {
-    std::string text = number(picture.width);
-    text += " x ";
-    text += number(picture.height);
-    text += ", ";
-    text += number(picture.planes);
-    text += picture.planes == 1 ? " plane" : " planes";
-    if (picture.masking == has_mask) text += " and a mask";
-    text += picture.compression == ilbm_byte_run_1 ? ", ByteRun1" : ", uncompressed";
-    text += ", plane rows of ";
-    text += number(picture.row_bytes);
-    text += picture.form_length == LengthStyle::game ? " bytes, the game's FORM length"
-                                                     : " bytes, IFF's FORM length";
-    return text;
-}
-
 }  // namespace titleimport

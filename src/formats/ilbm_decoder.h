@@ -124,8 +124,4 @@ void bit_planes_to_numbers(const std::uint8_t* row, std::uint64_t row_bytes, int
 Read<IlbmPicture> decode_ilbm(const ByteString& file, std::uint64_t at, std::uint64_t size,
                               std::uint64_t largest_pixel_count);
 
-// The picture in a few words: "320 x 200, 4 planes, uncompressed, plane rows of 40 bytes, the
-// game's FORM length".
-std::string describe_ilbm_picture(const IlbmPicture& picture);
-
 }  // namespace titleimport

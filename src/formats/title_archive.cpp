@@ -24,16 +24,21 @@ std::string_view archive_file_of(const WorkArea& work) {
 
 // The archive's bytes: header, directory and data area, in that order.
 ReplaceResult replace_archive(WorkArea& work) {
-    ByteString header(archive_tag);
-    header.append(encode_le16(archive_version));
-    header.append(
-        encode_le16(static_cast<std::int64_t>(work.directory.size() / directory_entry_length)));
+    const ByteString header = archive_header(work);
     const std::span<const std::uint8_t> pieces[] = {header.bytes(), work.directory.bytes(),
                                                     work.data_area.bytes()};
     return replace_file(work.folder, archive_file_of(work), pieces);
 }
 
 }  // namespace
+
+ByteString archive_header(const WorkArea& work) {
+    ByteString header(archive_tag);
+    header.append(encode_le16(archive_version));
+    header.append(
+        encode_le16(static_cast<std::int64_t>(work.directory.size() / directory_entry_length)));
+    return header;
+}
 
 void start_directory_entry(WorkArea& work, const ByteString& entry_name, float entry_offset) {
     work.directory.append(entry_name);

@@ -18,6 +18,10 @@ void wrap_in_cunk(WorkArea& work);
 // Appends the entry's end, length and reserved field to `directory`.
 void finish_directory_entry(WorkArea& work, float entry_offset);
 
+// The archive's header, as write_archive puts it in front of the directory: its tag, its version
+// and the count of the directory's entries.
+ByteString archive_header(const WorkArea& work);
+
 // Replaces ZORIDAZ.CMP with the archive: a temporary file in the same folder, flushed to disk,
 // renamed over the old one. Any failure leaves an old archive byte for byte and ends the run
 // through the error screen.

@@ -63,14 +63,4 @@ ColourMatchCounts ColourFixer::counts() const {
     return counts;
 }
 
-std::string describe_counts(const ColourMatchCounts& counts) {
-    if (counts.approximated_pixels == 0) {
-        return "all " + std::to_string(counts.exact_pixels) + " pixels kept their colour exactly";
-    }
-    // No distance: a number in colour space says nothing to a player, and the check's colour
-    // lines show what changed.
-    return std::to_string(counts.exact_pixels) + " pixels kept their colour exactly, " +
-           std::to_string(counts.approximated_pixels) + " were given the nearest EGA colour";
-}
-
 }  // namespace titleimport

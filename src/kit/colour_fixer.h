@@ -34,7 +34,4 @@ class ColourFixer {
     std::vector<std::uint32_t> colours_;
 };
 
-// "12 pixels kept their colour exactly, 5 were given the nearest EGA colour"
-std::string describe_counts(const ColourMatchCounts& counts);
-
 }  // namespace titleimport

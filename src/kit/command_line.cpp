@@ -5,12 +5,14 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <variant>
 
-#include "driver/import_driver.h"
-#include "formats/title_format.h"
 #include "kit/commands.h"
+#include "kit/help_texts.h"
 #include "kit/kit.h"
-#include "kit/kit_files.h"
+#include "kit/kit_console.h"
+#include "kit/kit_defaults.h"
+#include "kit/report_words.h"
 #include "util/file_system.h"
 #include "util/process.h"
 
@@ -18,198 +20,93 @@ namespace titleimport {
 
 namespace {
 
-// The files the game and titleimport use, where the command line names none.
-constexpr std::string_view default_bitmap = title_bitmap_name;
-constexpr std::string_view default_archive = archive_name;
-constexpr std::string_view default_preview = "TITLESCR.PNG";
+// --- The words of a command, parsed ---
 
-constexpr std::string_view main_help =
-    "Usage: titlekit COMMAND [OPTIONS] [FILE...]\n"
-    "Checks, fixes and takes out the game's title picture, for titleimport.\n"
-    "\n"
-    "Commands:\n"
-    "  check [FILE]               say what FILE (TITLESCR.BMP) is, whether titleimport\n"
-    "                             takes it and whether the game shows it as painted\n"
-    "  fix INPUT [OUTPUT]         turn any BMP picture into the 16-colour bitmap\n"
-    "                             titleimport takes (OUTPUT: TITLESCR.BMP)\n"
-    "  export [ARCHIVE [OUTPUT]]  take the title picture out of ARCHIVE (ZORIDAZ.CMP)\n"
-    "                             as that bitmap (OUTPUT: TITLESCR.BMP), or a PNG\n"
-    "  preview [FILE [OUTPUT]]    show FILE (TITLESCR.BMP) as the game's 4:3 screen\n"
-    "                             shows it, in a PNG (OUTPUT: TITLESCR.PNG)\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     show this help; `titlekit COMMAND --help` shows a command's\n"
-    "      --version  show the version\n"
-    "\n"
-    "Reports go to standard output, errors to standard error. Exit status: 0 on\n"
-    "success, 1 on failure, 2 when the command line is not understood.\n";
-
-constexpr std::string_view check_help =
-    "Usage: titlekit check [--frame N] [--as-stored] [FILE]\n"
-    "Says what FILE (default TITLESCR.BMP) is, whether titleimport takes it and\n"
-    "whether the game shows it as painted. A file that starts with \"SLIB\" is read\n"
-    "as the game's archive: its entries are listed and every length is checked.\n"
-    "\n"
-    "Options:\n"
-    "  --brightness N, --contrast N, --saturation N, --gamma G\n"
-    "              taken as fix takes them, and not applied: check reports the\n"
-    "              file as it is, and says so\n"
-    "  --focus X,Y\n"
-    "              said as fix --fill would use it: the part of the picture it\n"
-    "              keeps (see 'titlekit fix --help')\n"
-    "  --frame N   read frame N of an animated GIF or WebP (default 1, the first)\n"
-    "  --as-stored take a photo as stored, not turned upright as its camera\n"
-    "              recorded (see 'titlekit fix --help')\n"
-    "  -h, --help  show this help\n"
-    "\n"
-    "Exit status: 0 when titleimport takes the bitmap and the game shows it as\n"
-    "painted (for an archive: when it is exactly as titleimport writes it),\n"
-    "1 otherwise, 2 when the command line is not understood.\n";
-
-constexpr std::string_view fix_help =
-    "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n"
-    "                    [--brightness N] [--contrast N] [--saturation N] [--gamma G]\n"
-    "                    [--fit | --fill [--focus X,Y] | --stretch | --keep-size]\n"
-    "                    [--frame N] [--as-stored] INPUT [OUTPUT]\n"
-    "       titlekit fix --in-place [OPTIONS] FILE\n"
-    "Reads the picture INPUT (BMP, PNG, JPEG, WebP, GIF, PCX or IFF) and writes\n"
-    "OUTPUT (default TITLESCR.BMP) as the bitmap titleimport takes: 4 bits per\n"
-    "pixel, the 16 EGA colours in order, uncompressed.\n"
-    "\n"
-    "A colour within 8 of an EGA colour on each of red, green and blue is that\n"
-    "colour. The others are made of the 16 by MODE:\n"
-    "  none       each pixel the EGA colour nearest to the eye (in OKLab)\n"
-    "  diffusion  error diffusion: each pixel's error carried on to the next, in\n"
-    "             linear light; best for photos and smooth ramps\n"
-    "  pattern    ordered dithering: a flat colour becomes a small repeating pattern,\n"
-    "             the look of DOS-era art\n"
-    "  search     searched for against a model of the eye on the game's screen:\n"
-    "             error diffusion first, then each pixel tries every colour and\n"
-    "             a swap with its neighbours; flat areas become calm patterns\n"
-    "  auto       (the default) a picture of EGA colours exactly; otherwise none,\n"
-    "             pattern or search, whichever the model of the eye finds nearest,\n"
-    "             keeping none for drawn art that it finds nearly as near\n"
-    "A width that is not a multiple of 8 is padded on the right with colour 0.\n"
-    "INPUT is never changed.\n"
-    "\n"
-    "The game shows 320 x 200 on a 4:3 screen, each pixel 1.2 times as tall as\n"
-    "wide. A picture of another size is taken as drawn with square pixels and\n"
-    "scaled as the screen will show it; one that is a 320 x 200 picture enlarged\n"
-    "(every 2 x 2, 3 x 3, ... block one colour) is reduced by whole blocks.\n"
-    "A photo whose camera recorded how it was held (EXIF orientation, in JPEG, PNG\n"
-    "and WebP) is first turned upright, as viewers show it.\n"
-    "\n"
-    "Options:\n"
-    "  --force         replace OUTPUT if it exists (never INPUT itself)\n"
-    "  --in-place      replace FILE itself with the fixed picture, whole or not at all\n"
-    "  --keep-numbers  keep the colour numbers of a picture with a palette as they\n"
-    "                  are, for pictures painted by number (numbers up to 15)\n"
-    "  --dither MODE   auto, none, diffusion, pattern or search (see above)\n"
-    "  --strength N    how much of each pixel's error diffusion or search spreads\n"
-    "                  over its neighbours, 0 to 100 percent (default 80; 0 is none)\n"
-    "  --brightness N  -100 to 100 (default 0): N percent of white added or taken\n"
-    "  --contrast N    -100 to 100 (default 0): -100 is flat grey, 100 splits at the\n"
-    "                  middle\n"
-    "  --saturation N  -100 to 100 (default 0): -100 is grey, 100 doubles the colour\n"
-    "  --gamma G       0.1 to 10 (default 1): above 1 lightens the mid-tones\n"
-    "                  (the four work on the stored values as ImageMagick's\n"
-    "                  -brightness-contrast and -gamma and Pillow's Color do, in that\n"
-    "                  order, before the colours are chosen)\n"
-    "  --fit           scale to fit the screen, its shape kept, with black bars\n"
-    "                  (the default)\n"
-    "  --fill          scale to cover the screen, its shape kept, the middle kept\n"
-    "  --focus X,Y     under --fill, keep the part nearest the point X % across and\n"
-    "                  Y % down the picture, 0 to 100 with at most one decimal\n"
-    "                  (default 50,50, the middle)\n"
-    "  --stretch       scale to 320 x 200 whatever its shape\n"
-    "  --keep-size     keep the picture's own size\n"
-    "  --frame N       take frame N of an animated GIF or WebP, as viewers show it\n"
-    "                  (default 1, the first)\n"
-    "  --as-stored     take a photo as stored, not turned upright as its camera\n"
-    "                  recorded\n"
-    "  -h, --help      show this help\n"
-    "\n"
-    "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
-    "is not understood.\n";
-
-constexpr std::string_view export_help =
-    "Usage: titlekit export [--force] [ARCHIVE [OUTPUT]]\n"
-    "Takes the title picture (the entry TITLESCR.LBM, or the only entry) out of the\n"
-    "game's archive ARCHIVE (default ZORIDAZ.CMP) and writes it to OUTPUT (default\n"
-    "TITLESCR.BMP) as the bitmap titleimport takes, so that importing it again gives\n"
-    "the same archive.\n"
-    "\n"
-    "Options:\n"
-    "  --force     replace OUTPUT if it exists (never ARCHIVE itself)\n"
-    "  -h, --help  show this help\n"
-    "\n"
-    "An OUTPUT ending in .png (in any case) is written as a PNG of the picture's\n"
-    "bare pixels in the colours the game shows.\n"
-    "\n"
-    "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
-    "is not understood.\n";
-
-constexpr std::string_view preview_help =
-    "Usage: titlekit preview [--force] [--pixel WxH] [--dither MODE] [--strength N]\n"
-    "                        [--brightness N] [--contrast N] [--saturation N]\n"
-    "                        [--gamma G] [--keep-numbers] [--fit | --fill\n"
-    "                        [--focus X,Y] | --stretch | --keep-size]\n"
-    "                        [--frame N] [--as-stored] [FILE [OUTPUT]]\n"
-    "Writes OUTPUT (default TITLESCR.PNG), a PNG of FILE (default TITLESCR.BMP) as\n"
-    "the game shows it on its 4:3 screen: each pixel a block 5 wide and 6 tall, so\n"
-    "the 320 x 200 title becomes 1600 x 1200.\n"
-    "\n"
-    "FILE may be anything check reads: a bitmap titleimport takes is shown as it\n"
-    "puts it into the archive; the game's archive shows its title; any other\n"
-    "picture is shown as titlekit fix makes it, with the same options (see\n"
-    "'titlekit fix --help').\n"
-    "\n"
-    "Options:\n"
-    "  --force       replace OUTPUT if it exists (never FILE itself)\n"
-    "  --pixel WxH   each pixel a block W wide and H tall, 1 to 16 each (default\n"
-    "                5x6; 1x1 for the bare pixels)\n"
-    "  --dither, --strength, --brightness, --contrast, --saturation, --gamma,\n"
-    "  --keep-numbers, --fit, --fill, --focus, --stretch, --keep-size\n"
-    "                as for fix (a bitmap titleimport takes and the archive are\n"
-    "                shown as the game shows them, without adjustments)\n"
-    "  --frame N, --as-stored\n"
-    "                as for fix\n"
-    "  -h, --help    show this help\n"
-    "\n"
-    "Exit status: 0 when OUTPUT was written, 1 otherwise, 2 when the command line\n"
-    "is not understood.\n";
+// The options a command takes.
+struct Takes {
+    bool force = false;
+    bool keep_numbers = false;
+    bool screen_fit = false;  // --fit, --fill, --stretch, --keep-size
+    bool in_place = false;
+    bool dither = false;  // --dither, --strength
+    bool pixel = false;
+    bool adjustments = false;  // --brightness, --contrast, --saturation, --gamma
+    bool focus = false;
+    bool frame = false;
+    bool as_stored = false;
+};
 
 struct CommandEntry {
+    KitCommand command;
     std::string_view name;
-    std::string_view help;
+    HelpTopic help;
     std::size_t most_files;
     std::size_t fewest_files;
-    bool takes_force;
-    bool takes_keep_numbers;
-    bool takes_screen_fit;  // --fit, --fill, --stretch, --keep-size
-    bool takes_in_place;
-    bool takes_dither;  // --dither, --strength
-    bool takes_pixel;
-    bool takes_adjustments;  // --brightness, --contrast, --saturation, --gamma
-    bool takes_focus;
-    bool takes_frame;
-    bool takes_as_stored;
+    Takes takes;
 };
 
 constexpr CommandEntry commands[] = {
-    {"check", check_help, 1, 0, false, false, false, false, false, false, true, true, true, true},
-    {"fix", fix_help, 2, 1, true, true, true, true, true, false, true, true, true, true},
-    {"export", export_help, 2, 0, true, false, false, false, false, false, false, false, false,
-     false},
-    {"preview", preview_help, 2, 0, true, true, true, false, true, true, true, true, true, true},
+    {.command = KitCommand::check,
+     .name = "check",
+     .help = HelpTopic::check,
+     .most_files = 1,
+     .fewest_files = 0,
+     .takes = {.adjustments = true, .focus = true, .frame = true, .as_stored = true}},
+    {.command = KitCommand::fix,
+     .name = "fix",
+     .help = HelpTopic::fix,
+     .most_files = 2,
+     .fewest_files = 1,
+     .takes = {.force = true,
+               .keep_numbers = true,
+               .screen_fit = true,
+               .in_place = true,
+               .dither = true,
+               .adjustments = true,
+               .focus = true,
+               .frame = true,
+               .as_stored = true}},
+    {.command = KitCommand::export_title,
+     .name = "export",
+     .help = HelpTopic::export_title,
+     .most_files = 2,
+     .fewest_files = 0,
+     .takes = {.force = true}},
+    {.command = KitCommand::preview,
+     .name = "preview",
+     .help = HelpTopic::preview,
+     .most_files = 2,
+     .fewest_files = 0,
+     .takes = {.force = true,
+               .keep_numbers = true,
+               .screen_fit = true,
+               .dither = true,
+               .pixel = true,
+               .adjustments = true,
+               .focus = true,
+               .frame = true,
+               .as_stored = true}},
 };
 
-int usage_error(const Kit& kit, std::string_view problem, std::string_view help_command) {
-    complain(kit, problem);
-    console_write_error(kit.console, "Try 'titlekit " + std::string(help_command) +
-                                         (help_command.empty() ? "" : " ") + "--help'.\n");
-    return kit_usage_error;
-}
+// A command's words as the command line gives them: its files, as named, and its options, each
+// put straight where its request takes it.
+struct CommandWords {
+    std::vector<std::string> files;
+    bool force = false;
+    bool in_place = false;
+    TitleOptions title;
+    int pixel_width = default_pixel_width;
+    int pixel_height = default_pixel_height;
+};
+
+// Words that are not understood: the problem, said with the command's help to try.
+struct UsageError {
+    std::string problem;
+};
+// Words that ask for the help, which is all that is done.
+struct HelpAsked {};
+
+using Parsed = std::variant<CommandWords, UsageError, HelpAsked>;
 
 // A whole number from `lowest` to `highest`, all of `text`, of at most `digits` digits.
 std::optional<int> whole_number(std::string_view text, int lowest, int highest,
@@ -269,282 +166,373 @@ std::optional<int> percent_tenths(std::string_view text) {
     return *units * 10 + *tenth;
 }
 
-int run_command(const Kit& kit, const CommandEntry& command,
-                const std::vector<std::string>& words) {
-    std::vector<std::string> files;
-    bool force = false, keep_numbers = false, in_place = false, options_ended = false;
-    bool upright = true;
-    const std::string name(command.name);
-    constexpr std::pair<std::string_view, ScreenFit> screen_fits[] = {
-        {"--fit", ScreenFit::fit},
-        {"--fill", ScreenFit::fill},
-        {"--stretch", ScreenFit::stretch},
-        {"--keep-size", ScreenFit::keep_size},
-    };
-    std::string screen_fit_option;
-    ScreenFit screen_fit = ScreenFit::fit;
-    DitherMode dither = DitherMode::automatic;
-    int strength = default_diffusion_strength;
-    int pixel_width = 5, pixel_height = 6;
-    int frame = 1;
-    Adjustments adjustments;
-    ScreenFocus focus;
-    constexpr std::pair<std::string_view, int Adjustments::*> percent_options[] = {
-        {"--brightness", &Adjustments::brightness},
-        {"--contrast", &Adjustments::contrast},
-        {"--saturation", &Adjustments::saturation},
-    };
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        // An option's value: the word after it, or after its '='.
-        std::string value;
-        bool has_value = false;
-        auto takes_value = [&](std::string_view option) {
-            if (word == option) {
-                if (i + 1 < words.size()) {
-                    value = words[++i];
-                    has_value = true;
-                }
-                return true;
+constexpr std::pair<std::string_view, int Adjustments::*> percent_options[] = {
+    {"--brightness", &Adjustments::brightness},
+    {"--contrast", &Adjustments::contrast},
+    {"--saturation", &Adjustments::saturation},
+};
+
+constexpr std::pair<std::string_view, ScreenFit> screen_fits[] = {
+    {"--fit", ScreenFit::fit},
+    {"--fill", ScreenFit::fill},
+    {"--stretch", ScreenFit::stretch},
+    {"--keep-size", ScreenFit::keep_size},
+};
+
+// The words after the command's name, one by one.
+class WordParser {
+  public:
+    WordParser(const CommandEntry& command, const std::vector<std::string>& words)
+        : command_(command), name_(command.name), words_(words) {}
+
+    Parsed parse() {
+        for (at_ = 0; at_ < words_.size(); ++at_) {
+            if (std::optional<Parsed> stop = take_word()) return std::move(*stop);
+        }
+        return check_files();
+    }
+
+  private:
+    // Takes the word at `at_` (and its value); a result stops the parse.
+    std::optional<Parsed> take_word() {
+        const std::string& word = words_[at_];
+        const Takes& takes = command_.takes;
+        if (!options_ended_ && takes.dither && takes_value("--dither")) return take_dither();
+        if (!options_ended_ && takes.dither && takes_value("--strength")) return take_strength();
+        if (!options_ended_ && takes.adjustments) {
+            for (const auto& [option, field] : percent_options) {
+                if (takes_value(option)) return take_percent(option, field);
             }
-            if (word.size() > option.size() && word.compare(0, option.size(), option) == 0 &&
-                word[option.size()] == '=') {
-                value = word.substr(option.size() + 1);
-                has_value = true;
-                return true;
-            }
-            return false;
-        };
-        if (!options_ended && command.takes_dither && takes_value("--dither")) {
-            const std::optional<DitherMode> mode = parse_dither_mode(value);
-            if (!has_value || !mode) {
-                return usage_error(kit,
-                                   name +
-                                       ": --dither takes auto, none, diffusion, pattern or search" +
-                                       (has_value ? ", not '" + value + "'" : ""),
-                                   name);
-            }
-            dither = *mode;
-        } else if (!options_ended && command.takes_dither && takes_value("--strength")) {
-            const std::optional<int> percent = whole_number(value, 0, 100);
-            if (!has_value || !percent) {
-                return usage_error(kit,
-                                   name + ": --strength takes a whole number from 0 to 100" +
-                                       (has_value ? ", not '" + value + "'" : ""),
-                                   name);
-            }
-            strength = *percent;
-        } else if (const auto* percent =
-                       !options_ended && command.takes_adjustments
-                           ? std::find_if(std::begin(percent_options), std::end(percent_options),
-                                          [&](const auto& p) { return takes_value(p.first); })
-                           : std::end(percent_options);
-                   percent != std::end(percent_options)) {
-            const std::optional<int> amount = signed_percent(value);
-            if (!has_value || !amount) {
-                return usage_error(kit,
-                                   name + ": " + std::string(percent->first) +
-                                       " takes a whole number from -100 to 100" +
-                                       (has_value ? ", not '" + value + "'" : ""),
-                                   name);
-            }
-            adjustments.*(percent->second) = *amount;
-        } else if (!options_ended && command.takes_adjustments && takes_value("--gamma")) {
-            const std::optional<int> hundredths = gamma_hundredths(value);
-            if (!has_value || !hundredths) {
-                return usage_error(kit,
-                                   name +
-                                       ": --gamma takes a number from 0.1 to 10, with at most "
-                                       "two decimals" +
-                                       (has_value ? ", not '" + value + "'" : ""),
-                                   name);
-            }
-            adjustments.gamma_hundredths = *hundredths;
-        } else if (!options_ended && command.takes_focus && takes_value("--focus")) {
-            const std::size_t comma = value.find(',');
-            const std::optional<int> across =
-                comma == std::string::npos ? std::nullopt : percent_tenths(value.substr(0, comma));
-            const std::optional<int> down =
-                comma == std::string::npos ? std::nullopt : percent_tenths(value.substr(comma + 1));
-            if (!has_value || !across || !down) {
-                return usage_error(kit,
-                                   name +
-                                       ": --focus takes X,Y, each a percent of the picture from 0 "
-                                       "to 100 with at most one decimal (50,50 is the middle)" +
-                                       (has_value ? ", not '" + value + "'" : ""),
-                                   name);
-            }
-            focus = {*across, *down};
-        } else if (!options_ended && command.takes_pixel && takes_value("--pixel")) {
-            const std::size_t by = value.find('x');
-            const std::optional<int> w =
-                by == std::string::npos ? std::nullopt : whole_number(value.substr(0, by), 1, 16);
-            const std::optional<int> h =
-                by == std::string::npos ? std::nullopt : whole_number(value.substr(by + 1), 1, 16);
-            if (!has_value || !w || !h) {
-                return usage_error(kit,
-                                   name +
-                                       ": --pixel takes WxH, each a whole number from 1 to 16 "
-                                       "(5x6 is the game's screen, 1x1 the bare pixels)" +
-                                       (has_value ? ", not '" + value + "'" : ""),
-                                   name);
-            }
-            pixel_width = *w;
-            pixel_height = *h;
-        } else if (!options_ended && command.takes_frame && takes_value("--frame")) {
-            const std::optional<int> number = whole_number(value, 1, 99999, 5);
-            if (!has_value || !number) {
-                return usage_error(kit,
-                                   name + ": --frame takes a frame's number, 1 for the first" +
-                                       (has_value ? ", not '" + value + "'" : ""),
-                                   name);
-            }
-            frame = *number;
-        } else if (options_ended || word.size() < 2 || word[0] != '-') {
-            files.push_back(word);
+            if (takes_value("--gamma")) return take_gamma();
+        }
+        if (!options_ended_ && takes.focus && takes_value("--focus")) return take_focus();
+        if (!options_ended_ && takes.pixel && takes_value("--pixel")) return take_pixel();
+        if (!options_ended_ && takes.frame && takes_value("--frame")) return take_frame();
+        if (options_ended_ || word.size() < 2 || word[0] != '-') {
+            parsed_.files.push_back(word);
         } else if (word == "--") {
-            options_ended = true;
+            options_ended_ = true;
         } else if (word == "-h" || word == "--help") {
-            console_write(kit.console, command.help);
-            return kit_success;
-        } else if (word == "--force" && command.takes_force) {
-            force = true;
-        } else if (word == "--keep-numbers" && command.takes_keep_numbers) {
-            keep_numbers = true;
+            return HelpAsked{};
+        } else if (word == "--force" && takes.force) {
+            parsed_.force = true;
+        } else if (word == "--keep-numbers" && takes.keep_numbers) {
+            parsed_.title.keep_numbers = true;
         } else if (const auto* fit = std::find_if(std::begin(screen_fits), std::end(screen_fits),
                                                   [&](const auto& f) { return word == f.first; });
-                   fit != std::end(screen_fits) && command.takes_screen_fit) {
-            if (!screen_fit_option.empty() && screen_fit_option != word) {
-                return usage_error(kit,
-                                   name + ": " + screen_fit_option + " and " + word +
-                                       " cannot go together; choose one of --fit, --fill, "
-                                       "--stretch and --keep-size",
-                                   name);
+                   fit != std::end(screen_fits) && takes.screen_fit) {
+            if (!screen_fit_option_.empty() && screen_fit_option_ != word) {
+                return UsageError{name_ + ": " + screen_fit_option_ + " and " + word +
+                                  " cannot go together; choose one of --fit, --fill, --stretch "
+                                  "and --keep-size"};
             }
-            screen_fit_option = word;
-            screen_fit = fit->second;
-        } else if (word == "--in-place" && command.takes_in_place) {
-            in_place = true;
-        } else if (word == "--as-stored" && command.takes_as_stored) {
-            upright = false;
+            screen_fit_option_ = word;
+            parsed_.title.screen_fit = fit->second;
+        } else if (word == "--in-place" && takes.in_place) {
+            parsed_.in_place = true;
+        } else if (word == "--as-stored" && takes.as_stored) {
+            parsed_.title.upright = false;
         } else {
-            return usage_error(kit, name + ": unknown option '" + word + "'", name);
+            return UsageError{name_ + ": unknown option '" + word + "'"};
         }
+        return std::nullopt;
     }
-    if (files.size() > command.most_files) {
-        return usage_error(kit,
-                           name + ": too many file names (it takes at most " +
-                               std::to_string(command.most_files) + ")",
-                           name);
-    }
-    if (in_place && (files.size() != 1 || force)) {
-        return usage_error(kit, name + ": --in-place takes one FILE, which it replaces", name);
-    }
-    if (keep_numbers && !adjustments.identity()) {
-        return usage_error(kit,
-                           name +
-                               ": --keep-numbers keeps the colour numbers, and --brightness, "
-                               "--contrast, --saturation and --gamma change colours; choose one",
-                           name);
-    }
-    if (files.size() < command.fewest_files) {
-        return usage_error(kit, name + ": which picture? Name the INPUT file", name);
-    }
-    // A default name means the file the import would take for it, in any case.
-    bool ambiguous = false;
-    auto file = [&](std::size_t index, std::string_view fallback) {
-        if (index < files.size()) return files[index];
-        const NameInAnyCase found = find_name_in_any_case(kit.folder, fallback);
-        if (!found.ambiguous.empty() && !ambiguous) {
-            std::string names;
-            for (const std::string& one : found.ambiguous)
-                names += (names.empty() ? "" : ", ") + one;
-            complain(kit, std::string(fallback) +
-                              " is not here, but several files have its name in "
-                              "other case: " +
-                              names + "; name the one to use");
-            ambiguous = true;
+
+    // An option's value: the word after it, or after its '='.
+    bool takes_value(std::string_view option) {
+        const std::string& word = words_[at_];
+        has_value_ = false;
+        if (word == option) {
+            if (at_ + 1 < words_.size()) {
+                value_ = words_[++at_];
+                has_value_ = true;
+            }
+            return true;
         }
-        if (found.other_case) {
-            complain(kit, found.name + ": taken as " + std::string(fallback) +
-                              ", the same name in other case");
+        if (word.size() > option.size() && word.compare(0, option.size(), option) == 0 &&
+            word[option.size()] == '=') {
+            value_ = word.substr(option.size() + 1);
+            has_value_ = true;
+            return true;
         }
-        return found.name;
-    };
-    if (command.name == "check") {
-        const std::string name = file(0, default_bitmap);
-        return ambiguous ? kit_failure
-                         : run_check(kit, name, adjustments, frame - 1, focus, upright);
+        return false;
     }
-    if (command.name == "fix") {
-        FixRequest fix;
-        fix.input = files[0];
-        fix.keep_numbers = keep_numbers;
-        fix.screen_fit = screen_fit;
-        fix.focus = focus;
-        fix.dither = dither;
-        fix.strength = strength;
-        fix.adjustments = adjustments;
-        fix.frame = frame - 1;
-        fix.upright = upright;
-        if (in_place) {
-            fix.output = files[0];
-            fix.force = true;
-            fix.in_place = true;
-            return run_fix(kit, fix);
+
+    std::string not_value() const { return has_value_ ? ", not '" + value_ + "'" : ""; }
+
+    std::optional<Parsed> take_dither() {
+        const std::optional<DitherMode> mode = parse_dither_mode(value_);
+        if (!has_value_ || !mode) {
+            return UsageError{name_ + ": --dither takes auto, none, diffusion, pattern or search" +
+                              not_value()};
         }
-        fix.output = file(1, default_bitmap);
-        fix.force = force;
-        return ambiguous ? kit_failure : run_fix(kit, fix);
+        parsed_.title.dither = *mode;
+        return std::nullopt;
     }
-    if (command.name == "preview") {
-        const std::string input = file(0, default_bitmap);
-        const std::string output = file(1, default_preview);
-        if (ambiguous) return kit_failure;
-        PreviewRequest preview;
-        preview.fix.input = input;
-        preview.fix.output = output;
-        preview.fix.force = force;
-        preview.fix.keep_numbers = keep_numbers;
-        preview.fix.screen_fit = screen_fit;
-        preview.fix.focus = focus;
-        preview.fix.dither = dither;
-        preview.fix.strength = strength;
-        preview.fix.adjustments = adjustments;
-        preview.fix.frame = frame - 1;
-        preview.fix.upright = upright;
-        preview.output = output;
-        preview.force = force;
-        preview.pixel_width = pixel_width;
-        preview.pixel_height = pixel_height;
-        return run_preview(kit, preview);
+
+    std::optional<Parsed> take_strength() {
+        const std::optional<int> percent = whole_number(value_, 0, 100);
+        if (!has_value_ || !percent) {
+            return UsageError{name_ + ": --strength takes a whole number from 0 to 100" +
+                              not_value()};
+        }
+        parsed_.title.strength = *percent;
+        return std::nullopt;
     }
-    const std::string archive = file(0, default_archive);
-    const std::string output = file(1, default_bitmap);
-    return ambiguous ? kit_failure : run_export(kit, {archive, output, force});
+
+    std::optional<Parsed> take_percent(std::string_view option, int Adjustments::*field) {
+        const std::optional<int> amount = signed_percent(value_);
+        if (!has_value_ || !amount) {
+            return UsageError{name_ + ": " + std::string(option) +
+                              " takes a whole number from -100 to 100" + not_value()};
+        }
+        parsed_.title.adjustments.*field = *amount;
+        return std::nullopt;
+    }
+
+    std::optional<Parsed> take_gamma() {
+        const std::optional<int> hundredths = gamma_hundredths(value_);
+        if (!has_value_ || !hundredths) {
+            return UsageError{name_ +
+                              ": --gamma takes a number from 0.1 to 10, with at most two "
+                              "decimals" +
+                              not_value()};
+        }
+        parsed_.title.adjustments.gamma_hundredths = *hundredths;
+        return std::nullopt;
+    }
+
+    std::optional<Parsed> take_pixel() {
+        const std::size_t by = value_.find('x');
+        const std::optional<int> w =
+            by == std::string::npos ? std::nullopt
+                                    : whole_number(value_.substr(0, by), 1, largest_pixel_side);
+        const std::optional<int> h =
+            by == std::string::npos ? std::nullopt
+                                    : whole_number(value_.substr(by + 1), 1, largest_pixel_side);
+        if (!has_value_ || !w || !h) {
+            return UsageError{name_ + ": --pixel takes WxH, each a whole number from 1 to " +
+                              std::to_string(largest_pixel_side) + " (" +
+                              std::to_string(default_pixel_width) + "x" +
+                              std::to_string(default_pixel_height) +
+                              " is the game's screen, 1x1 the bare pixels)" + not_value()};
+        }
+        parsed_.pixel_width = *w;
+        parsed_.pixel_height = *h;
+        return std::nullopt;
+    }
+
+    std::optional<Parsed> take_focus() {
+        const std::size_t comma = value_.find(',');
+        const std::optional<int> across =
+            comma == std::string::npos ? std::nullopt : percent_tenths(value_.substr(0, comma));
+        const std::optional<int> down =
+            comma == std::string::npos ? std::nullopt : percent_tenths(value_.substr(comma + 1));
+        if (!has_value_ || !across || !down) {
+            return UsageError{name_ +
+                              ": --focus takes X,Y, each a percent of the picture from 0 to 100 "
+                              "with at most one decimal (50,50 is the middle)" +
+                              not_value()};
+        }
+        parsed_.title.focus = {*across, *down};
+        return std::nullopt;
+    }
+
+    std::optional<Parsed> take_frame() {
+        const std::optional<int> number = whole_number(value_, 1, 99999, 5);
+        if (!has_value_ || !number) {
+            return UsageError{name_ + ": --frame takes a frame's number, 1 for the first" +
+                              not_value()};
+        }
+        parsed_.title.frame = *number - 1;
+        return std::nullopt;
+    }
+
+    Parsed check_files() {
+        const std::vector<std::string>& files = parsed_.files;
+        // An empty word (a script's unset variable) names no file.
+        if (std::find(files.begin(), files.end(), std::string()) != files.end()) {
+            return UsageError{name_ + ": a file name is empty"};
+        }
+        if (files.size() > command_.most_files) {
+            return UsageError{name_ + ": too many file names (it takes at most " +
+                              std::to_string(command_.most_files) + ")"};
+        }
+        if (parsed_.in_place && (files.size() != 1 || parsed_.force)) {
+            return UsageError{name_ + ": --in-place takes one FILE, which it replaces"};
+        }
+        if (parsed_.title.keep_numbers && !parsed_.title.adjustments.identity()) {
+            return UsageError{name_ +
+                              ": --keep-numbers keeps the colour numbers, and --brightness, "
+                              "--contrast, --saturation and --gamma change colours; choose one"};
+        }
+        if (files.size() < command_.fewest_files) {
+            return UsageError{name_ + ": which picture? Name the INPUT file"};
+        }
+        return std::move(parsed_);
+    }
+
+    const CommandEntry& command_;
+    const std::string name_;
+    const std::vector<std::string>& words_;
+    std::size_t at_ = 0;
+    bool options_ended_ = false;
+    std::string value_;
+    bool has_value_ = false;
+    std::string screen_fit_option_;
+    CommandWords parsed_;
+};
+
+int usage_error(const Kit& kit, std::string_view problem, std::string_view help_command) {
+    complain(kit, problem);
+    console_write_error(kit.console, "Try 'titlekit " + std::string(help_command) +
+                                         (help_command.empty() ? "" : " ") + "--help'.\n");
+    return kit_usage_error;
 }
 
-int run_words(const Kit& kit, const std::vector<std::string>& arguments) {
-    if (arguments.empty())
-        return usage_error(kit, "which command? check, fix, export or preview", "");
+// --- The default names ---
+
+// The files a command names, those it leaves out taken as the files the import would take for
+// them, in any case. A name in other case is said; several are refused (nullopt) once said.
+class DefaultNames {
+  public:
+    DefaultNames(const Kit& kit, const std::vector<std::string>& files)
+        : kit_(kit), files_(files) {}
+
+    std::string file(std::size_t index, std::string_view fallback) {
+        if (index < files_.size()) return files_[index];
+        const NameInAnyCase found = find_name_in_any_case(kit_.folder, fallback);
+        if (!found.ambiguous.empty() && !ambiguous_) {
+            std::string names;
+            for (const std::string& one : found.ambiguous) {
+                names += (names.empty() ? "" : ", ") + one;
+            }
+            complain(kit_, std::string(fallback) +
+                               " is not here, but several files have its name in other case: " +
+                               names + "; name the one to use");
+            ambiguous_ = true;
+        }
+        if (found.other_case) {
+            complain(kit_, found.name + ": taken as " + std::string(fallback) +
+                               ", the same name in other case");
+        }
+        return found.name;
+    }
+
+    bool ambiguous() const { return ambiguous_; }
+
+  private:
+    const Kit& kit_;
+    const std::vector<std::string>& files_;
+    bool ambiguous_ = false;
+};
+
+// --- The commands, run ---
+
+std::optional<CommandResult> run_parsed(const Kit& kit, KitCommand command,
+                                        const CommandWords& words) {
+    DefaultNames names(kit, words.files);
+    switch (command) {
+        case KitCommand::check: {
+            const std::string file = names.file(0, default_bitmap_name);
+            if (names.ambiguous()) return std::nullopt;
+            return run_check(kit, {.file = file,
+                                   .adjustments = words.title.adjustments,
+                                   .frame = words.title.frame,
+                                   .focus = words.title.focus,
+                                   .upright = words.title.upright});
+        }
+        case KitCommand::fix: {
+            const std::string& input = words.files[0];
+            const std::string output = words.in_place ? input : names.file(1, default_bitmap_name);
+            if (names.ambiguous()) return std::nullopt;
+            return run_fix(kit, {.input = input,
+                                 .output = output,
+                                 .force = words.force || words.in_place,
+                                 .in_place = words.in_place,
+                                 .title = words.title});
+        }
+        case KitCommand::preview: {
+            const std::string input = names.file(0, default_bitmap_name);
+            const std::string output = names.file(1, default_preview_name);
+            if (names.ambiguous()) return std::nullopt;
+            return run_preview(kit, {.input = input,
+                                     .output = output,
+                                     .force = words.force,
+                                     .pixel_width = words.pixel_width,
+                                     .pixel_height = words.pixel_height,
+                                     .title = words.title});
+        }
+        case KitCommand::export_title: {
+            const std::string archive = names.file(0, default_archive_name);
+            const std::string output = names.file(1, default_bitmap_name);
+            if (names.ambiguous()) return std::nullopt;
+            return run_export(kit, {.archive = archive, .output = output, .force = words.force});
+        }
+    }
+    return std::nullopt;
+}
+
+// The file a command reads, for a word on what stopped it.
+std::string input_of(const CommandEntry& command, const CommandWords& words) {
+    if (!words.files.empty()) return words.files[0];
+    return std::string(command.command == KitCommand::export_title ? default_archive_name
+                                                                   : default_bitmap_name);
+}
+
+TitlekitRun run_command(const Kit& kit, const CommandEntry& command,
+                        const std::vector<std::string>& words) {
+    Parsed parsed = WordParser(command, words).parse();
+    if (std::holds_alternative<HelpAsked>(parsed)) {
+        console_write(kit.console, help_text(command.help));
+        return {kit_success, std::nullopt};
+    }
+    if (const UsageError* error = std::get_if<UsageError>(&parsed)) {
+        return {usage_error(kit, error->problem, command.name), std::nullopt};
+    }
+    const CommandWords& given = std::get<CommandWords>(parsed);
+    std::optional<CommandResult> result;
+    try {
+        result = run_parsed(kit, command.command, given);
+    } catch (const std::bad_alloc&) {
+        // Every reader's memory is bounded by what its file holds, but the system may have less.
+        result.emplace();
+        result->status = kit_failure;
+        result->report.command = command.command;
+        result->report.input = input_of(command, given);
+        result->report.refuse(RefusalStage::making, Refusal{RefusalCode::out_of_memory});
+    }
+    if (!result) return {kit_failure, std::nullopt};
+    say(kit, result->report);
+    return {result->status, std::move(result->report)};
+}
+
+bool asks_for_help(const std::string& word) {
+    return word == "-h" || word == "--help" || word == "help";
+}
+
+TitlekitRun run_words(const Kit& kit, const std::vector<std::string>& arguments) {
+    if (arguments.empty()) {
+        return {usage_error(kit, "which command? check, fix, export or preview", ""), std::nullopt};
+    }
     const std::string& first = arguments[0];
-    if (first == "-h" || first == "--help" || first == "help") {
+    if (asks_for_help(first)) {
         if (first == "help" && arguments.size() > 1) {
             for (const CommandEntry& command : commands) {
                 if (arguments[1] == command.name) {
-                    console_write(kit.console, command.help);
-                    return kit_success;
+                    console_write(kit.console, help_text(command.help));
+                    return {kit_success, std::nullopt};
                 }
             }
-            return usage_error(kit, "no command '" + arguments[1] + "'", "");
+            return {usage_error(kit, "no command '" + arguments[1] + "'", ""), std::nullopt};
         }
-        console_write(kit.console, main_help);
-        return kit_success;
+        console_write(kit.console, help_text(HelpTopic::main));
+        return {kit_success, std::nullopt};
     }
     if (first == "--version") {
         // The build gives the project's version.
         console_write(kit.console, "titlekit " TITLEKIT_VERSION "\n");
-        return kit_success;
+        return {kit_success, std::nullopt};
     }
     for (const CommandEntry& command : commands) {
         if (first == command.name) {
@@ -552,16 +540,13 @@ int run_words(const Kit& kit, const std::vector<std::string>& arguments) {
         }
     }
     if (first.size() > 1 && first[0] == '-') {
-        return usage_error(kit, "unknown option '" + first + "'", "");
+        return {usage_error(kit, "unknown option '" + first + "'", ""), std::nullopt};
     }
-    return usage_error(
-        kit, "no command '" + first + "'; the commands are check, fix, export and preview", "");
+    return {
+        usage_error(
+            kit, "no command '" + first + "'; the commands are check, fix, export and preview", ""),
+        std::nullopt};
 }
-
-constexpr std::string_view window_help =
-    "\n"
-    "To make a picture into the game's title: drop it on titlekit.exe. It becomes\n"
-    "TITLESCR.BMP beside titlekit.exe; then double-click titleimport.exe.\n";
 
 bool is_command_or_option(const std::string& word) {
     if (word.size() > 1 && word[0] == '-') return true;
@@ -585,22 +570,25 @@ int fix_dropped_picture(const Kit& kit, const std::vector<std::string>& pictures
     }
     const Kit beside{folder, kit.console};
     bool replace = false;
-    if (name_exists(folder, default_bitmap)) {
-        console_write(kit.console, std::string(default_bitmap) +
+    if (name_exists(folder, default_bitmap_name)) {
+        console_write(kit.console, std::string(default_bitmap_name) +
                                        " is there already, beside titlekit. Replace it? Type y "
                                        "and Enter to replace it, or Enter to keep it: ");
         const std::string answer = console_read_line(kit.console);
         replace = !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
         if (!replace) {
-            report(kit, "Kept the old " + std::string(default_bitmap) + "; nothing was written.");
+            report(kit,
+                   "Kept the old " + std::string(default_bitmap_name) + "; nothing was written.");
             return kit_failure;
         }
     }
-    FixRequest fix;
-    fix.input = pictures[0];
-    fix.output = std::string(default_bitmap);
-    fix.force = replace;
-    return run_fix(beside, fix);
+    const CommandResult result = run_fix(beside, {.input = pictures[0],
+                                                  .output = std::string(default_bitmap_name),
+                                                  .force = replace,
+                                                  .in_place = false,
+                                                  .title = {}});
+    say(beside, result.report);
+    return result.status;
 }
 
 }  // namespace
@@ -612,7 +600,7 @@ int run_titlekit_program(const Kit& kit, const std::vector<std::string>& argumen
     // closes when the program ends, so it waits until its words have been read.
     int status = kit_success;
     if (arguments.empty()) {
-        console_write(kit.console, std::string(main_help) + std::string(window_help));
+        console_write(kit.console, help_text(HelpTopic::window));
     } else if (is_command_or_option(arguments[0])) {
         status = run_titlekit(kit, arguments);
     } else {
@@ -623,23 +611,27 @@ int run_titlekit_program(const Kit& kit, const std::vector<std::string>& argumen
     return status;
 }
 
-int run_titlekit(const Kit& kit, const std::vector<std::string>& arguments) {
+TitlekitRun run_titlekit_reporting(const Kit& kit, const std::vector<std::string>& arguments) {
     // Every failure a command foresees ends in its own message; these are for the rest, so that
     // nothing ends the program without a word.
     try {
-        const int status = run_words(kit, arguments);
+        TitlekitRun run = run_words(kit, arguments);
         // A report nobody could read is a failure, as for the standard tools.
         if (kit.console.output_lost) {
             complain(kit, "could not write the report to standard output");
-            return status == kit_success ? kit_failure : status;
+            if (run.status == kit_success) run.status = kit_failure;
         }
-        return status;
+        return run;
     } catch (const std::bad_alloc&) {
         complain(kit, "not enough memory for this picture");
     } catch (const std::exception& error) {
         complain(kit, std::string("stopped by an error: ") + error.what());
     }
-    return kit_failure;
+    return {kit_failure, std::nullopt};
+}
+
+int run_titlekit(const Kit& kit, const std::vector<std::string>& arguments) {
+    return run_titlekit_reporting(kit, arguments).status;
 }
 
 }  // namespace titleimport

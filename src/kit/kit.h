@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "kit/command_report.h"
 #include "util/console.h"
 
 namespace titleimport {
@@ -20,6 +22,14 @@ struct Kit {
 // Runs titlekit on the words that follow the program's name and returns its exit status:
 // kit_success, kit_failure, or kit_usage_error for words it does not understand.
 int run_titlekit(const Kit& kit, const std::vector<std::string>& arguments);
+
+// The same, with the report of the command it ran, for a caller that puts the facts into its own
+// words (the page); none for the help, the version or words it does not understand.
+struct TitlekitRun {
+    int status = kit_success;
+    std::optional<CommandReport> report;
+};
+TitlekitRun run_titlekit_reporting(const Kit& kit, const std::vector<std::string>& arguments);
 
 // titlekit as the program runs it: run_titlekit, except when it is alone in a window that closes
 // as it ends (double-clicked on Windows). It then shows its help when given nothing, fixes the

@@ -272,6 +272,32 @@ std::string describe_picture(const PictureFacts& facts) {
     return format_words(facts) + frame_words(facts) + orientation_words(facts) + scale_words(facts);
 }
 
+std::string format_with_article(PictureFormat format) {
+    switch (format) {
+        case PictureFormat::bmp:
+            return "a BMP";
+        case PictureFormat::png:
+            return "a PNG";
+        case PictureFormat::jpeg:
+            return "a JPEG";
+        case PictureFormat::webp:
+            return "a WebP";
+        case PictureFormat::gif:
+            return "a GIF";
+        case PictureFormat::pcx:
+            return "a PCX";
+        case PictureFormat::ilbm:
+            return "an IFF ILBM";
+        case PictureFormat::pbm:
+            return "an IFF PBM";
+        case PictureFormat::archive:
+            return "the game's archive";
+        case PictureFormat::other:
+            break;
+    }
+    return "a picture of an unknown format";
+}
+
 std::string describe_warning(const PictureWarning& warning) {
     auto value = [&](std::size_t index) {
         return index < warning.values.size() ? warning.values[index] : std::string();

@@ -15,6 +15,9 @@ std::string describe_picture(const PictureFacts& facts);
 // A bitmap's layout: "24 bits per pixel, uncompressed, 40-byte header, bottom row first".
 std::string describe_bmp_layout(const BmpFacts& bmp);
 
+// The format with its article: "a PNG", "an IFF ILBM", "the game's archive".
+std::string format_with_article(PictureFormat format);
+
 // What a decoder put up with: "libjpeg: Premature end of JPEG file".
 std::string describe_warning(const PictureWarning& warning);
 

@@ -1,6 +1,5 @@
 #include "kit/title_png.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <span>
@@ -8,8 +7,9 @@
 #include <vector>
 
 #include "colour/ega_colours.h"
-#include "kit/kit_files.h"
+#include "kit/output_file.h"
 #include "picture/png_writer.h"
+#include "util/number_text.h"
 
 namespace titleimport {
 
@@ -53,56 +53,18 @@ Read<ByteString> make_title_png(std::int64_t width, std::int64_t height,
     return write_palette_png(out_width, 4, ega_colours, rows, level);
 }
 
-bool write_title_png(const Kit& kit, const std::string& input, const std::string& output,
-                     bool force, std::int64_t width, std::int64_t height,
-                     const std::uint8_t* numbers, int block_width, int block_height) {
+Read<Done> write_title_png(const Kit& kit, const std::string& input, const std::string& output,
+                           bool force, std::int64_t width, std::int64_t height,
+                           const std::uint8_t* numbers, int block_width, int block_height) {
     const std::int64_t out_width = width * block_width, out_height = height * block_height;
     if (static_cast<std::uint64_t>(out_width) * static_cast<std::uint64_t>(out_height) >
         largest_png_pixels) {
-        complain(kit, output + " would be " + size_text(out_width, out_height) +
-                          ", more pixels than titlekit writes; nothing was written");
-        return false;
+        return Refusal{RefusalCode::png_too_large, {number(out_width), number(out_height)}};
     }
     const Read<ByteString> png = make_title_png(width, height, numbers, block_width, block_height);
-    if (!png) {
-        complain(kit, "cannot make " + output + ": " + describe(png.refusal()) +
-                          "; nothing was written");
-        return false;
-    }
+    if (!png) return png.refusal();
     const std::span<const std::uint8_t> pieces[] = {png->bytes()};
     return write_output(kit, input, output, force, pieces);
-}
-
-std::vector<std::uint8_t> title_screen_rgba(std::int64_t width, std::int64_t height,
-                                            const std::uint8_t* numbers, int block_width,
-                                            int block_height, std::uint64_t most_pixels) {
-    std::vector<std::uint8_t> rgba;
-    const std::int64_t out_width = width * block_width, out_height = height * block_height;
-    if (width <= 0 || height <= 0 ||
-        static_cast<std::uint64_t>(out_width) * static_cast<std::uint64_t>(out_height) >
-            std::min(most_pixels, largest_png_pixels)) {
-        return rgba;
-    }
-    const std::size_t row_bytes = 4 * static_cast<std::size_t>(out_width);
-    rgba.resize(row_bytes * static_cast<std::size_t>(out_height));
-    std::uint8_t* out = rgba.data();
-    for (std::int64_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = numbers + static_cast<std::size_t>(y * width);
-        std::uint8_t* first = out;
-        for (std::int64_t x = 0; x < width; ++x) {
-            const Rgb colour = ega_colours[row[x] & 15];
-            for (int b = 0; b < block_width; ++b, out += 4) {
-                out[0] = colour.red;
-                out[1] = colour.green;
-                out[2] = colour.blue;
-                out[3] = 255;
-            }
-        }
-        for (int copy = 1; copy < block_height; ++copy, out += row_bytes) {
-            std::memcpy(out, first, row_bytes);
-        }
-    }
-    return rgba;
 }
 
 }  // namespace titleimport

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "kit/kit.h"
 #include "picture/png_writer.h"
@@ -23,15 +22,9 @@ Read<ByteString> make_title_png(std::int64_t width, std::int64_t height,
 // Writes colour numbers 0..15 (width x height, top row first) as a PNG in the EGA colours, each
 // pixel a block `block_width` wide and `block_height` tall, by the rules of every file titlekit
 // writes (whole or not at all, never over `input` or, without `force`, over an existing file).
-// Complains and returns false when it does not write.
-bool write_title_png(const Kit& kit, const std::string& input, const std::string& output,
-                     bool force, std::int64_t width, std::int64_t height,
-                     const std::uint8_t* numbers, int block_width, int block_height);
-
-// The pixels of the PNG write_title_png writes, as a canvas takes them: red, green, blue and 255
-// for each, top row first. Empty when there would be more than `most_pixels`.
-std::vector<std::uint8_t> title_screen_rgba(std::int64_t width, std::int64_t height,
-                                            const std::uint8_t* numbers, int block_width,
-                                            int block_height, std::uint64_t most_pixels);
+// Or why it did not: png_too_large, the PNG writer's refusal, or write_output's.
+Read<Done> write_title_png(const Kit& kit, const std::string& input, const std::string& output,
+                           bool force, std::int64_t width, std::int64_t height,
+                           const std::uint8_t* numbers, int block_width, int block_height);
 
 }  // namespace titleimport

@@ -524,10 +524,7 @@ void BmpRows::read_colours(std::int64_t y, std::uint32_t* colours) const {
     }
     const std::uint8_t* row = stored_row(y);
     if (facts_.bits_per_pixel == 24) {
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::uint8_t* p = row + 3 * x;
-            colours[x] = packed_rgb(p[2], p[1], p[0]);
-        }
+        unpack_bgr_row(row, width, colours);
         return;
     }
     const auto& [red, green, blue] = channels_;

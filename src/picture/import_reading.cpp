@@ -43,10 +43,36 @@ class NibbleRows final : public PictureRows {
     std::vector<Rgb> palette_;
 };
 
+std::vector<ImportOddity> oddities_of(const ByteString& file) {
+    using namespace bmp_layout;
+    using Kind = ImportOddity::Kind;
+    std::vector<ImportOddity> found;
+    if (file.size() < 2 || file[0] != 'B' || file[1] != 'M') found.push_back({Kind::no_signature});
+    const std::uint32_t header_size = read_u32le_or_zero(file, info_header_size_at);
+    if (!is_windows_info_header(header_size)) found.push_back({Kind::odd_info_header, header_size});
+    const std::uint16_t planes = read_u16le_or_zero(file, planes_at);
+    if (planes != 1) found.push_back({Kind::planes, planes});
+    const std::uint16_t bits = read_u16le_or_zero(file, bits_per_pixel_at);
+    if (bits > 255) found.push_back({Kind::bits_field, bits});
+    const std::int32_t compression = read_i32le_or_zero(file, compression_at);
+    if (compression < 0) found.push_back({Kind::negative_compression, compression});
+    if (read_u32le_or_zero(file, pixel_data_offset_at) == file_header_size + header_size) {
+        found.push_back({Kind::no_palette});
+    }
+    return found;
+}
+
+// The facts of a bitmap the import took.
+void note_what_was_taken(const ByteString& file, ImportVerdict& verdict) {
+    verdict.oddities = oddities_of(file);
+    verdict.palette_where_expected = bmp_layout::is_windows_info_header(
+        read_u32le_or_zero(file, bmp_layout::info_header_size_at));
+}
+
 WorkArea muted_work_area(const std::string& name) {
     WorkArea work;
     // Its console goes nowhere: the import's checks show no screen and wait for no one.
-    work.console = Console{-1, -1, -1};
+    work.console = muted_console();
     work.input_name = ByteString(name);
     return work;
 }
@@ -68,6 +94,7 @@ ImportReading read_as_the_import_does(const std::string& name, const ByteString&
     if (!verdict.taken) return reading;
     verdict.width = work.image_width;
     verdict.height = work.image_height;
+    note_what_was_taken(file, verdict);
     // The import took it, so its pixels are where it looked for them.
     const std::uint64_t offset = read_u32le_or_zero(file, bmp_layout::pixel_data_offset_at);
     const std::uint64_t pixel_bytes =
@@ -99,6 +126,7 @@ ImportVerdict check_as_the_import_does(const std::string& name, ByteString& file
         verdict.code = end.fatal_error_code;
     }
     file = std::move(work.file_buffer);
+    if (verdict.taken) note_what_was_taken(file, verdict);
     verdict.advice = work.notices;
     verdict.width = work.image_width;
     verdict.height = work.image_height;

@@ -12,7 +12,8 @@ namespace titleimport {
 
 PictureFormat sniff_picture_format(const ByteString& file);
 
-// "PNG", "JPEG", "IFF PBM", "the game's archive", ...
+// The format's own name, a value in refusals ("no frame 2 in this PNG"): "PNG", "JPEG",
+// "IFF PBM"; the kit says them in sentences.
 std::string_view picture_format_name(PictureFormat format);
 
 // The header only, by the decoder of the format its content shows: the facts, no pixel.

@@ -10,15 +10,10 @@
 #include <vector>
 
 #include "colour/linear_light.h"
-#include "util/number_text.h"
 
 namespace titleimport {
 
 namespace {
-
-std::string size_words(std::int64_t width, std::int64_t height) {
-    return std::to_string(width) + " x " + std::to_string(height);
-}
 
 // a / b to the nearest integer, halves up, for positive a and b.
 std::int64_t rounded_quotient(std::int64_t a, std::int64_t b) {
@@ -502,19 +497,13 @@ namespace {
 ScreenPlan plan_for(std::int64_t w, std::int64_t h, ScreenFit mode, PictureKind kind,
                     ScreenFocus focus, const Picture* picture) {
     ScreenPlan plan;
+    plan.mode = mode;
     plan.focus = focus;
-    plan.width = w;
-    plan.height = h;
-    const std::string size = size_words(w, h);
-    if (w == screen_width && h == screen_height) {
-        plan.report = "Took " + size + " as it is: the game's own size.";
-        return plan;
-    }
+    plan.source_width = plan.width = w;
+    plan.source_height = plan.height = h;
+    if (w == screen_width && h == screen_height) return plan;
     // Decoders refuse empty pictures; one made otherwise is left alone rather than divided by.
-    if (mode == ScreenFit::keep_size || w <= 0 || h <= 0) {
-        plan.report = "Kept " + size + " at its own size.";
-        return plan;
-    }
+    if (mode == ScreenFit::keep_size || w <= 0 || h <= 0) return plan;
     const std::int64_t k = w / screen_width;
     if (k >= 2 && w == k * screen_width && h == k * screen_height && picture != nullptr &&
         is_block_enlargement(*picture, k)) {
@@ -522,8 +511,6 @@ ScreenPlan plan_for(std::int64_t w, std::int64_t h, ScreenFit mode, PictureKind 
         plan.block = k;
         plan.width = screen_width;
         plan.height = screen_height;
-        plan.report = "Reduced " + size + " to 320 x 200 by whole " + size_words(k, k) +
-                      " blocks: it is a 320 x 200 picture enlarged, each block one colour.";
         return plan;
     }
     plan.width = screen_width;
@@ -539,35 +526,19 @@ ScreenPlan plan_for(std::int64_t w, std::int64_t h, ScreenFit mode, PictureKind 
             // Centred; an odd border gives its extra row to the bottom, column to the right.
             plan.left = (screen_width - plan.scaled_width) / 2;
             plan.top = (screen_height - plan.scaled_height) / 2;
-            const bool beside = plan.scaled_width < screen_width;
-            const bool above = plan.scaled_height < screen_height;
-            const std::string bars = beside && above ? "with black bars around it"
-                                     : above         ? "with black bars above and below"
-                                     : beside        ? "with black bars on the left and right"
-                                                     : "filling the screen";
-            if (across == 1 && down == 1) {
-                plan.report = "Kept " + size + " pixel for pixel as drawn art, " + bars +
-                              ": whole pixels keep it crisp.";
-            } else {
-                plan.report =
-                    "Enlarged " + size + " by whole pixels, each " + size_words(across, down) +
-                    " of the game's, to " + size_words(plan.scaled_width, plan.scaled_height) +
-                    " as the game's 4:3 screen shows it, " + bars + ": drawn art stays crisp.";
-            }
             return plan;
         }
     }
     plan.kind = ScreenPlan::Kind::scaled;
     // The screen is seen 4:3, 320 x 240 square pixels' worth, of which each of the game's rows
     // is 1.2. At least as wide as 4:3: the width decides.
-    const bool wide = 3 * w >= 4 * h;
+    const bool wide = plan.wide();
     // A picture's other side, in the game's pixels, to the nearest: 200 rows for the height, or
     // 320 columns for the width, in a shape of w x h square pixels.
     const std::int64_t columns_for_200_rows =
         std::max<std::int64_t>(1, rounded_quotient(240 * w, h));
     const std::int64_t rows_for_320_columns =
         std::max<std::int64_t>(1, rounded_quotient(800 * h, 3 * w));
-    const std::string seen = "Scaled " + size + " to ";
     switch (mode) {
         case ScreenFit::fit:
             plan.scaled_width = wide ? screen_width : columns_for_200_rows;
@@ -575,49 +546,18 @@ ScreenPlan plan_for(std::int64_t w, std::int64_t h, ScreenFit mode, PictureKind 
             // Centred; an odd border gives its extra row to the bottom, column to the right.
             plan.left = (screen_width - plan.scaled_width) / 2;
             plan.top = (screen_height - plan.scaled_height) / 2;
-            plan.report = seen + size_words(plan.scaled_width, plan.scaled_height) +
-                          " as the game's 4:3 screen shows it, ";
-            if (plan.scaled_width == screen_width && plan.scaled_height == screen_height) {
-                plan.report += "filling the screen.";
-            } else {
-                plan.report += wide ? "with black bars above and below."
-                                    : "with black bars on the left and right.";
-            }
             break;
         case ScreenFit::fill: {
             plan.scaled_width = wide ? columns_for_200_rows : screen_width;
             plan.scaled_height = wide ? screen_height : rows_for_320_columns;
-            const std::int64_t cut_left = fill_cut(plan.scaled_width, screen_width, focus.across);
-            const std::int64_t cut_top = fill_cut(plan.scaled_height, screen_height, focus.down);
-            plan.left = -cut_left;
-            plan.top = -cut_top;
-            plan.report = seen + size_words(plan.scaled_width, plan.scaled_height) +
-                          " as the game's 4:3 screen shows it, ";
-            if (plan.scaled_width == screen_width && plan.scaled_height == screen_height) {
-                plan.report += "filling the screen.";
-            } else if (wide ? focus.across == ScreenFocus::centre
-                            : focus.down == ScreenFocus::centre) {
-                plan.report +=
-                    wide ? "and kept the middle 320 columns." : "and kept the middle 200 rows.";
-            } else if (wide) {
-                plan.report +=
-                    "and kept the 320 columns nearest the focus at " + tenths(focus.across) +
-                    " % across: " + std::to_string(cut_left) + " cut on the left, " +
-                    std::to_string(plan.scaled_width - screen_width - cut_left) + " on the right.";
-            } else {
-                plan.report += "and kept the 200 rows nearest the focus at " + tenths(focus.down) +
-                               " % down: " + std::to_string(cut_top) + " cut at the top, " +
-                               std::to_string(plan.scaled_height - screen_height - cut_top) +
-                               " at the bottom.";
-            }
+            plan.left = -fill_cut(plan.scaled_width, screen_width, focus.across);
+            plan.top = -fill_cut(plan.scaled_height, screen_height, focus.down);
             break;
         }
         case ScreenFit::stretch:
         case ScreenFit::keep_size:
             plan.scaled_width = screen_width;
             plan.scaled_height = screen_height;
-            plan.report =
-                "Stretched " + size + " to 320 x 200 to fill the screen, whatever its shape.";
             break;
     }
     return plan;
@@ -666,7 +606,7 @@ void allow_reduced_decode(DecodeOptions& options, const PictureFacts& header, Sc
 
 FittedPicture fit_to_screen(Picture picture, const ScreenPlan& plan) {
     FittedPicture fitted;
-    fitted.report = plan.report;
+    fitted.plan = plan;
     switch (plan.kind) {
         case ScreenPlan::Kind::as_it_is:
             fitted.picture = std::move(picture);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <utility>
 
 #include "picture/picture.h"
@@ -35,7 +34,8 @@ struct ScreenFocus {
     bool operator==(const ScreenFocus&) const = default;
 };
 
-// What is done to a picture, worked out before any pixel is scaled, for check and for fix.
+// What is done to a picture, worked out before any pixel is scaled, for check and for fix: facts,
+// which the kit puts into words.
 struct ScreenPlan {
     enum class Kind {
         as_it_is,      // 320 x 200, or any size under keep_size
@@ -44,6 +44,10 @@ struct ScreenPlan {
         scaled         // resampled in linear light
     };
     Kind kind = Kind::as_it_is;
+    ScreenFit mode = ScreenFit::fit;  // as asked
+    // The picture's own size, as read.
+    std::int64_t source_width = 0;
+    std::int64_t source_height = 0;
     std::int64_t block = 1;  // whole_blocks: the side of a block
     // whole_pixels: each of the picture's pixels becomes pixel_width x pixel_height of the game's.
     std::int64_t pixel_width = 1;
@@ -59,13 +63,20 @@ struct ScreenPlan {
     std::int64_t scaled_height = 0;
     std::int64_t left = 0;
     std::int64_t top = 0;
+    // The result's size.
     std::int64_t width = 0;
     std::int64_t height = 0;
     // The focus it was planned with; it moved left or top only where fill cuts the picture.
     ScreenFocus focus;
-    // "Scaled 3840 x 2160 to 320 x 150 as the game's 4:3 screen shows it, with black bars above
-    // and below."
-    std::string report;
+
+    // At least as wide as the 4:3 screen, so that the width decides.
+    bool wide() const { return 3 * source_width >= 4 * source_height; }
+    // scaled: the picture covers the whole screen, with no bars and nothing cut.
+    bool fills_screen() const {
+        return scaled_width == screen_width && scaled_height == screen_height;
+    }
+
+    bool operator==(const ScreenPlan&) const = default;
 };
 
 // What the caller knows of the picture: drawn art (pixel art, logos: few colours in flat areas,
@@ -108,7 +119,7 @@ std::pair<std::int64_t, std::int64_t> whole_pixel_factors(std::int64_t width, st
 
 struct FittedPicture {
     Picture picture;
-    std::string report;  // the plan's
+    ScreenPlan plan;
 };
 
 // The picture the game gets: `picture` itself when the plan keeps it (indexed if it was), a

@@ -20,6 +20,12 @@ struct Console {
     mutable bool output_lost = false;
 };
 
+// A console that goes nowhere: for the import's stages run in memory, which show no screen and
+// wait for no one.
+inline Console muted_console() {
+    return Console{-1, -1, -1};
+}
+
 // A write error does not stop the run (it does not depend on anyone reading its console);
 // it only marks the output as lost.
 void console_write(const Console& console, std::span<const std::uint8_t> bytes);

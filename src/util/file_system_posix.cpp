@@ -372,6 +372,14 @@ ReplaceResult replace_file(const std::string& folder, std::string_view name,
         return failed(EACCES, true);
     }
     if (had_old && ::access(path.c_str(), W_OK) != 0) return failed(errno, true);
+    // The same for a folder without a write bit: root could write into it, and no one else.
+    const std::string folder_path = folder_of(path);
+    struct stat folder_status;
+    if (::stat(folder_path.empty() ? "." : folder_path.c_str(), &folder_status) == 0 &&
+        S_ISDIR(folder_status.st_mode) &&
+        (folder_status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return failed(EACCES, had_old);
+    }
 
     TemporaryFile file(path, had_old ? old_file.st_mode : 0);
     if (file.error() != 0) return failed(file.error(), had_old);

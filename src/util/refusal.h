@@ -10,14 +10,34 @@
 
 namespace titleimport {
 
-// Why a reader of titlekit's does not take a file: a code, and the values its words name. The
-// words live in one table (refusal.cpp), as libspng's do, so tests check codes and the table's
-// test checks the words once.
+// Why a reader of titlekit's does not take a file, or a command does not do what it was asked: a
+// code, and the values its words name. The words live in one table, the kit's
+// (src/kit/refusal_words.cpp), as libspng's do, so tests check codes and the table's test checks
+// the words once.
 //
 // Each reader appends its own codes in a block of its own; the table gives each code its words,
-// with {1}, {2}, ... standing for the values in order.
+// with {1}, {2}, ... standing for the values in order, in the enum's order (checked there).
 enum class RefusalCode : std::uint16_t {
     none = 0,
+    // titlekit's commands: the files they read and write ...
+    file_not_found,
+    file_empty,
+    file_too_large,   // {1}: the most bytes titlekit reads
+    file_unreadable,  // {1}: the system's words
+    output_is_input,
+    output_is_another_name_for_input,  // {1}: the input's name
+    output_exists,
+    output_not_written,           // {1}: the system's words; nothing was there before
+    output_not_written_old_kept,  // {1}: the system's words; the old file is left as it was
+    in_place_not_a_bitmap,        // the input is another format
+    // ... and what they make: the title the game gets, and the PNG of its screen.
+    keep_numbers_without_palette,
+    keep_numbers_scaled,  // {1} x {2}: the picture's size
+    number_above_15,      // {1}: the colour number used
+    title_too_wide,       // {1}: the width, {2}: padded to a multiple of 8, {3}: the most
+    title_too_high,       // {1}: the height, {2}: the most
+    png_too_large,        // {1} x {2}: the PNG's size
+    out_of_memory,        // the system gave no more memory for the picture
     // Any picture: sizes and limits.
     // {1}: what the picture is called ("picture", "bitmap"), then its sizes:
     picture_empty,            // {2} x {3} pixels: holds no picture
@@ -151,9 +171,6 @@ struct Refusal {
     Refusal(RefusalCode refusal_code, std::initializer_list<std::string> refusal_values = {})
         : code(refusal_code), values(refusal_values) {}
 };
-
-// The refusal in words, the values put in: "a GIF cut short inside its colour table".
-std::string describe(const Refusal& refusal);
 
 // The value of a step that yields nothing but its success: Read<Done>.
 struct Done {};

@@ -5,18 +5,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/import_driver.h"
-#include "kit/commands.h"
 #include "kit/kit.h"
-#include "kit/title_png.h"
 #include "util/run_end.h"
+#include "web/report_json.h"
 
 namespace titleimport {
 
@@ -46,6 +43,10 @@ class FileConsole {
     int input_;
 };
 
+// The last run's report, as JSON, until the next run.
+std::string last_report = "null";
+const std::string defaults = defaults_json();
+
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
     while (!text.empty()) {
@@ -63,11 +64,27 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 extern "C" {
 
-// titlekit with its arguments, one a line, in `folder`; returns its exit status.
+// titlekit with its arguments, one a line, in `folder`; returns its exit status. Its report, as
+// facts, is web_report_json's until the next run.
 EMSCRIPTEN_KEEPALIVE int web_run_titlekit(const char* folder, const char* arguments) {
     using namespace titleimport;
     const FileConsole files(folder);
-    return run_titlekit(Kit{folder, files.console()}, split_lines(arguments));
+    const TitlekitRun run =
+        run_titlekit_reporting(Kit{folder, files.console()}, split_lines(arguments));
+    last_report = report_json(run);
+    return run.status;
+}
+
+// The last titlekit run's report as JSON (report_json.h): its facts, codes and values, no
+// sentence; null when it ran no command.
+EMSCRIPTEN_KEEPALIVE const char* web_report_json() {
+    return titleimport::last_report.c_str();
+}
+
+// titlekit's defaults as JSON: the dither mode, the strength, the fit, the preview's pixel, the
+// file names and the most pixels search takes, named once in the kit.
+EMSCRIPTEN_KEEPALIVE const char* web_defaults() {
+    return titleimport::defaults.c_str();
 }
 
 // titleimport in `folder`; returns its exit status.
@@ -83,38 +100,6 @@ EMSCRIPTEN_KEEPALIVE int web_run_titleimport(const char* folder) {
         return end.exit_status;
     } catch (...) {
         return 1;
-    }
-}
-
-// The screen `titlekit preview FILE` draws (a title bitmap or the game's archive; another picture
-// as fix makes it by default), as RGBA rows for the page's canvas, so the page shows it before
-// the PNG is made. Returns a buffer for free(), its width and height in size[0] and size[1]; or
-// null, when preview would refuse (it then said why in .errors) or the screen is too large to
-// hand over whole (the page then draws the PNG).
-EMSCRIPTEN_KEEPALIVE std::uint8_t* web_preview_screen(const char* folder, const char* file,
-                                                      std::int32_t* size) {
-    using namespace titleimport;
-    const FileConsole files(folder);
-    const Kit kit{folder, files.console()};
-    FixRequest request;
-    request.input = file;
-    PreviewTitle title;
-    const int block_width = PreviewRequest{}.pixel_width;
-    const int block_height = PreviewRequest{}.pixel_height;
-    try {
-        if (!read_preview_title(kit, request, title)) return nullptr;
-        const std::vector<std::uint8_t> rgba =
-            title_screen_rgba(title.width, title.height, title.numbers.data(), block_width,
-                              block_height, std::uint64_t{1} << 25);
-        if (rgba.empty()) return nullptr;
-        auto* out = static_cast<std::uint8_t*>(std::malloc(rgba.size()));
-        if (out == nullptr) return nullptr;
-        std::memcpy(out, rgba.data(), rgba.size());
-        size[0] = static_cast<std::int32_t>(title.width * block_width);
-        size[1] = static_cast<std::int32_t>(title.height * block_height);
-        return out;
-    } catch (...) {
-        return nullptr;
     }
 }
 

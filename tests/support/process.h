@@ -18,6 +18,7 @@ struct RunOptions {
     bool output_to_full_device = false;     // Linux: standard output is /dev/full
     bool drop_privileges = false;           // POSIX, as root: run as nobody so permissions count
     std::uint64_t file_size_limit = 0;      // POSIX: the most bytes a file may hold; 0: no limit
+    std::uint64_t memory_limit = 0;         // POSIX: the most bytes of address space; 0: no limit
     bool refuse_unnamed_files = false;      // Linux: O_TMPFILE fails, as on a FAT file system
     // Windows: share the test's console instead of having none; or run alone on a console of
     // its own (as a double-click does), input still coming from `input` through a pipe that

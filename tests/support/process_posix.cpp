@@ -190,6 +190,10 @@ RunningProgram::RunningProgram(const std::string& folder, const RunOptions& opti
             struct rlimit limit = {options.file_size_limit, options.file_size_limit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.memory_limit != 0) {
+            struct rlimit limit = {options.memory_limit, options.memory_limit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         if (options.output_to_broken_pipe) ::signal(SIGPIPE, SIG_DFL);
         // SIGQUIT would write a core file of the run; the tests want only its folder.
         struct rlimit no_core = {0, 0};

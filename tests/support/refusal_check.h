@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "kit/refusal_words.h"
 #include "util/refusal.h"
 
 namespace titleimport {

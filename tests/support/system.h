@@ -22,6 +22,7 @@ enum class Capability {
     sharing_violations,    // Windows: a file held open without sharing
     consoles,              // Windows consoles that a test can make and share
     memory_accounting,     // a peak memory figure that counts what the program touched
+    memory_limit,          // POSIX, without AddressSanitizer: RLIMIT_AS binds the program
     shell_tools,           // POSIX programs such as netpbm, started through the shell
     fifos,                 // POSIX FIFOs in a folder
     device_files,          // POSIX, as root: a device node made in a scratch folder

@@ -28,6 +28,23 @@
 
 namespace titleimport::testing {
 
+namespace {
+
+// GCC says so by a macro; clang by a feature test too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_sanitizer = true;
+#else
+constexpr bool address_sanitizer = false;
+#endif
+#else
+constexpr bool address_sanitizer = false;
+#endif
+
+}  // namespace
+
 std::string missing(Capability capability) {
     const std::string unprivileged = permissions_apply_to_children()
                                          ? ""
@@ -57,6 +74,10 @@ std::string missing(Capability capability) {
 #else
             return "";
 #endif
+        case Capability::memory_limit:
+            return address_sanitizer ? "AddressSanitizer's shadow memory needs more address "
+                                       "space than any limit"
+                                     : "";
         case Capability::sharing_violations:
         case Capability::consoles:
             return "a Windows feature";

@@ -55,6 +55,8 @@ std::string missing(Capability capability) {
             return "Windows files have attributes, not POSIX permission bits";
         case Capability::file_size_limit:
             return "Windows has no limit on the size of a process's files";
+        case Capability::memory_limit:
+            return "the tests set no limit on a Windows process's memory";
         case Capability::unnamed_file_refusal:
             return "unnamed temporary files are a Linux feature";
         case Capability::shell_tools:

@@ -67,6 +67,33 @@ function bitmap24(width, height, colourAt) {
   return bytes;
 }
 
+// An 8-bit bitmap with a palette of `colours` ([red, green, blue] each), pixel (x, y) the number
+// numberAt(x, y).
+function bitmap8(width, height, colours, numberAt) {
+  const rowBytes = (width + 3) & ~3;
+  const offset = 54 + 4 * colours.length;
+  const bytes = Buffer.alloc(offset + rowBytes * height);
+  bytes.write('BM', 0, 'latin1');
+  bytes.writeUInt32LE(bytes.length, 2);
+  bytes.writeUInt32LE(offset, 10);
+  bytes.writeUInt32LE(40, 14);
+  bytes.writeInt32LE(width, 18);
+  bytes.writeInt32LE(height, 22);
+  bytes.writeUInt16LE(1, 26);
+  bytes.writeUInt16LE(8, 28);
+  bytes.writeUInt32LE(rowBytes * height, 34);
+  bytes.writeUInt32LE(colours.length, 46);
+  colours.forEach(([red, green, blue], n) => {
+    bytes[54 + 4 * n] = blue;
+    bytes[55 + 4 * n] = green;
+    bytes[56 + 4 * n] = red;
+  });
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) bytes[offset + (height - 1 - y) * rowBytes + x] = numberAt(x, y);
+  }
+  return bytes;
+}
+
 // A 24-bit bitmap of `width` x `height` whose rows are all one gradient: large, and quick to make.
 function largeBitmap(width, height) {
   const rowBytes = (width * 3 + 3) & ~3;
@@ -159,31 +186,46 @@ function makePictures(work, example) {
   return pictures;
 }
 
-// Files the page must refuse, each with what its one sentence must say.
+// Files the page must refuse, each with its one sentence, word for word, and what the page says
+// it read of it (`read`; by default that it made nothing). `keepNumbers`: chosen with the colour
+// numbers kept.
 function makeRefusals(work, example) {
   const folder = path.join(work, 'refusals');
   fs.mkdirSync(folder, { recursive: true });
   const refusals = [];
-  const add = (name, bytes, says) => {
-    fs.writeFileSync(path.join(folder, name), bytes);
-    refusals.push({ name, file: path.join(folder, name), says });
+  const add = (name, bytes, says, more = {}) => {
+    const file = path.join(folder, name);
+    if (bytes) fs.writeFileSync(file, bytes);
+    refusals.push({ name, file, says, read: ['No title was made from ' + name + '.'], ...more });
   };
+  const damaged = (name) => name + ' is damaged or cut short: save it again from your paint program and choose it again.';
+  const asPng = 'which the page does not read: save it as a PNG from your paint program and choose that.';
   const photo = fs.readFileSync(path.join(work, 'pictures', 'photo.bmp'));
-  add('damaged.bmp', fs.readFileSync(example).subarray(0, 90), /^damaged\.bmp is damaged or cut short: /);
-  add('cut.bmp', photo.subarray(0, photo.length - 5000), /^cut\.bmp is damaged or cut short: /);
+  add('damaged.bmp', fs.readFileSync(example).subarray(0, 90), damaged('damaged.bmp'));
+  add('cut.bmp', photo.subarray(0, photo.length - 5000), damaged('cut.bmp'));
   const huge = Buffer.from(fs.readFileSync(example).subarray(0, 200));
   huge.writeInt32LE(60000, 18);
   huge.writeInt32LE(60000, 22);
   huge.writeUInt16LE(24, 28);
-  add('huge.bmp', huge, /^huge\.bmp is too large \(60000 x 60000 pixels\) for the page: /);
-  add('notes.txt', Buffer.from('A list of things to do, not a picture.\n'), /^notes\.txt is not a picture the page reads: /);
-  add('empty.png', Buffer.alloc(0), /^empty\.png is empty: /);
-  add('broken.cmp', Buffer.concat([Buffer.from('SLIB'), Buffer.alloc(40, 7)]), /^broken\.cmp (is damaged|holds no title)/);
+  add('huge.bmp', huge, 'huge.bmp is too large (60000 x 60000 pixels) for the page: save a smaller copy of it and choose that.');
+  add('notes.txt', Buffer.from('A list of things to do, not a picture.\n'),
+      'notes.txt is not a picture the page reads: choose a PNG, JPEG, GIF, BMP, PCX, LBM, WebP or AVIF picture.');
+  add('empty.png', Buffer.alloc(0), 'empty.png is empty: choose the picture file itself.');
+  add('broken.cmp', Buffer.concat([Buffer.from('SLIB'), Buffer.alloc(40, 7)]),
+      'broken.cmp holds no title the page can take out: choose the game\'s own ZORIDAZ.CMP, or a picture.');
+  // A photo has no colour numbers to keep.
+  add('photo-kept.bmp', photo, 'photo-kept.bmp has no palette, so its colour numbers cannot be kept: untick ' +
+      '\u201cKeep the picture\'s colour numbers\u201d.', { keepNumbers: true, read: ['Your picture: a 24-bit bitmap of 400 x 300.'] });
   if (commandExists('convert')) {
     const jpeg = fs.readFileSync(path.join(work, 'pictures', 'photo.jpg'));
-    add('cut.jpg', jpeg.subarray(0, 3000), /^cut\.jpg is damaged or cut short: /);
+    add('cut.jpg', jpeg.subarray(0, 3000), damaged('cut.jpg'));
     const png = fs.readFileSync(path.join(work, 'pictures', 'palette.png'));
-    add('cut.png', png.subarray(0, Math.floor(png.length / 2)), /^cut\.png is damaged or cut short: /);
+    add('cut.png', png.subarray(0, Math.floor(png.length / 2)), damaged('cut.png'));
+    const photoFile = path.join(work, 'pictures', 'photo.bmp');
+    execFileSync('convert', [photoFile, path.join(folder, 'photo.tif')]);
+    add('photo.tif', null, 'photo.tif is a TIFF image, ' + asPng);
+    execFileSync('convert', [photoFile, '-resize', '32x32', path.join(folder, 'icon.ico')]);
+    add('icon.ico', null, 'icon.ico is a Windows icon, ' + asPng);
   }
   return refusals;
 }
@@ -467,6 +509,34 @@ function assertOneSentence(sentence) {
   assert.doesNotMatch(sentence, /--|titlekit (fix|check|export|preview)|NEW\.BMP/, 'command-line words: ' + sentence);
 }
 
+// What the page says it did with the picture, one sentence an item.
+const sentencesOf = (page) => page.$$eval('#sentences li', (items) => items.map((item) => item.textContent));
+
+// The command line's words, which a player must meet only under Details.
+const commandLineWords = ['--', 'titlekit ', 'NEW.BMP', 'run titleimport', 'choose another with'];
+
+// The words a player meets in the page's state now: its visible text and what a screen reader says
+// of its parts (their labels, values and titles), all but Details, which holds titlekit's report.
+async function assertPlayerWords(page, state) {
+  const said = await page.evaluate(() => {
+    const details = document.getElementById('details');
+    const open = details && details.open ? details.innerText : '';
+    const parts = [document.body.innerText.replace(open, '')];
+    for (const part of document.querySelectorAll('[aria-label], [aria-valuetext], [title]')) {
+      if (details && details.contains(part)) continue;
+      for (const name of ['aria-label', 'aria-valuetext', 'title']) {
+        if (part.hasAttribute(name)) parts.push(part.getAttribute(name));
+      }
+    }
+    return parts.join('\n');
+  });
+  assert.ok(said.length > 100, state + ': hardly any words: ' + said);
+  for (const word of commandLineWords) {
+    const at = said.indexOf(word);
+    assert.equal(at, -1, state + ': the command line\'s "' + word + '" in "' + said.slice(Math.max(0, at - 80), at + 80) + '"');
+  }
+}
+
 // --- The parts of the test -------------------------------------------------------------------
 
 async function table(page, pictures, work, check) {
@@ -489,6 +559,7 @@ async function table(page, pictures, work, check) {
         const state = await settle(page, before);
         const report = await page.textContent('#report');
         assert.equal(state, expected.state, 'the page said: ' + report);
+        await assertPlayerWords(page, picture.name + ' ' + state);
         if (state === 'refused') {
           assert.ok(report.trim().length > 0, 'a refusal shows its message');
           return;
@@ -501,6 +572,119 @@ async function table(page, pictures, work, check) {
       });
     }
   }
+}
+
+// The page's own sentences for a table of pictures, word for word: what it read, how the picture
+// met the screen, its colours, what each download is, and the sentence of the state; none says a
+// thing and its opposite, and no command-line word shows. Where Automatic chose by the eye model's
+// errors (which its tuning may move), the mode is the one titlekit fix names for the same file.
+async function pageWords(page, work, check) {
+  const folder = path.join(work, 'words');
+  fs.mkdirSync(folder, { recursive: true });
+  const photo = path.join(work, 'pictures', 'photo.bmp');
+  const python = (code, ...files) => execFileSync('/usr/bin/python3', ['-c', 'import sys\nfrom PIL import Image\n' + code, ...files]);
+  const grey = path.join(folder, 'grey.png');
+  python('Image.open(sys.argv[1]).convert("L").save(sys.argv[2])', photo, grey);
+  // A sprite in four colours none of which is the game's: a face on a blue ground.
+  const sprite = path.join(folder, 'sprite.bmp');
+  fs.writeFileSync(sprite, bitmap8(32, 32, [[48, 96, 192], [240, 208, 32], [32, 32, 32], [192, 48, 48]], (x, y) => {
+    const inFace = (x - 15.5) ** 2 + (y - 15.5) ** 2 < 144;
+    if (!inFace) return 0;
+    if ((x >= 10 && x <= 12 || x >= 19 && x <= 21) && y >= 10 && y <= 13) return 2;
+    if (x >= 10 && x <= 21 && y >= 21 && y <= 23) return 3;
+    return 1;
+  }));
+  // The example with an info header of 64 bytes, a size no Windows bitmap has: titlekit's decoder
+  // refuses it, titleimport reads its first 40 bytes and the palette after all 64.
+  const example = fs.readFileSync(options.example);
+  const oddHeader = path.join(folder, 'odd-header.bmp');
+  const odd = Buffer.concat([example.subarray(0, 54), Buffer.alloc(24), example.subarray(54)]);
+  odd.writeUInt32LE(odd.length, 2);
+  odd.writeUInt32LE(example.readUInt32LE(10) + 24, 10);
+  odd.writeUInt32LE(64, 14);
+  fs.writeFileSync(oddHeader, odd);
+  const modes = { none: 'Nearest colour', diffusion: 'Diffusion', pattern: 'Pattern', search: 'Search' };
+  // What the page says of Automatic's choice, from titlekit fix's words for it.
+  const automatic = (said) => {
+    const used = /^Dithering: used (\w+) because (.*)$/m.exec(said);
+    assert.ok(used, 'titlekit fix names no mode: ' + said);
+    const chose = 'Colours: Automatic chose ' + modes[used[1]];
+    if (used[2].startsWith('it looks nearest')) return chose + ', because it looks nearest your picture.';
+    if (/none looks within/.test(used[2])) {
+      return chose + ', because it keeps the flat areas of your drawing flat and looks about as near your picture as the others.';
+    }
+    if (used[2].startsWith('every colour of the picture is an EGA colour')) {
+      return 'Colours: every colour is one of the game\'s 16, so Automatic kept them exactly.';
+    }
+    throw new Error('no words for ' + used[0]);
+  };
+  const ready = (name) => 'The title from ' + name + ' is ready: download ZORIDAZ.CMP and put it in the game\'s folder.';
+  const hints = (width, height) => ['for the game\'s folder, in place of the old one (keep a copy of that)',
+                                    width + ' x ' + height + ' in 16 colours, for titleimport or a paint program',
+                                    'the title as the 4:3 screen shows it, ' + 5 * width + ' x ' + 6 * height + ', to share'];
+  const fitted = 'Shape: \u201cFit the 4:3 screen\u201d scaled it to 320 x 200, filling the screen.';
+  const rows = [
+    { name: 'TITLESCR.BMP', file: options.example, sentences: [
+      'Your picture: a bitmap of 320 x 200, with a palette of 16 colours.',
+      'Shape: it is 320 x 200, the game\'s own size, so it was taken as it is.', 'AUTO'] },
+    { name: 'grey.png', file: grey, sentences: ['Your picture: a greyscale PNG of 400 x 300.', fitted, 'AUTO'] },
+    { name: 'sprite.bmp', file: sprite, sentences: [
+      'Your drawing: a bitmap of 32 x 32, with a palette of 4 colours.',
+      'Shape: \u201cFit the 4:3 screen\u201d enlarged it by whole pixels, each 7 x 6 of the game\'s, to 224 x 192, with ' +
+      'black bars around it, so that it stays crisp.', 'AUTO'] },
+    { name: 'photo.bmp', file: photo, choice: { dither: 'diffusion', size: 'stretch', strength: 50 }, sentences: [
+      'Your photo: a 24-bit bitmap of 400 x 300.',
+      'Shape: \u201cStretch to 320 x 200\u201d stretched it to 320 x 200, whatever its shape.',
+      'Colours: Diffusion at 50 % strength, as you chose.'] },
+    { name: 'TITLESCR.BMP', file: options.example, choice: { dither: 'none', size: 'fit', keepNumbers: true }, sentences: [
+      'Your picture: a bitmap of 320 x 200, with a palette of 16 colours.',
+      'Shape: it is 320 x 200, the game\'s own size, so it was taken as it is.',
+      'Colours: \u201cKeep the picture\'s colour numbers\u201d kept them as they are, and the game shows every pixel as painted.'] },
+    { name: 'odd-header.bmp', file: oddHeader, sentences: [
+      'Your picture: a 16-colour bitmap of 320 x 200, read as titleimport reads it.',
+      'Shape: it is 320 x 200, the game\'s own size, so it was taken as it is.',
+      'Colours: its palette lists the game\'s 16 colours, matched as titleimport matches them.'] },
+    { name: 'ZORIDAZ.CMP', file: path.join(work, 'archive', 'ZORIDAZ.CMP'),
+      message: 'The title in ZORIDAZ.CMP is ready: download TITLESCR.BMP to change it in a paint program, or TITLESCR.PNG ' +
+               'to share it.',
+      sentences: ['Your archive: the game\'s title archive, with a title of 320 x 200.',
+                  'Shape and colours: the title is taken out as the game shows it, so the options change nothing.'] },
+  ];
+  if (commandExists('convert')) {
+    // A photo dithered to 64 colours: few colours, and few of its pixels in flat areas, so neither
+    // drawn art nor "more than 256" colours.
+    const gif = path.join(folder, 'photo64.gif');
+    execFileSync('convert', [photo, '-colors', '64', gif]);
+    rows.push({ name: 'photo64.gif', file: gif, forbidden: /more than 256|\bphoto\b|drawing/, sentences: [
+      'Your picture: a GIF of 400 x 300, with a palette of 64 colours.', fitted, 'AUTO'] });
+    rows.push({ name: 'photo.jpg', file: path.join(work, 'pictures', 'photo.jpg'),
+                sentences: ['Your photo: a JPEG of 400 x 300.', fitted, 'AUTO'] });
+    rows.push({ name: 'photo.webp', file: path.join(work, 'pictures', 'photo.webp'),
+                commandLineFile: path.join(work, 'pictures', 'photo-from-webp.bmp'),
+                sentences: ['Your photo: a WebP of 400 x 300, read by the browser.', fitted, 'AUTO'] });
+  }
+  for (const row of rows) {
+    const choice = { dither: 'auto', size: 'fit', ...row.choice };
+    await check('the page\'s words for ' + row.name + (row.choice ? ' ' + JSON.stringify(row.choice) : ''), async () => {
+      const expected = commandLine({ file: row.commandLineFile || row.file }, choice, path.join(work, 'expected'));
+      assert.equal(expected.state, 'ready', expected.said);
+      await resetOptions(page);
+      await choose(page, choice);
+      assert.equal(await chooseFile(page, row.file), 'ready', await text(page, 'report'));
+      const sentences = row.sentences.map((sentence) => (sentence === 'AUTO' ? automatic(expected.said) : sentence));
+      assert.equal(await text(page, 'message'), row.message || ready(row.name));
+      assert.deepEqual(await sentencesOf(page), sentences);
+      assert.deepEqual(await page.evaluate(() => ['archive', 'bitmap', 'preview'].map((key) =>
+        document.getElementById(key + '-hint').textContent)), hints(320, 200));
+      for (const sentence of sentences) assertOneSentence(sentence);
+      if (row.forbidden) {
+        const said = (await text(page, 'message')) + ' ' + sentences.join(' ');
+        assert.doesNotMatch(said, row.forbidden);
+      }
+      await assertPlayerWords(page, 'ready ' + row.name);
+    });
+  }
+  await resetOptions(page);
 }
 
 // A huge bitmap chosen and at once a small one: the page must end on the small one, whichever
@@ -525,6 +709,7 @@ async function race(page, work, check) {
     assert.match(await text(page, 'message'), /^The title from icon16\.bmp is ready/);
     assert.match(await attribute(page, 'original', 'aria-label'), /icon16\.bmp: 16 x 16 pixels/);
     assert.match(await attribute(page, 'preview', 'aria-label'), /made from icon16\.bmp/);
+    assert.equal((await sentencesOf(page))[0], 'Your picture: a 24-bit bitmap of 16 x 16.');
     const report = await text(page, 'report');
     assert.doesNotMatch(report, /race-big|8000/, 'the report speaks of the big picture');
     await sameDownloads(page, expected);
@@ -541,11 +726,19 @@ async function refusals(page, work, check) {
   const good = path.join(work, 'pictures', 'photo.bmp');
   for (const refusal of makeRefusals(work, options.example)) {
     await check('a refusal after a success: ' + refusal.name, async () => {
-      assert.equal(await chooseFile(page, good), 'ready');
+      if (refusal.keepNumbers) {
+        const before = await jobNumber(page);
+        await page.check('#keep-numbers');
+        await settle(page, before);
+      }
+      // With the numbers kept, the success is a picture with a palette.
+      assert.equal(await chooseFile(page, refusal.keepNumbers ? options.example : good), 'ready');
       assert.equal(await chooseFile(page, refusal.file), 'refused');
       const sentence = await text(page, 'message');
-      assert.match(sentence, refusal.says);
+      assert.equal(sentence, refusal.says);
       assertOneSentence(sentence);
+      assert.deepEqual(await sentencesOf(page), refusal.read);
+      await assertPlayerWords(page, 'refused ' + refusal.name);
       assert.match(await text(page, 'report'), /titlekit: /, 'Details holds titlekit\'s own words');
       assert.equal(await attribute(page, 'preview', 'aria-label'), 'No title: ' + refusal.name + ' could not be used.');
       assert.equal(await page.evaluate(() => document.body.dataset.title), 'none');
@@ -556,8 +749,44 @@ async function refusals(page, work, check) {
         assert.equal(await attribute(page, id, 'href'), null, id + ' still has a file');
       }
       assert.equal(await page.$$eval('#palette button', (buttons) => buttons.filter((b) => !b.disabled).length), 0);
+      if (refusal.keepNumbers) {
+        const before = await jobNumber(page);
+        await page.uncheck('#keep-numbers');
+        await settle(page, before);
+      }
     });
   }
+}
+
+// Every refusal code titlekit has (its words' table, src/kit/refusal_words.cpp) gets a sentence of
+// its own from the page, one sentence, with no command-line word: a new code without words fails
+// here. Only the codes of what the page itself asked wrongly may say that something went wrong
+// inside the page.
+async function everyRefusalCode(page, check) {
+  await check('every refusal code has a sentence of the page\'s own', async () => {
+    const table = fs.readFileSync(path.join(__dirname, '..', '..', 'src', 'kit', 'refusal_words.cpp'), 'utf8');
+    const codes = [...table.matchAll(/^\s+WORDS\(\s*(\w+),/gm)].map((found) => found[1]).filter((code) => code !== 'none');
+    // Every entry read (all but the macro's own definition, and none).
+    assert.equal(codes.length, table.match(/WORDS\(/g).length - 2, 'codes missed in the table');
+    const asked = new Set(['output_is_input', 'output_is_another_name_for_input', 'output_exists', 'output_not_written',
+                           'output_not_written_old_kept', 'in_place_not_a_bitmap', 'png_too_large', 'png_not_written',
+                           'picture_is_archive', 'bmp_game_archive', 'frame_past_last']);
+    const said = await page.evaluate((all) => all.map((code) => {
+      const archive = code.startsWith('archive_');
+      const facts = { refusal: { code, values: ['12', '34', '56', '78', '90', '21'] },
+                      stage: code.startsWith('file_') ? 'reading' : code === 'archive_no_title' ? 'no_title' : 'decoding' };
+      return [code, words.refusal('picture.xyz', 1, facts, labels, archive)];
+    }), codes);
+    for (const [code, sentence] of said) {
+      assertOneSentence(sentence);
+      assert.ok(sentence.includes('picture.xyz'), code + ': ' + sentence);
+      assert.doesNotMatch(sentence, /NaN|undefined/, code + ': ' + sentence);
+      for (const word of commandLineWords) assert.ok(!sentence.includes(word), code + ': ' + sentence);
+      const inside = sentence.startsWith('Something went wrong inside the page');
+      assert.equal(inside, asked.has(code), code + ': ' + sentence);
+      assert.doesNotMatch(sentence, /^The page could not read picture\.xyz as a picture/, code + ' has no words of its own');
+    }
+  });
 }
 
 // "Keep the picture's own size" on a 12 MP photo: a title too big to draw whole is drawn scaled
@@ -577,7 +806,12 @@ async function keepSize(page, work, check) {
     const expected = commandLine(photo, { dither: 'auto', size: 'keep' }, path.join(work, 'expected'));
     assert.equal(expected.preview, null, 'the command line wrote a PNG after all');
     await sameDownloads(page, expected);
-    assert.match(await text(page, 'preview-hint'), /^Not made: this title is too big/);
+    assert.equal(await text(page, 'preview-hint'), 'Not made: this title is too big for a picture of the screen; ' +
+                 'TITLESCR.BMP holds it whole.');
+    assert.equal(await text(page, 'bitmap-hint'), '4000 x 3000 in 16 colours, for titleimport or a paint program');
+    assert.equal((await sentencesOf(page))[1], 'Shape: \u201cKeep the picture\'s own size\u201d kept it at 4000 x 3000; ' +
+                 'the game\'s title screen is 320 x 200.');
+    await assertPlayerWords(page, 'keep the size of a 12 MP photo');
     assert.match(await text(page, 'note'), /^4000 x 3000, shown at 1\/\d+ of its size/);
     assert.equal(await page.$eval('#note', (note) => note.hidden), false);
     let canvas = await canvasOf(page);
@@ -862,6 +1096,7 @@ async function adjust(page, work, check) {
       assert.equal(await attribute(page, id, 'aria-valuetext'), shown);
       assert.equal(await text(page, 'adjustments'), 'Adjust the colours: ' + id + ' ' + shown);
       assert.match(await text(page, 'report'), new RegExp('Adjusted the colours: .*' + id + ' ' + shown.replace('+', '\\+')));
+      assert.ok((await sentencesOf(page)).includes('Adjusted the colours: ' + id + ' ' + shown + '.'), id + ' is not said');
       await same({ [id]: value }, id);
     });
   }
@@ -898,6 +1133,8 @@ async function adjust(page, work, check) {
     assert.match(await text(page, 'adjust-hint'), /^Off while the picture's colour numbers are kept/);
     assert.equal(await text(page, 'adjustments'), 'Adjust the colours: brightness +30 (off)');
     assert.doesNotMatch(await text(page, 'report'), /Adjust/);
+    assert.ok(!(await sentencesOf(page)).some((sentence) => /Adjust/.test(sentence)), 'adjustments said though off');
+    await assertPlayerWords(page, 'the adjustments off');
     await sameDownloads(page, commandLine(palette, { dither: 'auto', size: 'fit', keepNumbers: true }, path.join(work, 'expected')));
     for (const colorScheme of ['light', 'dark']) {
       await page.emulateMedia({ colorScheme });
@@ -943,6 +1180,11 @@ async function focusFrame(page, work, check) {
     assert.ok(near(frame.left, picture.left + (picture.width * cut) / 427), label + ': the frame is not at the cut');
     assert.ok(near(frame.height, drawnHeight) && near(frame.top, picture.top + (picture.height - drawnHeight) / 2),
               label + ': the frame is not the picture\'s height');
+    const across = focus.split(',')[0];
+    const shape = 'Shape: \u201cFill the screen\u201d scaled it to 427 x 200 and kept ' + (across === '50'
+      ? 'the middle 320 columns.'
+      : 'the 320 columns in the frame, at ' + across + ' % across: ' + cut + ' cut on the left, ' + (107 - cut) + ' on the right.');
+    assert.equal((await sentencesOf(page))[1], shape, label);
     await sameDownloads(page, expected);
     await samePixels(page, expected.preview, work);
     return cut;
@@ -1236,17 +1478,21 @@ async function layout(browser, work, check, problems) {
     return found;
   };
   const setHeld = (held) => page.evaluate((h) => (h ? (window.holdAnswers = true) : window.releaseAnswers()), held);
-  await check('axe finds nothing in every state, light and dark, at every size', async () => {
+  await check('axe finds nothing in every state, light and dark, at every size, and no command-line word shows', async () => {
     const found = [];
+    await assertPlayerWords(page, 'empty');
+    assert.deepEqual(await sentencesOf(page), ['Choose a picture, and the page says here what it made of it.']);
     found.push(...await axeEverywhere('empty'));
     await setHeld(true);
     const before = await jobNumber(page);
     await page.setInputFiles('#picture', scene);
     await page.waitForFunction(() => document.body.dataset.state === 'working');
     assert.match(await text(page, 'message'), /^Making the title from landscape\.png/);
+    await assertPlayerWords(page, 'working');
     found.push(...await axeEverywhere('working'));
     await setHeld(false);
     assert.equal(await settle(page, before), 'ready');
+    await assertPlayerWords(page, 'ready');
     found.push(...await axeEverywhere('ready'));
     // Working again over a title: the old one dims and the page says it is working.
     await setHeld(true);
@@ -1254,6 +1500,10 @@ async function layout(browser, work, check, problems) {
     assert.equal(await page.evaluate(() => document.body.dataset.title), 'stale');
     assert.equal(await page.$eval('#preview', (c) => getComputedStyle(c).opacity), '0.35');
     assert.equal(await page.$eval('#working', (w) => getComputedStyle(w).visibility), 'visible');
+    // What the page said of the last title stays, muted, until the new one is in.
+    assert.equal(await page.$eval('#sentences', (list) => getComputedStyle(list).color),
+                 await page.$eval('#focus-hint', (hint) => getComputedStyle(hint).color));
+    await assertPlayerWords(page, 'working over a title');
     found.push(...await axeEverywhere('working over a title'));
     const again = await jobNumber(page);
     await setHeld(false);
@@ -1261,6 +1511,7 @@ async function layout(browser, work, check, problems) {
     await page.selectOption('#dither', 'auto');
     await settle(page, again);
     await chooseFile(page, damaged);
+    await assertPlayerWords(page, 'refused');
     found.push(...await axeEverywhere('refused'));
     assert.deepEqual(found, []);
   });
@@ -1385,6 +1636,7 @@ async function unavailable(browser, check, problems) {
       const sentence = await text(page, 'message');
       assert.match(sentence, says);
       assertOneSentence(sentence);
+      await assertPlayerWords(page, label);
       assert.equal(await page.$eval('#picture', (input) => input.disabled), true);
       assert.deepEqual(await axe(page), []);
       await context.close();
@@ -1398,6 +1650,7 @@ async function unavailable(browser, check, problems) {
     assert.match(await page.textContent('.noscript'), /^This page needs JavaScript to make the title/);
     assert.equal(await page.isVisible('.noscript'), true);
     assert.equal(await page.isVisible('main'), false);
+    await assertPlayerWords(page, 'scripts off');
     await context.close();
   });
 }
@@ -1441,6 +1694,8 @@ async function main() {
   const page = await context.newPage();
   watch(page, problems);
   await page.goto(url.pathToFileURL(path.resolve(options.page)).href);
+  // The strength's default is titlekit's, from its module, once a worker has loaded it.
+  await page.waitForFunction(() => document.body.dataset.defaults === 'titlekit');
   defaultStrength = Number(await page.$eval('#strength', (range) => range.value));
   // The gammas the page steps through, read from it: each step is tried against the command line.
   gammaSteps = await page.evaluate(() => {
@@ -1474,8 +1729,12 @@ async function main() {
   };
 
   if (wanted('table')) await table(page, pictures, work, check);
+  if (wanted('words')) await pageWords(page, work, check);
   if (wanted('race')) await race(page, work, check);
-  if (wanted('refusals')) await refusals(page, work, check);
+  if (wanted('refusals')) {
+    await refusals(page, work, check);
+    await everyRefusalCode(page, check);
+  }
   if (wanted('keep')) await keepSize(page, work, check);
   if (wanted('tools')) await tools(page, work, check);
   if (wanted('keyboard')) await keyboard(page, work, check);
