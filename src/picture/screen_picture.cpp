@@ -161,8 +161,9 @@ ScreenPicture screen_picture(ByteString file, const ScreenRequest& request) {
 }
 
 DitherOutcome dither_screen(const ScreenPicture& screen, DitherMode asked, int strength,
-                            KernelPath path, const NumberRows& rows) {
+                            KernelPath path, std::uint64_t search_limit, const NumberRows& rows) {
     DitherSettings settings{asked, strength, path};
+    settings.search_limit = search_limit;
     // The fit's blends are not the artist's colours: auto knows what the picture was as drawn.
     if (asked == DitherMode::automatic) settings.as_drawn = screen.as_drawn;
     return dither_picture(*screen.picture, settings, rows);
