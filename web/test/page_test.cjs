@@ -660,8 +660,13 @@ async function pageWords(page, work, check) {
     rows.push({ name: 'photo.jpg', file: path.join(work, 'pictures', 'photo.jpg'),
                 sentences: ['Your photo: a JPEG of 400 x 300.', fitted, 'AUTO'] });
     rows.push({ name: 'photo.webp', file: path.join(work, 'pictures', 'photo.webp'),
-                commandLineFile: path.join(work, 'pictures', 'photo-from-webp.bmp'),
-                sentences: ['Your photo: a WebP of 400 x 300, read by the browser.', fitted, 'AUTO'] });
+                sentences: ['Your photo: a WebP of 400 x 300, lossless.', fitted, 'AUTO'] });
+    if (fs.existsSync(path.join(work, 'pictures', 'portrait.jpg'))) {
+      rows.push({ name: 'portrait.jpg', file: path.join(work, 'pictures', 'portrait.jpg'), sentences: [
+        'Your photo: a JPEG of 400 x 300, turned upright as the camera recorded it, to 300 x 400.',
+        'Shape: \u201cFit the 4:3 screen\u201d scaled it to 180 x 200, with black bars on the left and right.',
+        'AUTO'] });
+    }
   }
   for (const row of rows) {
     const choice = { dither: 'auto', size: 'fit', ...row.choice };
