@@ -63,10 +63,9 @@ function startsWith(bytes, text) {
   return true;
 }
 
-// Formats no decoder of ours reads but the browser does.
+// Formats no decoder of ours reads but the browser does. WebP is titlekit's own (libwebp, built
+// into the module), so the page's files are the command line's.
 function browserFormat(bytes) {
-  if (startsWith(bytes, 'RIFF') && bytes.length >= 12 &&
-      String.fromCharCode(...bytes.subarray(8, 12)) === 'WEBP') return 'WebP';
   if (bytes.length >= 12 && String.fromCharCode(...bytes.subarray(4, 8)) === 'ftyp') {
     const brand = String.fromCharCode(...bytes.subarray(8, 12));
     if (brand === 'avif' || brand === 'avis') return 'AVIF';
