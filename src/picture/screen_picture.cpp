@@ -181,6 +181,9 @@ Streamed stream_through_fit(const ByteString& file, const ScreenRequest& request
 bool read_file(ByteString file, const ScreenRequest& request,
                const std::optional<ColourAdjuster>& adjuster, ScreenPicture& screen) {
     DecodeOptions options = request.decode;
+    if (request.fit != ScreenFit::keep_size && options.most_held_bytes == 0) {
+        options.most_held_bytes = fit_held_bytes;
+    }
     // A frame past the first is asked of the reader, which says which formats have none.
     const PictureFormat kind = sniff_picture_format(file);
     const bool through_bmp = (kind == PictureFormat::bmp || kind == PictureFormat::other ||
