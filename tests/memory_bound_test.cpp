@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "colour/ega_colours.h"
 #include "kit/refusal_words.h"
+#include "picture/gif_decoder.h"
 #include "picture/jpeg_decoder.h"
 #include "picture/png_decoder.h"
 #include "picture/screen_picture.h"
 #include "support/bitmap_fixture.h"
 #include "support/exif_fixture.h"
+#include "support/gif_writer.h"
 #include "support/jpeg_fixture.h"
 #include "support/png_fixture.h"
 
@@ -116,6 +119,25 @@ TEST(MemoryBound, RowsHeldToBeTurnedUprightAreBounded) {
         }
         EXPECT_TRUE(decode_jpeg(file, bounded(40 * 30 * 4)));
     }
+}
+
+TEST(MemoryBound, AGifsFrameHeldWholeIsBounded) {
+    testing::GifPlan plan;
+    plan.global_table = {ega_colours.begin(), ega_colours.end()};
+    plan.numbers.assign(8 * 4, 3);
+    const ByteString one = as_bytes(testing::make_gif(plan));
+    expect_too_large(decode_gif(one, bounded(31)), {"GIF", "8", "4", "32", "31"});
+    EXPECT_TRUE(decode_gif(one, bounded(32)));
+    // A later frame of an animation is composed on the screen's numbers besides.
+    plan.more_frames.push_back({});
+    plan.more_frames.back().numbers.assign(8 * 4, 5);
+    const ByteString two = as_bytes(testing::make_gif(plan));
+    EXPECT_TRUE(decode_gif(two, bounded(32)));
+    DecodeOptions second = bounded(63);
+    second.frame = 1;
+    expect_too_large(decode_gif(two, second), {"GIF", "8", "4", "64", "63"});
+    second.most_held_bytes = 64;
+    EXPECT_TRUE(decode_gif(two, second));
 }
 
 // An interlaced RGBA PNG of 16 bits a sample, every pixel one colour, written pass by pass.
