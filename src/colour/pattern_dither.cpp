@@ -91,35 +91,32 @@ PatternDither::Mix PatternDither::mix_of(std::uint32_t colour) {
     const float red = linear[colour >> 16], green = linear[colour >> 8 & 0xFF],
                 blue = linear[colour & 0xFF];
     const Oklab target = oklab_kernel::oklab_of_linear(red, green, blue);
-    // Every pair's cost, with the share of the second colour that brings the mix nearest the
-    // colour in linear light, in 64ths; a pair whose best share is all of one colour cannot
-    // win (the single colours are weighed on their own) and costs the most.
-    std::array<float, pair_count> costs;
-    std::array<std::int32_t, pair_count> shares;
-    for (std::size_t p = 0; p < pair_count; ++p) {
-        const float along = (red - all.red[p]) * all.dr[p] + (green - all.green[p]) * all.dg[p] +
-                            (blue - all.blue[p]) * all.db[p];
-        const float share = std::min(std::max(along / all.length[p], 0.0f), 1.0f);
-        const std::int32_t sixty_fourths = static_cast<std::int32_t>(share * 64.0f + 0.5f);
-        const float t = static_cast<float>(sixty_fourths) * (1.0f / 64.0f);
-        const Oklab mix = oklab_kernel::oklab_of_linear(
-            all.red[p] + all.dr[p] * t, all.green[p] + all.dg[p] * t, all.blue[p] + all.db[p] * t);
-        const float cost =
-            squared_oklab_distance(target, mix) + all.spread[p] * (std::abs(t - 0.5f) + 0.5f);
-        const bool mixed = sixty_fourths > 0 && sixty_fourths < 64;
-        costs[p] = mixed ? cost : 3.0e38f;
-        shares[p] = sixty_fourths;
-    }
     // A single colour first: it wins every tie against a mix, and a pair earlier in order
     // wins a tie against a later one.
     const int nearest = nearest_ega_in_oklab(target);
     Mix best{static_cast<std::uint8_t>(nearest), static_cast<std::uint8_t>(nearest), 0};
     float best_cost =
         squared_oklab_distance(target, spaces.oklab[static_cast<std::size_t>(nearest)]);
+    // Then every pair, with the share of the second colour that brings the mix nearest the
+    // colour in linear light, in 64ths; a pair whose best share is all of one colour cannot
+    // win (the single colours are weighed on their own). A pair's spread alone is the least
+    // its cost can be (a distance is never below 0): one whose spread already reaches the best
+    // cost so far cannot win, and its mix is not worked out.
     for (std::size_t p = 0; p < pair_count; ++p) {
-        if (costs[p] < best_cost) {
-            best_cost = costs[p];
-            best = {all.first[p], all.second[p], static_cast<std::uint8_t>(shares[p])};
+        const float along = (red - all.red[p]) * all.dr[p] + (green - all.green[p]) * all.dg[p] +
+                            (blue - all.blue[p]) * all.db[p];
+        const float share = std::min(std::max(along / all.length[p], 0.0f), 1.0f);
+        const std::int32_t sixty_fourths = static_cast<std::int32_t>(share * 64.0f + 0.5f);
+        if (sixty_fourths <= 0 || sixty_fourths >= 64) continue;
+        const float t = static_cast<float>(sixty_fourths) * (1.0f / 64.0f);
+        const float spread = all.spread[p] * (std::abs(t - 0.5f) + 0.5f);
+        if (!(spread < best_cost)) continue;
+        const Oklab mix = oklab_kernel::oklab_of_linear(
+            all.red[p] + all.dr[p] * t, all.green[p] + all.dg[p] * t, all.blue[p] + all.db[p] * t);
+        const float cost = squared_oklab_distance(target, mix) + spread;
+        if (cost < best_cost) {
+            best_cost = cost;
+            best = {all.first[p], all.second[p], static_cast<std::uint8_t>(sixty_fourths)};
         }
     }
     return best;
