@@ -100,23 +100,44 @@ PatternDither::Mix PatternDither::mix_of(std::uint32_t colour) {
     // Then every pair, with the share of the second colour that brings the mix nearest the
     // colour in linear light, in 64ths; a pair whose best share is all of one colour cannot
     // win (the single colours are weighed on their own). A pair's spread alone is the least
-    // its cost can be (a distance is never below 0): one whose spread already reaches the best
-    // cost so far cannot win, and its mix is not worked out.
+    // its cost can be (a distance is never below 0): one whose spread reaches the single
+    // colour's cost cannot win, and its mix is not worked out. The rest are mixed side by side
+    // and weighed in order.
+    std::array<float, pair_count> spreads, mix_red, mix_green, mix_blue;
+    std::array<std::int32_t, pair_count> shares;
     for (std::size_t p = 0; p < pair_count; ++p) {
         const float along = (red - all.red[p]) * all.dr[p] + (green - all.green[p]) * all.dg[p] +
                             (blue - all.blue[p]) * all.db[p];
         const float share = std::min(std::max(along / all.length[p], 0.0f), 1.0f);
         const std::int32_t sixty_fourths = static_cast<std::int32_t>(share * 64.0f + 0.5f);
-        if (sixty_fourths <= 0 || sixty_fourths >= 64) continue;
         const float t = static_cast<float>(sixty_fourths) * (1.0f / 64.0f);
-        const float spread = all.spread[p] * (std::abs(t - 0.5f) + 0.5f);
-        if (!(spread < best_cost)) continue;
-        const Oklab mix = oklab_kernel::oklab_of_linear(
-            all.red[p] + all.dr[p] * t, all.green[p] + all.dg[p] * t, all.blue[p] + all.db[p] * t);
-        const float cost = squared_oklab_distance(target, mix) + spread;
-        if (cost < best_cost) {
-            best_cost = cost;
-            best = {all.first[p], all.second[p], static_cast<std::uint8_t>(sixty_fourths)};
+        spreads[p] = all.spread[p] * (std::abs(t - 0.5f) + 0.5f);
+        mix_red[p] = all.red[p] + all.dr[p] * t;
+        mix_green[p] = all.green[p] + all.dg[p] * t;
+        mix_blue[p] = all.blue[p] + all.db[p] * t;
+        shares[p] = sixty_fourths;
+    }
+    std::array<std::uint8_t, pair_count> chosen;
+    std::size_t candidates = 0;
+    for (std::size_t p = 0; p < pair_count; ++p) {
+        if (shares[p] > 0 && shares[p] < 64 && spreads[p] < best_cost) {
+            chosen[candidates] = static_cast<std::uint8_t>(p);
+            spreads[candidates] = spreads[p];
+            mix_red[candidates] = mix_red[p], mix_green[candidates] = mix_green[p];
+            mix_blue[candidates] = mix_blue[p];
+            ++candidates;
+        }
+    }
+    std::array<float, pair_count> costs;
+    for (std::size_t n = 0; n < candidates; ++n) {
+        const Oklab mix = oklab_kernel::oklab_of_linear(mix_red[n], mix_green[n], mix_blue[n]);
+        costs[n] = squared_oklab_distance(target, mix) + spreads[n];
+    }
+    for (std::size_t n = 0; n < candidates; ++n) {
+        if (costs[n] < best_cost) {
+            const std::size_t p = chosen[n];
+            best_cost = costs[n];
+            best = {all.first[p], all.second[p], static_cast<std::uint8_t>(shares[p])};
         }
     }
     return best;
