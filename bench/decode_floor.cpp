@@ -1,6 +1,8 @@
 // `decode_floor FILE [RUNS]`: the time titlekit's decoder takes for a PNG or JPEG against the
 // library alone decoding the same file into memory (as djpeg and pngtopnm do, without writing),
 // medians of RUNS interleaved runs, and their ratio.
+// `decode_floor FILE --alone`: the library alone, once, and nothing else, for timing as a process
+// (bench/photo_job.py: libpng's row decode).
 #include <png.h>
 
 #include <algorithm>
@@ -75,6 +77,28 @@ std::size_t png_alone(const std::vector<unsigned char>& file) {
     return pixels.size();
 }
 
+// libpng alone, row by row into one row (an interlaced picture into all of them): what a decoder
+// that hands each row on must do at least.
+std::size_t png_rows_alone(const std::vector<unsigned char>& file) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    Reader reader{&file, 0};
+    png_set_read_fn(png, &reader, read_from);
+    png_read_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const std::size_t row_size = png_get_rowbytes(png, info);
+    const std::size_t height = png_get_image_height(png, info);
+    std::vector<unsigned char> pixels(passes > 1 ? row_size * height : row_size);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (std::size_t y = 0; y < height; ++y)
+            png_read_row(png, pixels.data() + (passes > 1 ? y * row_size : 0), nullptr);
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return row_size * height;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -89,8 +113,11 @@ int main(int argc, char** argv) {
     }
     std::ifstream stream(argv[1], std::ios::binary);
     const std::vector<unsigned char> file{std::istreambuf_iterator<char>(stream), {}};
-    const int runs = argc > 2 ? std::stoi(argv[2]) : 9;
     const bool jpeg = file.size() > 2 && file[0] == 0xff && file[1] == 0xd8;
+    if (argc > 2 && std::string(argv[2]) == "--alone") {
+        return (jpeg ? jpeg_alone(file) : png_rows_alone(file)) > 0 ? 0 : 1;
+    }
+    const int runs = argc > 2 ? std::stoi(argv[2]) : 9;
     std::vector<double> alone_times;
     std::vector<double> ours_times;
     for (int run = 0; run < runs; ++run) {

@@ -25,7 +25,9 @@ namespace titleimport {
 
 namespace {
 
-constexpr std::array<const char*, 4> modes = {"auto", "none", "diffusion", "pattern"};
+constexpr std::uint64_t fuzz_search_limit = 4096;
+
+constexpr std::array<const char*, 5> modes = {"auto", "none", "diffusion", "pattern", "search"};
 constexpr std::array<const char*, 4> shapes = {"--fit", "--fill", "--stretch", "--keep-size"};
 constexpr std::size_t keep_size = 3;
 
@@ -151,6 +153,10 @@ class Folder {
     explicit Folder(const testing::Bytes& input) : input_(input) {
         folder_.put("INPUT", input);
         kit_ = Kit{folder_.path(), Console{-1, -1, -1}};
+        // Under the sanitizers a screen's search takes seconds, and auto runs it for every
+        // picture: the search and auto's comparison work on small pictures only (those kept at
+        // their own size), and larger ones take the hand-over's way.
+        kit_.search_limit = fuzz_search_limit;
     }
 
     // Runs titlekit; a failure unless it ends with 0 or 1.

@@ -61,8 +61,9 @@ std::string check_picture_reader(const std::uint8_t* data, std::size_t size) {
     }
     if (!picture.holds_every_pixel()) return "a picture of the wrong number of pixels";
     const PictureFacts& facts = picture.facts;
-    if (facts.format == PictureFormat::other || facts.width != picture.width() ||
-        facts.height != picture.height() || facts.layout.index() == 0) {
+    // Its rows are the file's, turned upright and decoded at a scale as its facts say.
+    if (facts.format == PictureFormat::other || facts.decoded_width() != picture.width() ||
+        facts.decoded_height() != picture.height() || facts.layout.index() == 0) {
         return "a picture whose facts are not its own";
     }
     std::vector<std::uint32_t> row(static_cast<std::size_t>(picture.width()));

@@ -4,11 +4,13 @@
 
 #include "picture/picture_reader.h"
 #include "picture/png_writer.h"
+#include "support/exif_fixture.h"
 #include "support/gif_writer.h"
 #include "support/ilbm_writer.h"
 #include "support/jpeg_fixture.h"
 #include "support/pcx_writer.h"
 #include "support/png_fixture.h"
+#include "support/webp_writer.h"
 
 namespace titleimport::testing {
 
@@ -54,6 +56,17 @@ std::vector<std::pair<std::string, Bytes>> picture_seed_corpus() {
         {"jpeg-low-quality.jpg", {3, false, false, 10}},
     };
     for (const auto& jpeg : jpegs) seeds.emplace_back(jpeg.name, write_jpeg_fixture(jpeg.fixture));
+    // Photos that say how the camera held them: an EXIF block in a JPEG's APP1, a PNG's eXIf.
+    JpegFixture turned;
+    turned.width = 11, turned.height = 6;
+    const Bytes exif = exif_block(6);
+    turned.app1 = {'E', 'x', 'i', 'f', 0, 0};
+    turned.app1.insert(turned.app1.end(), exif.begin(), exif.end());
+    seeds.emplace_back("jpeg-exif-6.jpg", write_jpeg_fixture(turned));
+    seeds.emplace_back(
+        "png-exif-8.png",
+        with_png_chunk(write_fixture({{"", PNG_COLOR_TYPE_RGB, 8, false, false}, 9, 5}), "eXIf",
+                       exif_block(8, true)));
     for (const std::uint32_t seed : {1u, 2u, 3u}) {
         const Bytes bitmap = make_bitmap(random_bitmap(24, 6, seed));
         seeds.emplace_back("bmp-" + std::to_string(seed) + ".bmp", bitmap);
@@ -66,6 +79,21 @@ std::vector<std::pair<std::string, Bytes>> picture_seed_corpus() {
                 seeds.emplace_back("png-ours-" + std::to_string(seed) + ".png", bytes_of(*png));
         }
     }
+    // WebP: lossy, lossless with alpha, an EXIF orientation, an animation of placed frames.
+    WebpFrame webp;
+    webp.width = 13, webp.height = 7;
+    webp.rgba = webp_test_pixels(13, 7, false, 1);
+    seeds.emplace_back("webp-lossy.webp", write_webp(webp));
+    seeds.emplace_back("webp-lossy-exif.webp", write_webp(webp, exif_block(5)));
+    webp.lossless = true;
+    webp.rgba = webp_test_pixels(13, 7, true, 2);
+    seeds.emplace_back("webp-lossless-alpha.webp", write_webp(webp));
+    WebpFrame placed = webp;
+    placed.width = 6, placed.height = 4, placed.left = 4, placed.top = 2;
+    placed.rgba = webp_test_pixels(6, 4, true, 3);
+    placed.lossless = false;
+    placed.dispose_to_background = true;
+    seeds.emplace_back("webp-animated.webp", write_animated_webp(13, 7, {webp, placed, webp}));
     std::vector<Rgb> colours;
     for (int i = 0; i < 256; ++i) {
         colours.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),

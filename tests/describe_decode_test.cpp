@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 #include "kit/picture_words.h"
 #include "kit/refusal_words.h"
@@ -15,8 +16,9 @@ namespace titleimport {
 namespace {
 
 // The formats whose describe is checked against their decode.
-constexpr PictureFormat checked_formats[] = {PictureFormat::gif, PictureFormat::pcx,
-                                             PictureFormat::ilbm, PictureFormat::pbm};
+constexpr PictureFormat checked_formats[] = {
+    PictureFormat::bmp, PictureFormat::png, PictureFormat::jpeg, PictureFormat::webp,
+    PictureFormat::gif, PictureFormat::pcx, PictureFormat::ilbm, PictureFormat::pbm};
 
 // What differs between the two facts, or nothing; warnings are decode's alone.
 std::string header_difference(const PictureFacts& described, const PictureFacts& decoded) {
@@ -24,6 +26,9 @@ std::string header_difference(const PictureFacts& described, const PictureFacts&
     if (described.width != decoded.width || described.height != decoded.height) return "the size";
     if (described.frames != decoded.frames || described.frame != decoded.frame) {
         return "the frames";
+    }
+    if (described.orientation != decoded.orientation || described.turned != decoded.turned) {
+        return "the orientation";
     }
     if (!(described.layout == decoded.layout)) {
         return "the layout: " + describe_picture(described) + " / " + describe_picture(decoded);
@@ -33,6 +38,7 @@ std::string header_difference(const PictureFacts& described, const PictureFacts&
 
 TEST(DescribeAndDecode, SayTheSameOfEveryFixturesHeader) {
     std::size_t checked = 0, frames_checked = 0;
+    std::map<PictureFormat, std::size_t> per_format;
     for (const auto& [name, bytes] : testing::picture_seed_corpus()) {
         const ByteString file{std::span<const std::uint8_t>(bytes)};
         const PictureFormat format = sniff_picture_format(file);
@@ -62,6 +68,10 @@ TEST(DescribeAndDecode, SayTheSameOfEveryFixturesHeader) {
             ++frames_checked;
         }
         ++checked;
+        ++per_format[format];
+    }
+    for (const PictureFormat format : checked_formats) {
+        EXPECT_GT(per_format[format], 0u) << "no fixture of " << picture_format_name(format);
     }
     // Every format of the list has its fixtures, and some hold more than one frame.
     EXPECT_GT(checked, 30u);

@@ -1,11 +1,15 @@
 // The image libraries every build links (the system's, or those built from Debian's sources for
 // Windows and the web): each one works with the headers it was built with, libpng writes and reads
-// back every kind of PNG, libjpeg-turbo compresses and decompresses, and each library's error
-// exit comes back to the caller through setjmp, as the decoders will use it, with nothing printed.
+// back every kind of PNG, libjpeg-turbo compresses and decompresses, libwebp encodes, decodes and
+// takes its container apart, and each library's error exit comes back to the caller through
+// setjmp, as the decoders will use it, with nothing printed.
 #include <gtest/gtest.h>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <webp/decode.h>
+#include <webp/demux.h>
+#include <webp/encode.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -496,6 +500,46 @@ TEST(ImageLibraries, LibjpegErrorsComeBackToTheCallerAndWarningsAreCounted) {
         EXPECT_FALSE(decompress_jpeg(damage.file, header, read, read_failure));
         EXPECT_NE(std::strstr(read_failure.message, damage.message), nullptr)
             << read_failure.message;
+    }
+}
+
+TEST(ImageLibraries, LibwebpEncodesDecodesAndTakesItsContainerApart) {
+    // The decoder, the encoder and the demuxer are one release.
+    EXPECT_EQ(WebPGetDecoderVersion(), WebPGetEncoderVersion());
+    EXPECT_EQ(WebPGetDecoderVersion(), WebPGetDemuxVersion());
+    const int width = 37, height = 21;
+    Bytes rgba(4 * width * height);
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+        rgba[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : (i / 4 % width) * 5 + i % 4 * 20);
+    }
+    for (const bool lossless : {true, false}) {
+        SCOPED_TRACE(lossless ? "lossless" : "lossy");
+        std::uint8_t* encoded = nullptr;
+        const std::size_t size =
+            lossless ? WebPEncodeLosslessRGBA(rgba.data(), width, height, 4 * width, &encoded)
+                     : WebPEncodeRGBA(rgba.data(), width, height, 4 * width, 90, &encoded);
+        ASSERT_GT(size, 0u);
+        const WebPData data{encoded, size};
+        WebPDemuxer* demux = WebPDemux(&data);
+        ASSERT_NE(demux, nullptr);
+        EXPECT_EQ(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH), static_cast<std::uint32_t>(width));
+        EXPECT_EQ(WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT), 1u);
+        WebPDemuxDelete(demux);
+        int read_width = 0, read_height = 0;
+        std::uint8_t* decoded = WebPDecodeRGBA(encoded, size, &read_width, &read_height);
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(read_width, width);
+        EXPECT_EQ(read_height, height);
+        int largest = 0;
+        for (std::size_t i = 0; i < rgba.size(); ++i) {
+            largest = std::max(largest, std::abs(int{decoded[i]} - int{rgba[i]}));
+        }
+        EXPECT_LE(largest, lossless ? 0 : 24);
+        WebPFree(decoded);
+        WebPFree(encoded);
+        // A damaged file is refused with a status, and nothing printed.
+        WebPBitstreamFeatures features;
+        EXPECT_NE(WebPGetFeatures(rgba.data(), 64, &features), VP8_STATUS_OK);
     }
 }
 

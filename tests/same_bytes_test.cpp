@@ -33,6 +33,7 @@
 #include "picture/png_writer.h"
 #include "support/bitmap_fixture.h"
 #include "support/bmp_writer.h"
+#include "support/exif_fixture.h"
 #include "support/gif_writer.h"
 #include "support/ilbm_writer.h"
 #include "support/jpeg_fixture.h"
@@ -40,6 +41,7 @@
 #include "support/png_fixture.h"
 #include "support/process.h"
 #include "support/scratch.h"
+#include "support/webp_writer.h"
 
 namespace titleimport {
 namespace {
@@ -220,6 +222,49 @@ Bytes jpeg(const std::vector<std::uint32_t>& colours, std::uint32_t width, std::
     return testing::write_jpeg_samples(fixture, samples);
 }
 
+// The photo as a JPEG whose EXIF says the camera was held a quarter turn round.
+Bytes turned_jpeg(std::uint32_t width, std::uint32_t height) {
+    testing::JpegFixture fixture;
+    fixture.width = width;
+    fixture.height = height;
+    const Bytes exif = testing::exif_block(6);
+    fixture.app1 = {'E', 'x', 'i', 'f', 0, 0};
+    fixture.app1.insert(fixture.app1.end(), exif.begin(), exif.end());
+    std::vector<std::uint8_t> samples;
+    for (const std::uint32_t c : photo(width, height, 5)) {
+        samples.insert(samples.end(),
+                       {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                        static_cast<std::uint8_t>(c)});
+    }
+    return testing::write_jpeg_samples(fixture, samples);
+}
+
+// The photo through libwebp's encoder; with alpha, every alpha from clear to opaque across it.
+testing::WebpFrame webp_frame(std::uint32_t width, std::uint32_t height, bool lossless, bool alpha,
+                              std::uint32_t seed) {
+    testing::WebpFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.lossless = lossless;
+    std::uint32_t x = 0;
+    for (const std::uint32_t c : photo(width, height, seed)) {
+        frame.rgba.insert(frame.rgba.end(),
+                          {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                           static_cast<std::uint8_t>(c),
+                           static_cast<std::uint8_t>(alpha ? x * 255 / (width - 1) : 255)});
+        x = (x + 1) % width;
+    }
+    return frame;
+}
+
+Bytes animated_webp(std::uint32_t width, std::uint32_t height) {
+    std::vector<testing::WebpFrame> frames = {webp_frame(width, height, false, false, 6),
+                                              webp_frame(width / 2, height / 2, true, true, 7)};
+    frames[1].left = width / 4 & ~1u;
+    frames[1].top = height / 4 & ~1u;
+    return testing::write_animated_webp(width, height, frames);
+}
+
 Bytes gif(std::uint16_t width, std::uint16_t height, const std::vector<Rgb>& table, bool interlaced,
           unsigned clear_every) {
     testing::GifPlan plan;
@@ -318,6 +363,17 @@ const std::vector<PictureCase>& pictures() {
              fixture.height = 250;
              return testing::write_jpeg_fixture(fixture);
          }},
+        // A phone's portrait, stored on its side; and one the decoder reduces to half for the
+        // screen.
+        {"JpegPhotoTurned640x480", false, [] { return turned_jpeg(640, 480); }},
+        {"JpegPhotoReduced1600x1200", false, [] { return jpeg(photo(1600, 1200, 8), 1600, 1200); }},
+        {"WebpLossyPhoto640x480", false,
+         [] { return testing::write_webp(webp_frame(640, 480, false, false, 1)); }},
+        {"WebpLosslessAlpha300x180", false,
+         [] { return testing::write_webp(webp_frame(300, 180, true, true, 2)); }},
+        {"WebpLossyReduced1280x960", false,
+         [] { return testing::write_webp(webp_frame(1280, 960, false, false, 3)); }},
+        {"WebpAnimated200x120", false, [] { return animated_webp(200, 120); }},
         {"GifEga320x200Interlaced", true, [] { return gif(320, 200, ega_table(), true, 0); }},
         {"Gif256Colours150x100", true, [] { return gif(150, 100, palette(256), false, 3000); }},
         {"Pcx8Bit320x200", true, [] { return indexed_pcx(320, 200); }},
@@ -753,6 +809,197 @@ const std::vector<Digests> recorded = {
      0x39fa94d8c3e4db0b},
     {"JpegGreyProgressive333x250", "preview", 0, 0xc3f47d727b3f4a53, 0xcbf29ce484222325,
      0x1002959cb8ea69f3},
+    {"JpegPhotoTurned640x480", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0x4cdde80d18a88c80},
+    {"JpegPhotoTurned640x480", "check", 1, 0x2a0722954362dc6c, 0xcbf29ce484222325,
+     0x0000000000000000},
+    {"JpegPhotoTurned640x480", "fix fit", 0, 0x2daacb76f414e1da, 0xcbf29ce484222325,
+     0x1328c11b8f326bb7},
+    {"JpegPhotoTurned640x480", "fix fill", 0, 0x459edbc9e3297207, 0xcbf29ce484222325,
+     0x25296b852ca52517},
+    {"JpegPhotoTurned640x480", "fix stretch", 0, 0xbdb693338296396f, 0xcbf29ce484222325,
+     0x8169219b0b92b77f},
+    {"JpegPhotoTurned640x480", "fix keep-size", 0, 0xb8f83f5ca9527c8f, 0xcbf29ce484222325,
+     0xb71f0ab4b47656db},
+    {"JpegPhotoTurned640x480", "fix dither none", 0, 0x591e8a4339a30a0a, 0xcbf29ce484222325,
+     0x0548c18c6f739850},
+    {"JpegPhotoTurned640x480", "fix dither diffusion", 0, 0x31a78d3c3c33df93, 0xcbf29ce484222325,
+     0xe44865345e9bc3cb},
+    {"JpegPhotoTurned640x480", "fix dither diffusion strength 35", 0, 0xcc2291cafe67b17e,
+     0xcbf29ce484222325, 0x56fb007c99168206},
+    {"JpegPhotoTurned640x480", "fix dither diffusion keep-size", 0, 0x65cc73c8b74bb91e,
+     0xcbf29ce484222325, 0x19068c3453002ffc},
+    {"JpegPhotoTurned640x480", "fix dither pattern", 0, 0xac1b10c2c562df3e, 0xcbf29ce484222325,
+     0xb352da537028dc1f},
+    {"JpegPhotoTurned640x480", "fix dither pattern stretch", 0, 0xfc98be5d6b97e04e,
+     0xcbf29ce484222325, 0x7fc7c39cfe12a3c6},
+    {"JpegPhotoTurned640x480", "fix dither search", 0, 0x32571c798a439bbf, 0xcbf29ce484222325,
+     0x1328c11b8f326bb7},
+    {"JpegPhotoTurned640x480", "fix dither search strength 100 keep-size", 0, 0x1e0b047750b7a09f,
+     0xcbf29ce484222325, 0x09325514d713e8f6},
+    {"JpegPhotoTurned640x480", "fix adjusted", 0, 0xfc927d7139c9c3d5, 0xcbf29ce484222325,
+     0x1a0e38e5ad89db4e},
+    {"JpegPhotoTurned640x480", "preview", 0, 0x7d3d4505bb085da1, 0xcbf29ce484222325,
+     0x23ace6570776dc27},
+    {"JpegPhotoReduced1600x1200", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0x9da7f790a9766ef8},
+    {"JpegPhotoReduced1600x1200", "check", 1, 0xc2d80bdf915494eb, 0xcbf29ce484222325,
+     0x0000000000000000},
+    {"JpegPhotoReduced1600x1200", "fix fit", 0, 0x5bd1b0b58a4129b8, 0xcbf29ce484222325,
+     0x2cb379a088b821cc},
+    {"JpegPhotoReduced1600x1200", "fix fill", 0, 0xe17cbd03d00f8733, 0xcbf29ce484222325,
+     0x2cb379a088b821cc},
+    {"JpegPhotoReduced1600x1200", "fix stretch", 0, 0x7a094b19c2091347, 0xcbf29ce484222325,
+     0x2cb379a088b821cc},
+    {"JpegPhotoReduced1600x1200", "fix keep-size", 0, 0x5b815d1f729a6f48, 0xcbf29ce484222325,
+     0x494a2b22d908ae71},
+    {"JpegPhotoReduced1600x1200", "fix dither none", 0, 0xae53c5982e79037e, 0xcbf29ce484222325,
+     0xd9a6e23e3f7a592b},
+    {"JpegPhotoReduced1600x1200", "fix dither diffusion", 0, 0xd31ad2494d498583, 0xcbf29ce484222325,
+     0x6c78e5a29add0380},
+    {"JpegPhotoReduced1600x1200", "fix dither diffusion strength 35", 0, 0x608b36bd3b36092e,
+     0xcbf29ce484222325, 0xea89e239516d1869},
+    {"JpegPhotoReduced1600x1200", "fix dither diffusion keep-size", 0, 0xf943521aef7169a3,
+     0xcbf29ce484222325, 0x494a2b22d908ae71},
+    {"JpegPhotoReduced1600x1200", "fix dither pattern", 0, 0x6707c0b5c983114e, 0xcbf29ce484222325,
+     0xab422556cffcd59f},
+    {"JpegPhotoReduced1600x1200", "fix dither pattern stretch", 0, 0xc31183ce193751aa,
+     0xcbf29ce484222325, 0xab422556cffcd59f},
+    {"JpegPhotoReduced1600x1200", "fix dither search", 0, 0x45325428ee2e1d9b, 0xcbf29ce484222325,
+     0x2cb379a088b821cc},
+    {"JpegPhotoReduced1600x1200", "fix dither search strength 100 keep-size", 0, 0xd28fb9529344b48a,
+     0xcbf29ce484222325, 0xf1f373c9b2fb4bab},
+    {"JpegPhotoReduced1600x1200", "fix adjusted", 0, 0x182660ea66d4c92e, 0xcbf29ce484222325,
+     0x394d3c68773f4313},
+    {"JpegPhotoReduced1600x1200", "preview", 0, 0xff6401098fb2b281, 0xcbf29ce484222325,
+     0x2a3d69cc3e8d5949},
+    {"WebpLossyPhoto640x480", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0x9d291295d3dbfd78},
+    {"WebpLossyPhoto640x480", "check", 1, 0x9846b72609686682, 0xcbf29ce484222325,
+     0x0000000000000000},
+    {"WebpLossyPhoto640x480", "fix fit", 0, 0x6c9068a5baf481fe, 0xcbf29ce484222325,
+     0xbed3798529e70c4f},
+    {"WebpLossyPhoto640x480", "fix fill", 0, 0xe172e12d1a535359, 0xcbf29ce484222325,
+     0xbed3798529e70c4f},
+    {"WebpLossyPhoto640x480", "fix stretch", 0, 0xfa70e70fb89ac623, 0xcbf29ce484222325,
+     0xbed3798529e70c4f},
+    {"WebpLossyPhoto640x480", "fix keep-size", 0, 0x123ab560a8698810, 0xcbf29ce484222325,
+     0xe7c288a70f2473e0},
+    {"WebpLossyPhoto640x480", "fix dither none", 0, 0xe9929eeb3213fba4, 0xcbf29ce484222325,
+     0x154511b5ca41a188},
+    {"WebpLossyPhoto640x480", "fix dither diffusion", 0, 0x043f25d07abc7285, 0xcbf29ce484222325,
+     0x46e7031149c2677d},
+    {"WebpLossyPhoto640x480", "fix dither diffusion strength 35", 0, 0x1615110dc42f1cec,
+     0xcbf29ce484222325, 0x4c529ede147e6383},
+    {"WebpLossyPhoto640x480", "fix dither diffusion keep-size", 0, 0xca1aa047369120c8,
+     0xcbf29ce484222325, 0xfc505d7e032a9a86},
+    {"WebpLossyPhoto640x480", "fix dither pattern", 0, 0x1dfc7edd09ad57dc, 0xcbf29ce484222325,
+     0xae828e69b11136c8},
+    {"WebpLossyPhoto640x480", "fix dither pattern stretch", 0, 0xcd7e3dde4bb2bda2,
+     0xcbf29ce484222325, 0xae828e69b11136c8},
+    {"WebpLossyPhoto640x480", "fix dither search", 0, 0xb7608a61f1df41f9, 0xcbf29ce484222325,
+     0xbed3798529e70c4f},
+    {"WebpLossyPhoto640x480", "fix dither search strength 100 keep-size", 0, 0x9705a18315577261,
+     0xcbf29ce484222325, 0x52b989e64ff244ae},
+    {"WebpLossyPhoto640x480", "fix adjusted", 0, 0xad80e0bb774e63d3, 0xcbf29ce484222325,
+     0x4e8e3eedeac539e3},
+    {"WebpLossyPhoto640x480", "preview", 0, 0xc337cb1d64208ed9, 0xcbf29ce484222325,
+     0x4e8058c1b78cfbd9},
+    {"WebpLosslessAlpha300x180", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0x27e91dcfd670aef3},
+    {"WebpLosslessAlpha300x180", "check", 1, 0x294b6084b68cf090, 0xcbf29ce484222325,
+     0x0000000000000000},
+    {"WebpLosslessAlpha300x180", "fix fit", 0, 0x82512d5583470af0, 0xcbf29ce484222325,
+     0xbb07bb17bf2f1fc3},
+    {"WebpLosslessAlpha300x180", "fix fill", 0, 0x5b3a37160ff180a8, 0xcbf29ce484222325,
+     0x4e5f03bf7fdd78cc},
+    {"WebpLosslessAlpha300x180", "fix stretch", 0, 0x0291e42b7f0d5b51, 0xcbf29ce484222325,
+     0xafa3a8124448efca},
+    {"WebpLosslessAlpha300x180", "fix keep-size", 0, 0xd606653450505a5d, 0xcbf29ce484222325,
+     0x779159df183eb054},
+    {"WebpLosslessAlpha300x180", "fix dither none", 0, 0xf736c2e77959f895, 0xcbf29ce484222325,
+     0x948688854b52157c},
+    {"WebpLosslessAlpha300x180", "fix dither diffusion", 0, 0x63e3f214b1203542, 0xcbf29ce484222325,
+     0xc4f372ce8b134c2c},
+    {"WebpLosslessAlpha300x180", "fix dither diffusion strength 35", 0, 0xedb48a1143789c1f,
+     0xcbf29ce484222325, 0xad2f284e1e4fe055},
+    {"WebpLosslessAlpha300x180", "fix dither diffusion keep-size", 0, 0x18da8806a24e3f26,
+     0xcbf29ce484222325, 0x27c6da1eb5c67e8a},
+    {"WebpLosslessAlpha300x180", "fix dither pattern", 0, 0x91a9c8f0920d1659, 0xcbf29ce484222325,
+     0x2fd6ef6b7c80878a},
+    {"WebpLosslessAlpha300x180", "fix dither pattern stretch", 0, 0x7d01c80130f36e3f,
+     0xcbf29ce484222325, 0x7f7bf9456a7613a3},
+    {"WebpLosslessAlpha300x180", "fix dither search", 0, 0xfa70eb8f591243de, 0xcbf29ce484222325,
+     0xbb07bb17bf2f1fc3},
+    {"WebpLosslessAlpha300x180", "fix dither search strength 100 keep-size", 0, 0xb7bbed60eb67be83,
+     0xcbf29ce484222325, 0x6856378de1f1e0b0},
+    {"WebpLosslessAlpha300x180", "fix adjusted", 0, 0xe0ca5c6c7d9a035e, 0xcbf29ce484222325,
+     0xab19b71c0f0fa38a},
+    {"WebpLosslessAlpha300x180", "preview", 0, 0x5769bb39b5458093, 0xcbf29ce484222325,
+     0x191833aba91b72b5},
+    {"WebpLossyReduced1280x960", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0xe844c57f021ba1c9},
+    {"WebpLossyReduced1280x960", "check", 1, 0x0baacf2fbf5d3313, 0xcbf29ce484222325,
+     0x0000000000000000},
+    {"WebpLossyReduced1280x960", "fix fit", 0, 0xaa5cb83a2e412780, 0xcbf29ce484222325,
+     0x42330b84b806aae7},
+    {"WebpLossyReduced1280x960", "fix fill", 0, 0x22751ff0853a0ffb, 0xcbf29ce484222325,
+     0x42330b84b806aae7},
+    {"WebpLossyReduced1280x960", "fix stretch", 0, 0xe50f258959ca8d13, 0xcbf29ce484222325,
+     0x42330b84b806aae7},
+    {"WebpLossyReduced1280x960", "fix keep-size", 0, 0x7f6c562f59d1f047, 0xcbf29ce484222325,
+     0x19dd5b93f2f5feb5},
+    {"WebpLossyReduced1280x960", "fix dither none", 0, 0x70ca09f15c52598f, 0xcbf29ce484222325,
+     0xa6c81a19d8f5ae14},
+    {"WebpLossyReduced1280x960", "fix dither diffusion", 0, 0xf72d7c884cdf5b50, 0xcbf29ce484222325,
+     0x5837a1d9719c08dc},
+    {"WebpLossyReduced1280x960", "fix dither diffusion strength 35", 0, 0xf91460f5922b76c1,
+     0xcbf29ce484222325, 0xe1009af8e8e34855},
+    {"WebpLossyReduced1280x960", "fix dither diffusion keep-size", 0, 0x919657628df038d5,
+     0xcbf29ce484222325, 0x19dd5b93f2f5feb5},
+    {"WebpLossyReduced1280x960", "fix dither pattern", 0, 0xf8fed5cec1fc536b, 0xcbf29ce484222325,
+     0x29fe5397e8ff3c57},
+    {"WebpLossyReduced1280x960", "fix dither pattern stretch", 0, 0x51e5a3ed00d277f7,
+     0xcbf29ce484222325, 0x29fe5397e8ff3c57},
+    {"WebpLossyReduced1280x960", "fix dither search", 0, 0x286502d43be5f41c, 0xcbf29ce484222325,
+     0x42330b84b806aae7},
+    {"WebpLossyReduced1280x960", "fix dither search strength 100 keep-size", 0, 0xe65697b5a1c8c66b,
+     0xcbf29ce484222325, 0xd623f2c73a6b738a},
+    {"WebpLossyReduced1280x960", "fix adjusted", 0, 0x6dcc4329cb4ba272, 0xcbf29ce484222325,
+     0x5579bfe555652695},
+    {"WebpLossyReduced1280x960", "preview", 0, 0x0bac1b339c0300ef, 0xcbf29ce484222325,
+     0x3e0e2e89bb0100c4},
+    {"WebpAnimated200x120", "picture", 0, 0x0000000000000000, 0x0000000000000000,
+     0x06a70b8c3226e845},
+    {"WebpAnimated200x120", "check", 1, 0xf617322d5f84fbfd, 0xcbf29ce484222325, 0x0000000000000000},
+    {"WebpAnimated200x120", "fix fit", 0, 0xa001f86ba50c89d6, 0xcbf29ce484222325,
+     0x2aa46fb8cf00b6c1},
+    {"WebpAnimated200x120", "fix fill", 0, 0xee6b8e374459dd1f, 0xcbf29ce484222325,
+     0x2a05d484f885d8ad},
+    {"WebpAnimated200x120", "fix stretch", 0, 0x628f8c05a97002d9, 0xcbf29ce484222325,
+     0x5d929e4bbb3a892b},
+    {"WebpAnimated200x120", "fix keep-size", 0, 0x424b37942561db6a, 0xcbf29ce484222325,
+     0x3e5393e3f7c10a18},
+    {"WebpAnimated200x120", "fix dither none", 0, 0xed258f83caca18a1, 0xcbf29ce484222325,
+     0x6309094c9ff0bf48},
+    {"WebpAnimated200x120", "fix dither diffusion", 0, 0x2e9415c15773ccbe, 0xcbf29ce484222325,
+     0x0e3f525838f9b670},
+    {"WebpAnimated200x120", "fix dither diffusion strength 35", 0, 0xf0c5fafcad4302d3,
+     0xcbf29ce484222325, 0xe76df9f20b945325},
+    {"WebpAnimated200x120", "fix dither diffusion keep-size", 0, 0xcf5587956f7635c1,
+     0xcbf29ce484222325, 0x57c8f4ad68edba47},
+    {"WebpAnimated200x120", "fix dither pattern", 0, 0x9e8dee397787a42d, 0xcbf29ce484222325,
+     0x3a681b01c1a4ac40},
+    {"WebpAnimated200x120", "fix dither pattern stretch", 0, 0xb4d15545db9c7be9, 0xcbf29ce484222325,
+     0x6ca3b4617d8211b2},
+    {"WebpAnimated200x120", "fix dither search", 0, 0x96dcd2b109366fc6, 0xcbf29ce484222325,
+     0x2aa46fb8cf00b6c1},
+    {"WebpAnimated200x120", "fix dither search strength 100 keep-size", 0, 0x7b5337dbb60fa1a4,
+     0xcbf29ce484222325, 0xa3f46ded9cb22d90},
+    {"WebpAnimated200x120", "fix adjusted", 0, 0x5abbb56fff443bdd, 0xcbf29ce484222325,
+     0xa9788d4fb98f1b67},
+    {"WebpAnimated200x120", "preview", 0, 0x13fc040f350a4e99, 0xcbf29ce484222325,
+     0xed7c2bb6cf3ce17a},
     {"GifEga320x200Interlaced", "picture", 0, 0x0000000000000000, 0x0000000000000000,
      0x210db3571090455f},
     {"GifEga320x200Interlaced", "check", 1, 0xe0dd61d5e8d12d8b, 0xcbf29ce484222325,

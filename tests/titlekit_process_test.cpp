@@ -129,18 +129,18 @@ TEST(TitlekitProcess, VersionAndHelpGoToStandardOutputWithStatusZero) {
     };
     for (const CommandHelp& c :
          {CommandHelp{"check",
-                      "Usage: titlekit check [--frame N] [FILE]\n",
-                      {"--frame", "--help"},
-                      {"(PNG, JPEG, GIF,\nPCX, LBM or BMP, known by its content)"}},
+                      "Usage: titlekit check [--frame N] [--as-stored] [FILE]\n",
+                      {"--frame", "--as-stored", "--help"},
+                      {"(PNG, JPEG, WebP,\nGIF, PCX, LBM or BMP, known by its content)"}},
           CommandHelp{
               "fix",
               "Usage: titlekit fix [--force] [--keep-numbers] [--dither MODE] [--strength N]\n",
               {"--force", "--keep-numbers", "--dither", "--strength", "--fit", "--fill", "--focus",
-               "--stretch", "--keep-size", "--frame", "--help"},
-              // Fitting is the default; only --keep-size pads.
-              {"with black bars (--fit, the default)",
-               "With --keep-size it keeps its own size, and a width\nthat is not a multiple of 8 "
-               "is padded"}},
+               "--stretch", "--keep-size", "--frame", "--as-stored", "--help"},
+               // Fitting is the default; only --keep-size pads.
+               {"with black bars (--fit, the default)",
+                "With --keep-size it keeps its own size, and a width\nthat is not a multiple of 8 "
+                "is padded"}},
           CommandHelp{"export",
                       "Usage: titlekit export [--force] [ARCHIVE [OUTPUT]]\n",
                       {"--force", "--help"},

@@ -48,6 +48,11 @@ const words = (() => {
       case 'jpeg':
         kind = { grey: 'a greyscale JPEG', cmyk: 'a CMYK JPEG', ycck: 'a CMYK JPEG' }[layout.colour_space] || 'a JPEG';
         break;
+      case 'webp':
+        kind = 'a WebP';
+        parts.push(layout.lossless ? 'lossless' : 'lossy');
+        if (layout.alpha) parts.push('any transparent parts shown over black');
+        break;
       case 'gif':
         kind = 'a GIF';
         parts.push(layout.no_table ? 'without a palette, read as greys' : palette(layout.table_entries));
@@ -71,6 +76,14 @@ const words = (() => {
       parts.push(picture.frame === 0 ? 'the first of ' + picture.frames + ' frames'
         : 'frame ' + (picture.frame + 1) + ' of ' + picture.frames);
     }
+    // A photo the camera recorded on its side is turned as every viewer shows it.
+    if (picture.turned) {
+      parts.push('turned upright as the camera recorded it' +
+                 (picture.seen_width !== width ? ', to ' + size(picture.seen_width, picture.seen_height) : ''));
+    } else if (picture.orientation !== 1) {
+      parts.push('kept as stored');
+    }
+    if (picture.decoded_scale > 1) parts.push('decoded at 1/' + picture.decoded_scale + ' scale, all the screen needs');
     return [kind + of, ...parts].join(', ');
   }
 
@@ -226,7 +239,12 @@ const words = (() => {
 
   // What a decoder put up with and read all the same.
   function warningSentence(warning, picture) {
-    const kind = { png: 'PNG', jpeg: 'JPEG', gif: 'GIF', pcx: 'PCX', bmp: 'bitmap' }[picture.format] || 'file';
+    const kind = { png: 'PNG', jpeg: 'JPEG', webp: 'WebP', gif: 'GIF', pcx: 'PCX', bmp: 'bitmap' }[picture.format] ||
+                 'file';
+    if (warning.code.startsWith('exif_')) {
+      return 'Note: the camera\'s record of how the photo was held is damaged, so it is shown as stored; turn ' +
+             'it in your photo program if it lies on its side.';
+    }
     switch (warning.code) {
       case 'gif_numbers_past_table':
         return 'Note: some of its pixels use colour numbers its palette does not list; they show black.';
@@ -298,14 +316,15 @@ const words = (() => {
     'bmp_masks_overlap', 'bmp_masks_not_contiguous', 'bmp_masks_outside_pixel', 'png_refused', 'png_data_too_small',
     'jpeg_refused', 'jpeg_damaged', 'jpeg_too_many_scans', 'gif_version', 'gif_unknown_block', 'gif_no_frame',
     'gif_code_size', 'gif_code_past_table', 'gif_pixels_missing', 'gif_screen_beyond_frame', 'pcx_encoding',
-    'pcx_rows_too_short', 'pcx_pixels_missing', 'lbm_chunky_planes',
+    'pcx_rows_too_short', 'pcx_pixels_missing', 'lbm_chunky_planes', 'webp_container', 'webp_damaged',
+    'webp_refused',
   ]);
   // Kinds of a format the programs do not read, by the format's name.
   const unread = {
     bmp_os2_bitmap_array: 'bitmap', bmp_os2_2_header: 'bitmap', bmp_jpeg_inside: 'bitmap', bmp_png_inside: 'bitmap',
     bmp_alpha_bit_fields: 'bitmap', bmp_cmyk: 'bitmap', bmp_windows_ce_bits: 'bitmap', bmp_64_bits: 'bitmap',
     jpeg_colour_space: 'JPEG', pcx_layout: 'PCX', lbm_form_type: 'LBM', lbm_ham: 'LBM', lbm_planes: 'LBM',
-    lbm_direct_colour: 'LBM', ilbm_compression: 'LBM',
+    lbm_direct_colour: 'LBM', ilbm_compression: 'LBM', webp_unsupported: 'WebP',
   };
   const archiveCutShort = new Set(['archive_header_cut_short', 'archive_directory_cut_short_1',
                                    'archive_directory_cut_short', 'archive_entry_cut_short']);

@@ -16,7 +16,67 @@ let titlekitDefaults = null;
 modulePromise.then((module) => {
   titlekitDefaults = JSON.parse(module.ccall('web_defaults', 'string', [], []));
   postMessage({ type: 'ready', defaults: titlekitDefaults });
+  warmUp(module);
 }, () => postMessage({ type: 'unavailable', what: hasWebAssembly ? 'module' : 'wasm' }));
+
+// The browser first runs WebAssembly as quickly compiled code and optimises what has run much:
+// a player's first picture would be made by the slow code. While the player chooses a file, small
+// made-up photos go through fix, in short runs, so that the fit and every dither mode auto
+// compares are optimised before the first job; a job that comes first is never kept waiting for
+// more than one run, and ends the warming. Nothing of it is kept or shown.
+let jobCame = false;
+
+function madeUpPhoto(width, height) {
+  const rowBytes = (width * 3 + 3) & ~3;
+  const bitmap = new Uint8Array(54 + rowBytes * height);
+  const view = new DataView(bitmap.buffer);
+  bitmap[0] = 0x42; bitmap[1] = 0x4D;
+  view.setUint32(2, bitmap.length, true);
+  view.setUint32(10, 54, true);
+  view.setUint32(14, 40, true);
+  view.setInt32(18, width, true);
+  view.setInt32(22, height, true);
+  view.setUint16(26, 1, true);
+  view.setUint16(28, 24, true);
+  // Smooth colours with a little grain, as a photo has: a fixed sequence, the same every time.
+  let seed = 12345;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      seed = (seed * 1103515245 + 12345) >>> 0;
+      const grain = (seed >>> 24) % 24;
+      const at = 54 + y * rowBytes + x * 3;
+      bitmap[at] = (x * 255 / width + grain) & 255;
+      bitmap[at + 1] = (y * 255 / height + grain) & 255;
+      bitmap[at + 2] = ((x + y) * 200 / (width + height) + grain) & 255;
+    }
+  }
+  return bitmap;
+}
+
+function warmUp(module) {
+  const runs = [
+    { photo: madeUpPhoto(400, 250), words: ['--dither', 'none'] },
+    { photo: madeUpPhoto(160, 100), words: ['--keep-size'] },
+    { photo: madeUpPhoto(160, 100), words: ['--keep-size'] },
+    { photo: madeUpPhoto(160, 100), words: ['--keep-size'] },
+  ];
+  const next = () => {
+    const run = runs.shift();
+    if (!run || jobCame) return;
+    try {
+      const fs = module.FS;
+      clearFolder(fs, folder);
+      fs.mkdir(folder + '/' + game);
+      fs.writeFile(folder + '/warm-up.bmp', run.photo);
+      titlekit(module, ['fix', ...run.words, 'warm-up.bmp', game + '/TITLESCR.BMP']);
+      clearFolder(fs, folder);
+    } catch (failure) {
+      // Only a warm-up: the jobs run all the same.
+    }
+    setTimeout(next, 0);
+  };
+  setTimeout(next, 0);
+}
 
 function clearFolder(fs, path) {
   if (!fs.analyzePath(path).exists) fs.mkdir(path);
@@ -63,10 +123,9 @@ function startsWith(bytes, text) {
   return true;
 }
 
-// Formats no decoder of ours reads but the browser does.
+// Formats no decoder of ours reads but the browser does. WebP is titlekit's own (libwebp, built
+// into the module), so the page's files are the command line's.
 function browserFormat(bytes) {
-  if (startsWith(bytes, 'RIFF') && bytes.length >= 12 &&
-      String.fromCharCode(...bytes.subarray(8, 12)) === 'WEBP') return 'WebP';
   if (bytes.length >= 12 && String.fromCharCode(...bytes.subarray(4, 8)) === 'ftyp') {
     const brand = String.fromCharCode(...bytes.subarray(8, 12));
     if (brand === 'avif' || brand === 'avis') return 'AVIF';
@@ -207,6 +266,7 @@ const tasks = { make, report, preview: writePreview };
 let queue = Promise.resolve();
 onmessage = (event) => {
   const job = event.data;
+  jobCame = true;
   queue = queue.then(() => tasks[job.task](job)).catch((failure) => {
     postMessage({ type: 'failed', id: job.id, said: 'Something went wrong inside the page: ' + failure });
   });

@@ -172,8 +172,8 @@ int error_in_hundredths(double mean_square) {
 // Into `numbers` (width x height), or a row at a time to `write_row`.
 DitherOutcome dither_rows(const ColourRows& picture, DitherMode mode,
                           const DiffusionSettings& diffusion,
-                          const std::optional<DitherChoice>& as_drawn, std::uint8_t* numbers,
-                          const NumberRows* write_row) {
+                          const std::optional<DitherChoice>& as_drawn, std::uint64_t search_limit,
+                          std::uint8_t* numbers, const NumberRows* write_row) {
     DitherOutcome outcome;
     outcome.choice =
         mode == DitherMode::automatic && as_drawn ? *as_drawn : choose_dither(picture, mode);
@@ -186,13 +186,13 @@ DitherOutcome dither_rows(const ColourRows& picture, DitherMode mode,
     DitherChoice& choice = outcome.choice;
     const bool looking =
         mode == DitherMode::automatic && choice.reason != DitherChoice::Reason::all_ega_colours;
-    if (pixel_count > search_pixel_limit &&
+    if (pixel_count > search_limit &&
         (choice.mode == DitherMode::search || (looking && !choice.drawn_art()))) {
         // Too large to hold the search's planes, or to compare: error diffusion, row by row.
         choice.mode = DitherMode::diffusion;
         choice.search_handed_over = true;
         if (looking) choice.look = DitherChoice::Look::too_large;
-    } else if (looking && pixel_count > search_pixel_limit) {
+    } else if (looking && pixel_count > search_limit) {
         choice.mode = DitherMode::none;
         choice.look = DitherChoice::Look::too_large;
     }
@@ -292,7 +292,8 @@ DitherOutcome dither_rows(const ColourRows& picture, DitherMode mode,
 
 DitherOutcome dither_picture(const ColourRows& picture, DitherMode mode,
                              const DiffusionSettings& diffusion, std::uint8_t* numbers) {
-    return dither_rows(picture, mode, diffusion, std::nullopt, numbers, nullptr);
+    return dither_rows(picture, mode, diffusion, std::nullopt, search_pixel_limit, numbers,
+                       nullptr);
 }
 
 DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,
@@ -300,7 +301,8 @@ DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& se
     DiffusionSettings diffusion;
     diffusion.strength = settings.strength;
     diffusion.path = settings.path;
-    return dither_rows(picture, settings.mode, diffusion, settings.as_drawn, nullptr, &write_row);
+    return dither_rows(picture, settings.mode, diffusion, settings.as_drawn, settings.search_limit,
+                       nullptr, &write_row);
 }
 
 DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& settings,
@@ -308,7 +310,8 @@ DitherOutcome dither_picture(const ColourRows& picture, const DitherSettings& se
     DiffusionSettings diffusion;
     diffusion.strength = settings.strength;
     diffusion.path = settings.path;
-    return dither_rows(picture, settings.mode, diffusion, settings.as_drawn, numbers, nullptr);
+    return dither_rows(picture, settings.mode, diffusion, settings.as_drawn, settings.search_limit,
+                       numbers, nullptr);
 }
 
 }  // namespace titleimport

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "colour/diffusion.h"
+#include "colour/search_dither.h"
 
 namespace titleimport {
 
@@ -120,6 +121,10 @@ struct DitherSettings {
     // dithered is that picture fitted to the screen (whose blends are not the artist's colours);
     // without it, the picture dithered is taken as drawn.
     std::optional<DitherChoice> as_drawn = std::nullopt;
+    // The most pixels the search takes and automatic compares; a larger picture is handed over
+    // (see Look::too_large). Lowered only where the search is too slow to wait for (the fuzz
+    // harness, whose sanitizers make a screen's search take seconds).
+    std::uint64_t search_limit = search_pixel_limit;
 };
 
 struct DitherOutcome {

@@ -42,16 +42,23 @@ namespace {
 
 constexpr std::size_t pair_count = 16 * 15 / 2;
 
-// The 120 pairs of EGA colours, i < j in order, as arrays for a loop the compiler vectorises:
-// their first colour and the step to the second in linear light, the step's squared length,
-// and the cost of mixing them.
+// The 120 pairs of EGA colours, i < j in order: their first colour and the step to the second
+// in linear light, the step's squared length, and the cost of mixing them. `by_least` lists them
+// by the least any mix of theirs costs (half the spread cost, at an even mix), so that a search
+// may stop at the first pair that cannot beat the best found.
 struct Pairs {
-    std::array<std::uint8_t, pair_count> first{}, second{};
-    std::array<float, pair_count> red{}, green{}, blue{}, dr{}, dg{}, db{}, length{}, spread{};
+    std::array<std::uint8_t, pair_count> first{}, second{}, by_least{};
+    std::array<float, pair_count> red{}, green{}, blue{}, dr{}, dg{}, db{}, length{}, spread{},
+        least{};
+    // Each pair's mix at each share, 1 to 63 64ths (0 and 64 are single colours), in OKLab:
+    // made once, by the same arithmetic a colour's own search would use.
+    std::array<std::array<Oklab, 63>, pair_count> mixes{};
 };
 
-Pairs make_pairs() {
-    Pairs pairs;
+// On the heap: the mixes are 90 KB, too much for a small stack (the page's).
+std::unique_ptr<const Pairs> make_pairs() {
+    auto made = std::make_unique<Pairs>();
+    Pairs& pairs = *made;
     const EgaColourSpaces& spaces = ega_colour_spaces();
     std::size_t p = 0;
     for (std::size_t i = 0; i < 16; ++i) {
@@ -67,14 +74,25 @@ Pairs make_pairs() {
                 pairs.dr[p] * pairs.dr[p] + pairs.dg[p] * pairs.dg[p] + pairs.db[p] * pairs.db[p];
             pairs.spread[p] =
                 spread_cost * squared_oklab_distance(spaces.oklab[i], spaces.oklab[j]);
+            pairs.least[p] = pairs.spread[p] * 0.5f;
+            for (std::int32_t n = 1; n < 64; ++n) {
+                const float t = static_cast<float>(n) * (1.0f / 64.0f);
+                pairs.mixes[p][static_cast<std::size_t>(n - 1)] = oklab_kernel::oklab_of_linear(
+                    pairs.red[p] + pairs.dr[p] * t, pairs.green[p] + pairs.dg[p] * t,
+                    pairs.blue[p] + pairs.db[p] * t);
+            }
         }
     }
-    return pairs;
+    for (std::size_t q = 0; q < pair_count; ++q) pairs.by_least[q] = static_cast<std::uint8_t>(q);
+    std::stable_sort(
+        pairs.by_least.begin(), pairs.by_least.end(),
+        [&](std::uint8_t a, std::uint8_t b) { return pairs.least[a] < pairs.least[b]; });
+    return made;
 }
 
 const Pairs& pairs() {
-    static const Pairs made = make_pairs();
-    return made;
+    static const std::unique_ptr<const Pairs> made = make_pairs();
+    return *made;
 }
 
 }  // namespace
@@ -91,53 +109,35 @@ PatternDither::Mix PatternDither::mix_of(std::uint32_t colour) {
     const float red = linear[colour >> 16], green = linear[colour >> 8 & 0xFF],
                 blue = linear[colour & 0xFF];
     const Oklab target = oklab_kernel::oklab_of_linear(red, green, blue);
-    // A single colour first: it wins every tie against a mix, and a pair earlier in order
-    // wins a tie against a later one.
+    // The nearest single colour, then every pair that can still beat the best, with the share of
+    // the second colour that brings the mix nearest the colour in linear light, in 64ths. The
+    // least cost is a true bound in floats too (the squared distance is at least 0, and the spread
+    // factor at least a half, both exact), so stopping early gives the same mix as weighing all
+    // 120. A single colour wins every tie against a mix, and a pair earlier in order wins a tie
+    // against a later one; a pair whose best share is all of one colour cannot win (the single
+    // colours are weighed on their own).
     const int nearest = nearest_ega_in_oklab(target);
     Mix best{static_cast<std::uint8_t>(nearest), static_cast<std::uint8_t>(nearest), 0};
     float best_cost =
         squared_oklab_distance(target, spaces.oklab[static_cast<std::size_t>(nearest)]);
-    // Then every pair, with the share of the second colour that brings the mix nearest the
-    // colour in linear light, in 64ths; a pair whose best share is all of one colour cannot
-    // win (the single colours are weighed on their own). A pair's spread alone is the least
-    // its cost can be (a distance is never below 0): one whose spread reaches the single
-    // colour's cost cannot win, and its mix is not worked out. The rest are mixed side by side
-    // and weighed in order.
-    std::array<float, pair_count> spreads, mix_red, mix_green, mix_blue;
-    std::array<std::int32_t, pair_count> shares;
-    for (std::size_t p = 0; p < pair_count; ++p) {
+    std::size_t best_pair = pair_count;  // none yet: the single colour
+    for (const std::uint8_t q : all.by_least) {
+        const std::size_t p = q;
+        if (all.least[p] > best_cost) break;
         const float along = (red - all.red[p]) * all.dr[p] + (green - all.green[p]) * all.dg[p] +
                             (blue - all.blue[p]) * all.db[p];
         const float share = std::min(std::max(along / all.length[p], 0.0f), 1.0f);
         const std::int32_t sixty_fourths = static_cast<std::int32_t>(share * 64.0f + 0.5f);
+        if (sixty_fourths <= 0 || sixty_fourths >= 64) continue;
         const float t = static_cast<float>(sixty_fourths) * (1.0f / 64.0f);
-        spreads[p] = all.spread[p] * (std::abs(t - 0.5f) + 0.5f);
-        mix_red[p] = all.red[p] + all.dr[p] * t;
-        mix_green[p] = all.green[p] + all.dg[p] * t;
-        mix_blue[p] = all.blue[p] + all.db[p] * t;
-        shares[p] = sixty_fourths;
-    }
-    std::array<std::uint8_t, pair_count> chosen;
-    std::size_t candidates = 0;
-    for (std::size_t p = 0; p < pair_count; ++p) {
-        if (shares[p] > 0 && shares[p] < 64 && spreads[p] < best_cost) {
-            chosen[candidates] = static_cast<std::uint8_t>(p);
-            spreads[candidates] = spreads[p];
-            mix_red[candidates] = mix_red[p], mix_green[candidates] = mix_green[p];
-            mix_blue[candidates] = mix_blue[p];
-            ++candidates;
-        }
-    }
-    std::array<float, pair_count> costs;
-    for (std::size_t n = 0; n < candidates; ++n) {
-        const Oklab mix = oklab_kernel::oklab_of_linear(mix_red[n], mix_green[n], mix_blue[n]);
-        costs[n] = squared_oklab_distance(target, mix) + spreads[n];
-    }
-    for (std::size_t n = 0; n < candidates; ++n) {
-        if (costs[n] < best_cost) {
-            const std::size_t p = chosen[n];
-            best_cost = costs[n];
-            best = {all.first[p], all.second[p], static_cast<std::uint8_t>(shares[p])};
+        const float spread = all.spread[p] * (std::abs(t - 0.5f) + 0.5f);
+        if (spread > best_cost) continue;  // the distance only adds to it
+        const Oklab& mix = all.mixes[p][static_cast<std::size_t>(sixty_fourths - 1)];
+        const float cost = squared_oklab_distance(target, mix) + spread;
+        if (cost < best_cost || (cost == best_cost && best_pair < pair_count && p < best_pair)) {
+            best_cost = cost;
+            best_pair = p;
+            best = {all.first[p], all.second[p], static_cast<std::uint8_t>(sixty_fourths)};
         }
     }
     return best;

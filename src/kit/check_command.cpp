@@ -36,9 +36,11 @@ int count_bits(std::uint16_t bits) {
 // What fix makes of the picture by default: fitted to the screen unless it is 320 x 200, the
 // mode chosen as fix chooses it (by the picture as drawn), and how many pixels keep their exact
 // colour. The same routine as fix's, on the same picture, so that the two never disagree.
-void what_fix_makes(ByteString file, int frame, CommandReport& report) {
+void what_fix_makes(const Kit& kit, ByteString file, int frame, bool upright,
+                    CommandReport& report) {
     ScreenRequest request;
     request.decode.frame = frame;
+    request.decode.upright = upright;
     request.focus = report.focus;
     request.plan_fill_too = !report.focus.centred();
     ScreenPicture screen = screen_picture(std::move(file), request);
@@ -58,7 +60,7 @@ void what_fix_makes(ByteString file, int frame, CommandReport& report) {
     ColourFacts& colours = made.colours;
     const DitherOutcome outcome =
         dither_screen(screen, DitherMode::automatic, default_strength, best_kernel_path(),
-                      [](std::int64_t, const std::uint8_t*) {});
+                      kit.search_limit, [](std::int64_t, const std::uint8_t*) {});
     colours.choice = outcome.choice;
     colours.pixels = screen.picture->pixel_count();
     colours.exact_pixels = outcome.exact_pixels;
@@ -95,7 +97,7 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file, Comma
     }
     if (!import.taken) {
         // What fix would make of a bitmap the import refuses.
-        if (described) what_fix_makes(std::move(file), 0, report);
+        if (described) what_fix_makes(kit, std::move(file), 0, true, report);
         return kit_failure;
     }
     bitmap.numbers_used = count_bits(match.used);
@@ -120,14 +122,14 @@ int check_bitmap(const Kit& kit, const std::string& name, ByteString file, Comma
     bitmap.pixels = static_cast<std::uint64_t>(described->width) *
                     static_cast<std::uint64_t>(described->height);
     if (bitmap.shown_differently == 0) return kit_success;
-    what_fix_makes(std::move(file), 0, report);
+    what_fix_makes(kit, std::move(file), 0, true, report);
     return kit_failure;
 }
 
 // A picture of another format: what it is and what was read, and what fix makes of it. The
 // import takes only BMP bitmaps, so this is never the file it takes as it is.
-int check_picture(ByteString file, int frame, CommandReport& report) {
-    what_fix_makes(std::move(file), frame, report);
+int check_picture(const Kit& kit, ByteString file, int frame, bool upright, CommandReport& report) {
+    what_fix_makes(kit, std::move(file), frame, upright, report);
     return kit_failure;
 }
 
@@ -209,7 +211,8 @@ CommandResult run_check(const Kit& kit, const CheckRequest& request) {
             result.status = kit_failure;
             return result;
         }
-        result.status = check_picture(std::move(*file), request.frame, report);
+        result.status =
+            check_picture(kit, std::move(*file), request.frame, request.upright, report);
         return result;
     }
     // A damaged ZORIDAZ.CMP is still the game's archive: named so, it is checked as one.
@@ -221,7 +224,7 @@ CommandResult run_check(const Kit& kit, const CheckRequest& request) {
     }
     const PictureFormat format = sniff_picture_format(*file);
     result.status = format != PictureFormat::bmp && format != PictureFormat::other
-                        ? check_picture(std::move(*file), 0, report)
+                        ? check_picture(kit, std::move(*file), 0, request.upright, report)
                         : check_bitmap(kit, request.file, std::move(*file), report);
     return result;
 }

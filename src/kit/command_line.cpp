@@ -33,6 +33,7 @@ struct Takes {
     bool adjustments = false;  // --brightness, --contrast, --saturation, --gamma
     bool focus = false;
     bool frame = false;
+    bool as_stored = false;
 };
 
 struct CommandEntry {
@@ -50,7 +51,7 @@ constexpr CommandEntry commands[] = {
      .help = HelpTopic::check,
      .most_files = 1,
      .fewest_files = 0,
-     .takes = {.adjustments = true, .focus = true, .frame = true}},
+     .takes = {.adjustments = true, .focus = true, .frame = true, .as_stored = true}},
     {.command = KitCommand::fix,
      .name = "fix",
      .help = HelpTopic::fix,
@@ -63,7 +64,8 @@ constexpr CommandEntry commands[] = {
                .dither = true,
                .adjustments = true,
                .focus = true,
-               .frame = true}},
+               .frame = true,
+               .as_stored = true}},
     {.command = KitCommand::export_title,
      .name = "export",
      .help = HelpTopic::export_title,
@@ -82,7 +84,8 @@ constexpr CommandEntry commands[] = {
                .pixel = true,
                .adjustments = true,
                .focus = true,
-               .frame = true}},
+               .frame = true,
+               .as_stored = true}},
 };
 
 // A command's words as the command line gives them: its files, as named, and its options, each
@@ -227,6 +230,8 @@ class WordParser {
             parsed_.title.screen_fit = fit->second;
         } else if (word == "--in-place" && takes.in_place) {
             parsed_.in_place = true;
+        } else if (word == "--as-stored" && takes.as_stored) {
+            parsed_.title.upright = false;
         } else {
             return UsageError{name_ + ": unknown option '" + word + "'"};
         }
@@ -434,7 +439,8 @@ std::optional<CommandResult> run_parsed(const Kit& kit, KitCommand command,
             return run_check(kit, {.file = file,
                                    .adjustments = words.title.adjustments,
                                    .frame = words.title.frame,
-                                   .focus = words.title.focus});
+                                   .focus = words.title.focus,
+                                   .upright = words.title.upright});
         }
         case KitCommand::fix: {
             const std::string& input = words.files[0];

@@ -27,6 +27,7 @@ struct CheckRequest {
     int frame = 0;  // which frame of an animation (0 is the first)
     // Said as fix --fill would use it: the part of the picture it keeps.
     ScreenFocus focus;
+    bool upright = true;  // a photo turned upright as its camera recorded (false: --as-stored)
 };
 CommandResult run_check(const Kit& kit, const CheckRequest& request);
 
@@ -42,6 +43,7 @@ struct TitleOptions {
     KernelPath path = best_kernel_path();
     // Applied to the colours before they are chosen (not with keep_numbers).
     Adjustments adjustments;
+    bool upright = true;  // a photo turned upright as its camera recorded (false: --as-stored)
 };
 
 struct FixRequest {

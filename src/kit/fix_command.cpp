@@ -85,11 +85,11 @@ ColourFacts colour_as_the_import_reads(const TitleOptions& options, const Import
 }
 
 // Each pixel an EGA colour, by the mode asked or chosen.
-ColourFacts dither_title(const TitleOptions& options, const ScreenPicture& screen,
+ColourFacts dither_title(const Kit& kit, const TitleOptions& options, const ScreenPicture& screen,
                          TitleRows& rows) {
     ColourFacts colours;
     const DitherOutcome outcome =
-        dither_screen(screen, options.dither, options.strength, options.path,
+        dither_screen(screen, options.dither, options.strength, options.path, kit.search_limit,
                       [&](std::int64_t y, const std::uint8_t* numbers) { rows.take(y, numbers); });
     colours.choice = outcome.choice;
     colours.strength = options.strength;
@@ -151,6 +151,7 @@ bool make_title(const Kit& kit, const std::string& input, const TitleOptions& op
     request.dither = options.dither;
     request.adjustments = options.adjustments;
     request.decode.frame = options.frame;
+    request.decode.upright = options.upright;
     request.focus = options.focus;
     ScreenPicture screen = screen_picture(std::move(*file), request);
     report.picture = screen.read;
@@ -167,7 +168,7 @@ bool make_title(const Kit& kit, const std::string& input, const TitleOptions& op
     if (screen.import) {
         made.colours = colour_as_the_import_reads(options, *screen.import, picture, rows);
     } else if (!options.keep_numbers) {
-        made.colours = dither_title(options, screen, rows);
+        made.colours = dither_title(kit, options, screen, rows);
     } else if (Read<ColourFacts> kept = keep_numbers(picture, rows); kept) {
         made.colours = *kept;
     } else {

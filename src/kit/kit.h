@@ -17,6 +17,9 @@ inline constexpr int kit_usage_error = 2;
 struct Kit {
     std::string folder;  // UTF-8; empty for the current folder
     Console console;     // reports go to its output, errors to its error stream
+    // The most pixels the search takes and auto compares (see DitherSettings): lowered only by
+    // the fuzz harness.
+    std::uint64_t search_limit = search_pixel_limit;
 };
 
 // Runs titlekit on the words that follow the program's name and returns its exit status:

@@ -71,6 +71,14 @@ std::string jpeg_words(const PictureFacts& facts, const JpegFacts& jpeg) {
     return text;
 }
 
+std::string webp_words(const PictureFacts& facts, const WebpFacts& webp) {
+    std::string text = "a WebP of " + size_words(facts);
+    text += webp.lossless ? ", lossless" : ", lossy";
+    if (webp.alpha) text += ", with alpha";
+    if (webp.animated) text += ", animated";
+    return text;
+}
+
 std::string gif_words(const PictureFacts& facts, const GifFacts& gif) {
     std::string text = "a GIF of " + size_words(facts) + ", " + gif.version;
     text += gif.no_table ? ", no colour table (read as greys)"
@@ -209,28 +217,59 @@ std::string describe_bmp_layout(const BmpFacts& bmp) {
     return text;
 }
 
-std::string describe_picture(const PictureFacts& facts) {
+namespace {
+
+// How the picture was turned, or why not: "turned upright as the camera recorded it, to 300 x 400".
+std::string orientation_words(const PictureFacts& facts) {
+    if (facts.orientation == 1) return "";
+    if (!facts.turned) {
+        return ", kept as stored (the camera recorded EXIF orientation " +
+               number(facts.orientation) + ")";
+    }
+    std::string text = ", turned upright as the camera recorded it";
+    if (facts.seen_width() != facts.width) {
+        text += ", to " + number(facts.seen_width()) + " x " + number(facts.seen_height());
+    }
+    return text;
+}
+
+// "decoded at 1/4 scale, 1000 x 750, all the screen needs"
+std::string scale_words(const PictureFacts& facts) {
+    if (facts.decoded_scale <= 1) return "";
+    return ", decoded at 1/" + number(facts.decoded_scale) + " scale (" +
+           number(facts.decoded_width()) + " x " + number(facts.decoded_height()) +
+           "), all the screen needs";
+}
+
+std::string format_words(const PictureFacts& facts) {
     return std::visit(
-               [&](const auto& layout) -> std::string {
-                   using Layout = std::decay_t<decltype(layout)>;
-                   if constexpr (std::is_same_v<Layout, BmpFacts>) {
-                       return "a BMP of " + size_words(facts) + ", " + describe_bmp_layout(layout);
-                   } else if constexpr (std::is_same_v<Layout, PngFacts>) {
-                       return png_words(facts, layout);
-                   } else if constexpr (std::is_same_v<Layout, JpegFacts>) {
-                       return jpeg_words(facts, layout);
-                   } else if constexpr (std::is_same_v<Layout, GifFacts>) {
-                       return gif_words(facts, layout);
-                   } else if constexpr (std::is_same_v<Layout, PcxFacts>) {
-                       return pcx_words(facts, layout);
-                   } else if constexpr (std::is_same_v<Layout, LbmFacts>) {
-                       return lbm_words(facts, layout);
-                   } else {
-                       return "a picture of " + size_words(facts);
-                   }
-               },
-               facts.layout) +
-           frame_words(facts);
+        [&](const auto& layout) -> std::string {
+            using Layout = std::decay_t<decltype(layout)>;
+            if constexpr (std::is_same_v<Layout, BmpFacts>) {
+                return "a BMP of " + size_words(facts) + ", " + describe_bmp_layout(layout);
+            } else if constexpr (std::is_same_v<Layout, PngFacts>) {
+                return png_words(facts, layout);
+            } else if constexpr (std::is_same_v<Layout, JpegFacts>) {
+                return jpeg_words(facts, layout);
+            } else if constexpr (std::is_same_v<Layout, WebpFacts>) {
+                return webp_words(facts, layout);
+            } else if constexpr (std::is_same_v<Layout, GifFacts>) {
+                return gif_words(facts, layout);
+            } else if constexpr (std::is_same_v<Layout, PcxFacts>) {
+                return pcx_words(facts, layout);
+            } else if constexpr (std::is_same_v<Layout, LbmFacts>) {
+                return lbm_words(facts, layout);
+            } else {
+                return "a picture of " + size_words(facts);
+            }
+        },
+        facts.layout);
+}
+
+}  // namespace
+
+std::string describe_picture(const PictureFacts& facts) {
+    return format_words(facts) + frame_words(facts) + orientation_words(facts) + scale_words(facts);
 }
 
 std::string format_with_article(PictureFormat format) {
@@ -241,6 +280,8 @@ std::string format_with_article(PictureFormat format) {
             return "a PNG";
         case PictureFormat::jpeg:
             return "a JPEG";
+        case PictureFormat::webp:
+            return "a WebP";
         case PictureFormat::gif:
             return "a GIF";
         case PictureFormat::pcx:
@@ -277,6 +318,21 @@ std::string describe_warning(const PictureWarning& warning) {
             return "the GIF ends inside its picture's data";
         case PictureWarningCode::pcx_no_palette:
             return "the PCX has no 256-colour palette: read as greys";
+        case PictureWarningCode::exif_not_tiff:
+            return "its EXIF block does not start as a TIFF structure does (it starts with " +
+                   value(0) + "), so its orientation is not used";
+        case PictureWarningCode::exif_directory_outside:
+            return "its EXIF block's first directory is at byte " + value(0) +
+                   ", past the block's " + value(1) + " bytes, so its orientation is not used";
+        case PictureWarningCode::exif_directory_cut_short:
+            return "its EXIF block's first directory claims " + value(0) + " entries, with " +
+                   value(1) + " bytes left for them, so its orientation is not used";
+        case PictureWarningCode::exif_orientation_type:
+            return "its EXIF orientation is of type " + value(0) + " with " + value(1) +
+                   " values, not one number, so it is not used";
+        case PictureWarningCode::exif_orientation_value:
+            return "its EXIF orientation is " + value(0) +
+                   ", which is none of 1 to 8, so it is not used";
         case PictureWarningCode::count:
             break;
     }

@@ -167,6 +167,10 @@ constexpr Words refusal_words[] = {
           "a JPEG of {1} x {2} pixels that needs more memory to decode than a file of its size "
           "warrants ({3} bytes)"),
     WORDS(jpeg_too_many_scans, "a JPEG of more than {1} scans, more than any picture needs"),
+    WORDS(webp_container, "a WebP whose RIFF container libwebp cannot take apart"),
+    WORDS(webp_damaged, "a WebP whose compressed pixels libwebp finds damaged"),
+    WORDS(webp_unsupported, "a WebP that uses a feature libwebp does not read"),
+    WORDS(webp_refused, "a WebP that libwebp does not read (its status {1})"),
     WORDS(png_not_written, "no PNG could be made: {1}"),
     WORDS(picture_is_archive,
           "the game's title archive, not a picture (titlekit export takes its picture out)"),

@@ -18,6 +18,24 @@ namespace titleimport {
 // decode_X (every row to a sink, as it is made); the size check, the byte and tag helpers, the
 // packing of colours and the compositing over black are the ones included here.
 
+// The smallest reduced scale (1 / 8, 1 / 4 or 1 / 2 of each side, rounded up) at which a picture
+// of width x height as stored keeps the size the caller needs (DecodeOptions::least_width and
+// least_height, given upright: `sides_swapped` when the picture is turned a quarter); 1 for full
+// scale.
+inline int reduced_decode_scale(const DecodeOptions& options, std::int64_t width,
+                                std::int64_t height, bool sides_swapped) {
+    if (options.least_width <= 0 && options.least_height <= 0) return 1;
+    const std::int64_t least_width = sides_swapped ? options.least_height : options.least_width;
+    const std::int64_t least_height = sides_swapped ? options.least_width : options.least_height;
+    for (const int scale : {8, 4, 2}) {
+        if ((width + scale - 1) / scale >= least_width &&
+            (height + scale - 1) / scale >= least_height) {
+            return scale;
+        }
+    }
+    return 1;
+}
+
 // A decoder's rows held in memory: `decode(file, options, sink)` into a holder.
 template <typename Decode>
 Read<Picture> hold_picture(const ByteString& file, const DecodeOptions& options, Decode decode) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include <jerror.h>
 
 #include "picture/decoder_support.h"
+#include "picture/exif_orientation.h"
+#include "picture/orientation_turn.h"
 
 namespace titleimport {
 
@@ -127,11 +130,12 @@ JpegColourSpace colour_space_of(J_COLOR_SPACE space) {
 
 // What a decode needs between the header and the pixels, and makes as it goes.
 struct JpegWork {
-    JpegWork(const PictureLimits& decode_limits, RowSink* rows)
-        : limits(decode_limits), sink(rows) {}
+    JpegWork(const DecodeOptions& decode_options, UprightSink* rows)
+        : options(decode_options), sink(rows) {}
 
-    const PictureLimits& limits;
-    RowSink* sink;  // none: the header only
+    const DecodeOptions& options;
+    UprightSink* sink;  // none: the header only
+    int scale = 1;      // decoded at 1 / scale
     bool grey = false;
     bool cmyk = false;
     bool inverted = false;  // Adobe's CMYK: 255 - ink
@@ -147,12 +151,24 @@ struct JpegWork {
 
 constexpr std::size_t most_rows_at_once = 4;
 
+// The orientation in the first APP1 marker that holds an EXIF block.
+ExifOrientation exif_orientation(const jpeg_decompress_struct& info) {
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr;
+         marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 &&
+            std::memcmp(marker->data, "Exif\0\0", 6) == 0) {
+            return read_exif_orientation({marker->data, marker->data_length});
+        }
+    }
+    return {};
+}
+
 // The C++ work between the header and the pixels, called inside the frame but never across a
 // libjpeg call.
 void plan(JpegFrame& frame, JpegWork& work) {
     jpeg_decompress_struct& info = frame.info;
     const std::int64_t width = info.image_width, height = info.image_height;
-    if (Read<Done> size = check_picture_size(width, height, work.limits); !size) {
+    if (Read<Done> size = check_picture_size(width, height, work.options.limits); !size) {
         work.refusal = size.refusal();
         return;
     }
@@ -178,17 +194,32 @@ void plan(JpegFrame& frame, JpegWork& work) {
                             {"unknown (" + std::to_string(info.num_components) + "-component)"}};
             return;
     }
-    work.width = info.image_width;
-    work.shape = {width, height, work.grey, work.grey ? grey_ramp(256) : std::vector<Rgb>{}};
     PictureFacts& facts = work.facts;
     facts.format = PictureFormat::jpeg;
     facts.width = width;
     facts.height = height;
     facts.layout = JpegFacts{colour_space_of(info.jpeg_color_space), work.cmyk && work.inverted,
                              info.progressive_mode != 0, info.arith_code != 0};
-    if (work.sink == nullptr) return;
+    const ExifOrientation exif = exif_orientation(info);
+    if (exif.fault) facts.warnings.push_back(*exif.fault);
+    facts.orientation = exif.orientation;
+    facts.turned = work.options.upright && exif.orientation != 1;
+    // libjpeg's reduced IDCTs: output_width = ceil(image_width / scale), as the rule counts.
+    work.scale = reduced_decode_scale(work.options, width, height,
+                                      facts.turned && orientation_swaps_sides(exif.orientation));
+    facts.decoded_scale = work.scale;
+}
+
+// Once libjpeg has worked out the scaled size: the rows' buffers and the sink's start.
+void plan_rows(JpegFrame& frame, JpegWork& work) {
+    const jpeg_decompress_struct& info = frame.info;
+    work.width = info.output_width;
+    work.shape = {static_cast<std::int64_t>(info.output_width),
+                  static_cast<std::int64_t>(info.output_height), work.grey,
+                  work.grey ? grey_ramp(256) : std::vector<Rgb>{}};
     work.sample_rows.resize(most_rows_at_once * work.width * (work.cmyk ? 4 : 1));
     if (!work.grey) work.colour_rows.resize(most_rows_at_once * work.width);
+    work.sink->set_orientation(work.facts.turned ? work.facts.orientation : 1);
     if (Read<Done> begun = work.sink->begin(work.shape); !begun) work.refusal = begun.refusal();
 }
 
@@ -257,12 +288,22 @@ void decode_in_frame(JpegFrame& frame, const ByteString& file, JpegWork& work) {
     frame.progress.progress_monitor = jpeg_decoder_progress;
     info.progress = &frame.progress;
     jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+    // APP1 markers are kept for their EXIF orientation; one holds at most 64 KiB.
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     if (!safely([&] { plan(frame, work); })) {
         frame.failure = Failure::memory;
         return;
     }
     if (work.refusal.code != RefusalCode::none || work.sink == nullptr) return;
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned int>(work.scale);
+    jpeg_calc_output_dimensions(&info);
+    if (!safely([&] { plan_rows(frame, work); })) {
+        frame.failure = Failure::memory;
+        return;
+    }
+    if (work.refusal.code != RefusalCode::none) return;
     jpeg_start_decompress(&info);
     // A progressive picture is read whole by now. Coefficients short of their last refinement
     // are what its writer chose, unless the file ended early: then scans are missing.
@@ -295,7 +336,9 @@ void decode_in_frame(JpegFrame& frame, const ByteString& file, JpegWork& work) {
 
 // The header, or (with a sink) the whole picture.
 Read<PictureFacts> read_jpeg(const ByteString& file, const DecodeOptions& options, RowSink* sink) {
-    JpegWork work(options.limits, sink);
+    std::optional<UprightSink> upright;
+    if (sink != nullptr) upright.emplace(*sink);
+    JpegWork work(options, upright ? &*upright : nullptr);
     JpegFrame frame;
     frame.warnings = &work.facts.warnings;
     decode_in_frame(frame, file, work);
@@ -303,6 +346,8 @@ Read<PictureFacts> read_jpeg(const ByteString& file, const DecodeOptions& option
     // manager first.
     const std::string width_text = std::to_string(frame.info.image_width);
     const std::string height_text = std::to_string(frame.info.image_height);
+    const std::string pixels_text =
+        std::to_string(std::uint64_t{frame.info.image_width} * frame.info.image_height);
     jpeg_destroy_decompress(&frame.info);
     if (work.refusal.code != RefusalCode::none) return work.refusal;
     switch (frame.failure) {
@@ -317,6 +362,14 @@ Read<PictureFacts> read_jpeg(const ByteString& file, const DecodeOptions& option
         case Failure::memory:
             return Refusal{RefusalCode::jpeg_too_much_memory,
                            {width_text, height_text, std::to_string(memory_cap(file))}};
+    }
+    if (upright) {
+        try {
+            upright->finish();
+        } catch (const std::bad_alloc&) {
+            return Refusal{RefusalCode::picture_too_many_pixels,
+                           {"picture", width_text, height_text, pixels_text, "what memory holds"}};
+        }
     }
     return std::move(work.facts);
 }

@@ -18,6 +18,14 @@ struct DecodeOptions {
     PictureLimits limits;
     // Which frame of an animation to decode (0 is the first); past the last is refused.
     int frame = 0;
+    // Turn a picture upright as its EXIF orientation says (a JPEG's, PNG's or WebP's), before its
+    // rows go to the sink; false hands them on as stored.
+    bool upright = true;
+    // The smallest picture the caller can use, as handed over (upright): a decoder that can decode
+    // at a reduced scale (JPEG, WebP) takes the smallest of 1/2, 1/4 and 1/8 that keeps both sides
+    // at least this. 0 x 0: full scale.
+    std::int64_t least_width = 0;
+    std::int64_t least_height = 0;
 };
 
 // What a picture is made of, known before its first row: its size, and whether it is colour

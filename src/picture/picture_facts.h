@@ -14,7 +14,7 @@ namespace titleimport {
 // pixels are stored, and what its decoder put up with. The kit puts them into words; nothing
 // here is a sentence.
 
-enum class PictureFormat { bmp, png, jpeg, gif, pcx, ilbm, pbm, archive, other };
+enum class PictureFormat { bmp, png, jpeg, webp, gif, pcx, ilbm, pbm, archive, other };
 
 enum class BmpCompression { none, rle8, rle4, bit_fields };
 
@@ -53,6 +53,13 @@ struct JpegFacts {
     bool progressive = false;
     bool arithmetic = false;
     bool operator==(const JpegFacts&) const = default;
+};
+
+struct WebpFacts {
+    bool lossless = false;  // the decoded frame's bitstream: VP8L, or VP8 (lossy)
+    bool alpha = false;
+    bool animated = false;
+    bool operator==(const WebpFacts&) const = default;
 };
 
 struct GifFacts {
@@ -119,8 +126,8 @@ struct LbmFacts {
     bool operator==(const LbmFacts&) const = default;
 };
 
-using FormatFacts =
-    std::variant<std::monostate, BmpFacts, PngFacts, JpegFacts, GifFacts, PcxFacts, LbmFacts>;
+using FormatFacts = std::variant<std::monostate, BmpFacts, PngFacts, JpegFacts, WebpFacts, GifFacts,
+                                 PcxFacts, LbmFacts>;
 
 // What a decoder put up with, and read the picture all the same.
 enum class PictureWarningCode : std::uint16_t {
@@ -131,6 +138,12 @@ enum class PictureWarningCode : std::uint16_t {
     gif_frame_past_screen,  // {1} x {2}: the screen
     gif_data_cut_short,
     pcx_no_palette,  // 8 bits without the 256-colour palette
+    // A malformed EXIF block, whose orientation is not used.
+    exif_not_tiff,             // {1}: its first bytes in hexadecimal
+    exif_directory_outside,    // {1}: the first directory's offset, {2}: the block's size
+    exif_directory_cut_short,  // {1}: the entries it claims, {2}: the bytes left for them
+    exif_orientation_type,     // {1}: the entry's type, {2}: its count
+    exif_orientation_value,    // {1}: the value, none of 1 to 8
 
     count  // not a warning: how many codes there are
 };
@@ -149,8 +162,27 @@ struct PictureFacts {
     // How many pictures (frames) the file holds, and which one was decoded (0 is the first).
     int frames = 1;
     int frame = 0;
+    // How the camera held it, as its EXIF block records it: 1 to 8 (1: upright as stored, or
+    // nothing recorded), and whether the rows were turned upright by it.
+    int orientation = 1;
+    bool turned = false;
+    // The scale the pixels were decoded at, 1 / decoded_scale (1, 2, 4 or 8), for a picture
+    // decoded smaller than it is because the caller needed no more.
+    int decoded_scale = 1;
     FormatFacts layout;
     std::vector<PictureWarning> warnings;
+
+    // The picture's size as it is seen: turned upright when it was, at full scale.
+    std::int64_t seen_width() const { return turned && orientation >= 5 ? height : width; }
+    std::int64_t seen_height() const { return turned && orientation >= 5 ? width : height; }
+    // The size of the rows as they were handed over: as seen, each side 1 / decoded_scale of it,
+    // rounded up.
+    std::int64_t decoded_width() const {
+        return (seen_width() + decoded_scale - 1) / decoded_scale;
+    }
+    std::int64_t decoded_height() const {
+        return (seen_height() + decoded_scale - 1) / decoded_scale;
+    }
 
     // The format's own facts; the caller knows which format it read.
     template <typename Facts>

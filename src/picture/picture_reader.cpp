@@ -11,6 +11,7 @@
 #include "picture/lbm_decoder.h"
 #include "picture/pcx_decoder.h"
 #include "picture/png_decoder.h"
+#include "picture/webp_decoder.h"
 
 namespace titleimport {
 
@@ -40,6 +41,7 @@ bool sniff_pbm(const ByteString& file) {
 constexpr Decoder decoders[] = {
     {PictureFormat::png, sniff_png, describe_png, decode_png},
     {PictureFormat::jpeg, sniff_jpeg, describe_jpeg, decode_jpeg},
+    {PictureFormat::webp, sniff_webp, describe_webp, decode_webp, true},
     {PictureFormat::gif, sniff_gif, describe_gif, decode_gif, true},
     {PictureFormat::bmp, sniff_bmp, describe_bmp, decode_bmp},
     {PictureFormat::ilbm, sniff_ilbm, describe_lbm, decode_lbm},
@@ -85,6 +87,8 @@ std::string_view picture_format_name(PictureFormat format) {
             return "PNG";
         case PictureFormat::jpeg:
             return "JPEG";
+        case PictureFormat::webp:
+            return "WebP";
         case PictureFormat::gif:
             return "GIF";
         case PictureFormat::pcx:

@@ -1,6 +1,7 @@
 #include "picture/png_decoder.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -9,11 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "colour/pixel_packing.h"
 #include "picture/decoder_support.h"
+#include "picture/exif_orientation.h"
+#include "picture/orientation_turn.h"
 #include "util/byte_text.h"
 #include "util/picture_size.h"
 
@@ -50,6 +54,25 @@ std::uint64_t idat_bytes_held(const ByteString& file) {
         at += static_cast<std::size_t>(12 + length);
     }
     return held;
+}
+
+// The orientation in the file's first eXIf chunk whose CRC holds, before or after the pixels (as
+// Pillow finds it; libpng itself warns of a chunk whose CRC fails).
+ExifOrientation exif_orientation(const ByteString& file) {
+    std::size_t at = sizeof png_signature;
+    while (at + 12 <= file.size()) {
+        const std::uint64_t length = read_u32be(file.data() + at);
+        if (length > file.size() - at - 12) break;
+        const std::uint8_t* tag = file.data() + at + 4;
+        if (std::memcmp(tag, "IEND", 4) == 0) break;
+        if (std::memcmp(tag, "eXIf", 4) == 0) {
+            const auto size = static_cast<std::size_t>(length);
+            const uLong crc = crc32(0, tag, static_cast<uInt>(4 + size));
+            if (crc == read_u32be(tag + 4 + size)) return read_exif_orientation({tag + 4, size});
+        }
+        at += static_cast<std::size_t>(12 + length);
+    }
+    return {};
 }
 
 // The ancillary chunks libpng knows, each name with its 0, as libpng takes them.
@@ -226,12 +249,13 @@ PngColourType colour_type_of(int colour_type) {
 
 // What a decode needs between the header and the pixels, and makes as it goes.
 struct PngWork {
-    PngWork(const PictureLimits& decode_limits, std::uint64_t idat, RowSink* rows)
-        : limits(decode_limits), idat_bytes(idat), sink(rows) {}
+    PngWork(const DecodeOptions& decode_options, std::uint64_t idat, UprightSink* rows)
+        : options(decode_options), idat_bytes(idat), sink(rows) {}
 
-    const PictureLimits& limits;
+    const DecodeOptions& options;
     std::uint64_t idat_bytes;
-    RowSink* sink;  // none: the header only
+    UprightSink* sink;  // none: the header only
+    ExifOrientation exif;
     PngLayout layout;
     PictureShape shape;
     PictureFacts facts;
@@ -256,7 +280,7 @@ Refusal prepare(PngFrame& frame, PngWork& work) {
     layout.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     layout.row_bytes = png_get_rowbytes(png, info);
     const std::int64_t width = layout.width, height = layout.height;
-    if (Read<Done> size = check_picture_size(width, height, work.limits); !size) {
+    if (Read<Done> size = check_picture_size(width, height, work.options.limits); !size) {
         return size.refusal();
     }
     // Each row inflates to its filter byte and its samples; fewer compressed bytes than that
@@ -312,6 +336,9 @@ Refusal prepare(PngFrame& frame, PngWork& work) {
     facts.layout = PngFacts{layout.depth, colour_type_of(layout.colour_type),
                             static_cast<std::uint32_t>(palette_entries), layout.has_transparency,
                             layout.interlaced};
+    if (work.exif.fault) facts.warnings.push_back(*work.exif.fault);
+    facts.orientation = work.exif.orientation;
+    facts.turned = work.options.upright && work.exif.orientation != 1;
     if (work.sink == nullptr) return {};
 
     // An interlaced picture's passes each cover the whole picture: it is held at its stored
@@ -328,6 +355,7 @@ Refusal prepare(PngFrame& frame, PngWork& work) {
     } else {
         work.colours.resize(layout.width);
     }
+    work.sink->set_orientation(facts.turned ? facts.orientation : 1);
     if (Read<Done> begun = work.sink->begin(work.shape); !begun) return begun.refusal();
     return {};
 }
@@ -402,7 +430,10 @@ Read<PictureFacts> read_png(const ByteString& file, const DecodeOptions& options
     if (!sniff_png(file)) {
         return Refusal{RefusalCode::png_refused, {"it does not start with the PNG signature"}};
     }
-    PngWork work(options.limits, idat_bytes_held(file), sink);
+    std::optional<UprightSink> upright;
+    if (sink != nullptr) upright.emplace(*sink);
+    PngWork work(options, idat_bytes_held(file), upright ? &*upright : nullptr);
+    work.exif = exif_orientation(file);
     PngFrame frame;
     frame.data = file.data();
     frame.size = file.size();
@@ -421,23 +452,28 @@ Read<PictureFacts> read_png(const ByteString& file, const DecodeOptions& options
     png_destroy_read_struct(&frame.png, &frame.info, nullptr);
 
     if (work.refusal.code != RefusalCode::none) return work.refusal;
-    if (work.failed) {
-        if (frame.stage == Stage::after_pixels) {
-            // Every pixel arrived: what is wrong after them changes none.
-            if (frame.cut_short) {
-                work.facts.warnings.push_back({PictureWarningCode::png_no_end, {}});
-            } else {
-                work.facts.warnings.push_back(
-                    {PictureWarningCode::png_after_pixels, {frame.message}});
-            }
-            return std::move(work.facts);
-        }
+    if (work.failed && frame.stage != Stage::after_pixels) {
         if (frame.cut_short) {
             return Refusal{RefusalCode::cut_short,
                            {"PNG", frame.stage == Stage::header ? "inside its header chunks"
                                                                 : "inside its pixels"}};
         }
         return Refusal{RefusalCode::png_refused, {frame.message}};
+    }
+    if (work.failed) {
+        // Every pixel arrived: what is wrong after them changes none.
+        if (frame.cut_short) {
+            work.facts.warnings.push_back({PictureWarningCode::png_no_end, {}});
+        } else {
+            work.facts.warnings.push_back({PictureWarningCode::png_after_pixels, {frame.message}});
+        }
+    }
+    if (upright) {
+        try {
+            upright->finish();
+        } catch (const std::bad_alloc&) {
+            return out_of_memory(work.layout);
+        }
     }
     return std::move(work.facts);
 }

@@ -491,10 +491,11 @@ std::int64_t fill_cut(std::int64_t scaled, std::int64_t kept, int focus) {
     return std::min(most, (twice + 1999) / 2000);
 }
 
-ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind kind,
-                           ScreenFocus focus) {
-    const std::int64_t w = picture.width();
-    const std::int64_t h = picture.height();
+namespace {
+
+// The plan for a picture of w x h; `picture`, when there is one, tells an exact enlargement.
+ScreenPlan plan_for(std::int64_t w, std::int64_t h, ScreenFit mode, PictureKind kind,
+                    ScreenFocus focus, const Picture* picture) {
     ScreenPlan plan;
     plan.mode = mode;
     plan.focus = focus;
@@ -504,8 +505,8 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind k
     // Decoders refuse empty pictures; one made otherwise is left alone rather than divided by.
     if (mode == ScreenFit::keep_size || w <= 0 || h <= 0) return plan;
     const std::int64_t k = w / screen_width;
-    if (k >= 2 && w == k * screen_width && h == k * screen_height &&
-        is_block_enlargement(picture, k)) {
+    if (k >= 2 && w == k * screen_width && h == k * screen_height && picture != nullptr &&
+        is_block_enlargement(*picture, k)) {
         plan.kind = ScreenPlan::Kind::whole_blocks;
         plan.block = k;
         plan.width = screen_width;
@@ -560,6 +561,47 @@ ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind k
             break;
     }
     return plan;
+}
+
+// How many pixels of the decoded picture the fit wants under each of its pixels, at least, when
+// a decoder may reduce: bench/decode_scale.py measured the quality bench's scores against a full
+// decode for 1, 1.5, 2, 3, 4 and 6 (see the README).
+constexpr double reduced_decode_margin = 2;
+
+}  // namespace
+
+ScreenPlan plan_screen_fit(std::int64_t width, std::int64_t height, ScreenFit mode,
+                           ScreenFocus focus) {
+    return plan_for(width, height, mode, PictureKind::photo, focus, nullptr);
+}
+
+ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind kind,
+                           ScreenFocus focus) {
+    const PictureFacts& facts = picture.facts;
+    // A picture a decoder reduced for the screen is planned at the size it is seen at, so it
+    // takes the same shape to the pixel as it would from a full decode. (The decoder reduces only
+    // while the picture stays larger than the screen, so a fitted 320 x 200 is never taken for
+    // one.)
+    if (facts.decoded_scale > 1 && picture.width() == facts.decoded_width() &&
+        picture.height() == facts.decoded_height() &&
+        (picture.width() != screen_width || picture.height() != screen_height)) {
+        return plan_for(facts.seen_width(), facts.seen_height(), mode, kind, focus, nullptr);
+    }
+    return plan_for(picture.width(), picture.height(), mode, kind, focus, &picture);
+}
+
+void allow_reduced_decode(DecodeOptions& options, const PictureFacts& header, ScreenFit mode) {
+    const std::int64_t w = header.seen_width(), h = header.seen_height();
+    // A picture that may be an exact enlargement is decoded whole: its blocks decide.
+    const std::int64_t k = w / screen_width;
+    if (k >= 2 && w == k * screen_width && h == k * screen_height) return;
+    const ScreenPlan plan = plan_for(w, h, mode, PictureKind::photo, {}, nullptr);
+    // Only a reduction: whole pixels and a kept size take every pixel.
+    if (plan.kind != ScreenPlan::Kind::scaled || plan.scaled_width >= w) return;
+    options.least_width = static_cast<std::int64_t>(
+        std::ceil(reduced_decode_margin * static_cast<double>(plan.scaled_width)));
+    options.least_height = static_cast<std::int64_t>(
+        std::ceil(reduced_decode_margin * static_cast<double>(plan.scaled_height)));
 }
 
 FittedPicture fit_to_screen(Picture picture, const ScreenPlan& plan) {

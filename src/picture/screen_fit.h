@@ -88,9 +88,22 @@ enum class PictureKind { photo, drawn_art };
 // that fits the screen at least pixel for pixel is, under `fit`, enlarged by the largest whole
 // factors that fit, chosen so that its shape as the screen shows it (each game pixel 1.2 times
 // as tall as wide) is kept as nearly as whole pixels allow; a larger one is reduced by the filter.
-// Under `fill`, `focus` chooses the part kept.
+// Under `fill`, `focus` chooses the part kept. A picture decoded at a reduced scale (its facts
+// say so) is planned at its full size.
 ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode,
                            PictureKind kind = PictureKind::photo, ScreenFocus focus = {});
+// The plan for a picture of width x height, as its size alone decides it (never whole blocks
+// or whole pixels).
+ScreenPlan plan_screen_fit(std::int64_t width, std::int64_t height, ScreenFit mode,
+                           ScreenFocus focus = {});
+
+// Lets a decoder reduce a picture whose header is `header` (JPEG and WebP decode at 1/2, 1/4 or
+// 1/8 of each side) while it keeps at least twice the pixels across and down that the fit under
+// `mode` scales it to: the Mitchell filter then still averages two or more decoded pixels under
+// each of its own (bench/decode_scale.py measured the quality bench's scores; see the README).
+// Nothing is reduced for keep_size, for a picture the fit does not reduce, or for one whose size
+// may be an exact enlargement.
+void allow_reduced_decode(DecodeOptions& options, const PictureFacts& header, ScreenFit mode);
 
 // How many of `scaled` pixels fill cuts before the `kept` it keeps (the rest are cut after),
 // so that the focus (in tenths of a percent of `scaled`) is as near the middle of the part kept

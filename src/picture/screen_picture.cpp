@@ -18,13 +18,21 @@ namespace {
 // decoder, which reads rows from the file as they are asked for and names what else a file is.
 // Its headers are checked first, so that a bitmap it refuses is still whole for titleimport's
 // own reading: for every bitmap titleimport takes, fix takes it too, read the import's way.
-void read_file(ByteString file, const DecodeOptions& options, ScreenPicture& screen) {
+void read_file(ByteString file, const ScreenRequest& request, ScreenPicture& screen) {
+    DecodeOptions options = request.decode;
     // A frame past the first is asked of the reader, which says which formats have none.
     const PictureFormat kind = sniff_picture_format(file);
     const bool through_bmp = (kind == PictureFormat::bmp || kind == PictureFormat::other ||
                               kind == PictureFormat::archive) &&
                              options.frame == 0;
     if (!through_bmp) {
+        // A photo the fit reduces much is decoded at a reduced scale; numbers kept are never
+        // scaled.
+        if (!request.keep_numbers) {
+            if (const Read<PictureFacts> header = describe_picture(file, options)) {
+                allow_reduced_decode(options, *header, request.fit);
+            }
+        }
         screen.picture = read_picture(std::move(file), options);
     } else if (const Read<PictureFacts> headers = describe_bmp(file, options); headers) {
         screen.picture = decode_bmp(std::move(file), options);
@@ -115,7 +123,7 @@ Read<Done> check_title_size(std::int64_t width, std::int64_t height) {
 
 ScreenPicture screen_picture(ByteString file, const ScreenRequest& request) {
     ScreenPicture screen;
-    read_file(std::move(file), request.decode, screen);
+    read_file(std::move(file), request, screen);
     if (!screen.picture) return screen;
     Picture& picture = *screen.picture;
     if (request.keep_numbers && !screen.indexed) {
@@ -153,8 +161,9 @@ ScreenPicture screen_picture(ByteString file, const ScreenRequest& request) {
 }
 
 DitherOutcome dither_screen(const ScreenPicture& screen, DitherMode asked, int strength,
-                            KernelPath path, const NumberRows& rows) {
+                            KernelPath path, std::uint64_t search_limit, const NumberRows& rows) {
     DitherSettings settings{asked, strength, path};
+    settings.search_limit = search_limit;
     // The fit's blends are not the artist's colours: auto knows what the picture was as drawn.
     if (asked == DitherMode::automatic) settings.as_drawn = screen.as_drawn;
     return dither_picture(*screen.picture, settings, rows);

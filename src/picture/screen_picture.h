@@ -67,7 +67,8 @@ Read<Done> check_title_size(std::int64_t width, std::int64_t height);
 // The screen's picture in the EGA colours, each row to `rows` as it is made, and the mode used
 // and why: as asked, or for automatic by the look as drawn and then by what looks nearest the
 // picture on the screen. check and fix both take theirs from here, on the same picture.
+// `search_limit`: as DitherSettings's.
 DitherOutcome dither_screen(const ScreenPicture& screen, DitherMode asked, int strength,
-                            KernelPath path, const NumberRows& rows);
+                            KernelPath path, std::uint64_t search_limit, const NumberRows& rows);
 
 }  // namespace titleimport

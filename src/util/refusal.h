@@ -133,6 +133,10 @@ enum class RefusalCode : std::uint16_t {
     jpeg_colour_space,     // {1}: the colour space's name
     jpeg_too_much_memory,  // {1} x {2}, {3}: the bytes libjpeg was allowed
     jpeg_too_many_scans,   // {1}: scans read so far
+    webp_container,        // a RIFF container libwebp's demuxer does not take apart
+    webp_damaged,          // libwebp finds the compressed pixels damaged
+    webp_unsupported,      // a feature libwebp does not read
+    webp_refused,          // {1}: libwebp's status code
     png_not_written,       // {1}: why
     picture_is_archive,    // (no values)
     // GIF, PCX and LBM: our own decoders.

@@ -121,6 +121,8 @@ std::string_view format_name(PictureFormat format) {
             return "png";
         case PictureFormat::jpeg:
             return "jpeg";
+        case PictureFormat::webp:
+            return "webp";
         case PictureFormat::gif:
             return "gif";
         case PictureFormat::pcx:
@@ -314,6 +316,16 @@ std::string_view warning_name(PictureWarningCode code) {
             return "gif_data_cut_short";
         case PictureWarningCode::pcx_no_palette:
             return "pcx_no_palette";
+        case PictureWarningCode::exif_not_tiff:
+            return "exif_not_tiff";
+        case PictureWarningCode::exif_directory_outside:
+            return "exif_directory_outside";
+        case PictureWarningCode::exif_directory_cut_short:
+            return "exif_directory_cut_short";
+        case PictureWarningCode::exif_orientation_type:
+            return "exif_orientation_type";
+        case PictureWarningCode::exif_orientation_value:
+            return "exif_orientation_value";
         case PictureWarningCode::count:
             break;
     }
@@ -358,6 +370,10 @@ void layout_json(Json& json, const FormatFacts& layout) {
                     .field("inverted", facts.inverted)
                     .field("progressive", facts.progressive)
                     .field("arithmetic", facts.arithmetic);
+            } else if constexpr (std::is_same_v<Facts, WebpFacts>) {
+                json.field("lossless", facts.lossless)
+                    .field("alpha", facts.alpha)
+                    .field("animated", facts.animated);
             } else if constexpr (std::is_same_v<Facts, GifFacts>) {
                 json.field("version", facts.version)
                     .field("table_entries", facts.table_entries)
@@ -406,6 +422,11 @@ void picture_json(Json& json, const PictureFacts& facts) {
         .field("height", facts.height)
         .field("frames", facts.frames)
         .field("frame", facts.frame)
+        .field("orientation", facts.orientation)
+        .field("turned", facts.turned)
+        .field("seen_width", facts.seen_width())
+        .field("seen_height", facts.seen_height())
+        .field("decoded_scale", facts.decoded_scale)
         .key("layout");
     layout_json(json, facts.layout);
     json.key("warnings").open('[');

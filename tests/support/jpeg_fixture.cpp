@@ -37,6 +37,10 @@ Bytes write_jpeg(const JpegFixture& fixture, const std::vector<std::uint8_t>* sa
     if (fixture.progressive) jpeg_simple_progression(&info);
     info.arith_code = fixture.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
+    if (!fixture.app1.empty()) {
+        jpeg_write_marker(&info, JPEG_APP0 + 1, fixture.app1.data(),
+                          static_cast<unsigned int>(fixture.app1.size()));
+    }
     const std::size_t row_size = fixture.width * static_cast<std::size_t>(fixture.components);
     std::vector<unsigned char> row(row_size);
     std::uint32_t seed = 99;

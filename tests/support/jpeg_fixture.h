@@ -19,6 +19,9 @@ struct JpegFixture {
     bool adobe_marker = true;
     std::uint32_t width = 29;
     std::uint32_t height = 19;
+    // An APP1 marker's contents after the JFIF marker (an EXIF block with its "Exif\0\0"), or
+    // none.
+    Bytes app1 = {};
 };
 
 Bytes write_jpeg_fixture(const JpegFixture& fixture);

@@ -1,10 +1,14 @@
 #!/usr/bin/python3
-"""picture_oracle.py png|jpeg|jpeg-without-adobe FILE: the picture as a second decoder reads it, through titlekit's
+"""picture_oracle.py png|jpeg|jpeg-without-adobe|upright|auto-orient|webp|webp-scaled-WxH|webp-pillow-N
+FILE: the picture as a second decoder reads it, through titlekit's
 colour rule, on standard output: "WIDTH HEIGHT\n" and then 8-bit RGB, top row first.
 
 PNG through netpbm's pngtopam (every sample at its stored depth, alpha as a channel; pngtopam
 leaves an RGB picture's tRNS colour opaque, so that one colour is made transparent here); JPEG
-through Pillow (CMYK as ink amounts). The rule: colour values as stored, scaled to 8 bits and
+through Pillow (CMYK as ink amounts). upright: any photo turned upright by Pillow's
+ImageOps.exif_transpose; auto-orient: by ImageMagick's -auto-orient (which reads a JPEG's EXIF
+orientation, not a PNG's). webp: libwebp's dwebp (-scale W H for webp-scaled-WxH); webp-pillow-N:
+Pillow's frame N (from 0), as its animation decoder composes it. The rule: colour values as stored, scaled to 8 bits and
 composited over black in one rounding, round(c * a * 255 / (M * M)) for samples of largest
 value M; CMYK as ink over white, round((255 - c) * (255 - k) / 255).
 """
@@ -71,9 +75,60 @@ def jpeg(path, stored_as_ink=False):
     return image.width, image.height, image.convert("RGB").tobytes()
 
 
+def upright(path):
+    from PIL import Image, ImageOps
+    image = ImageOps.exif_transpose(Image.open(path)).convert("RGB")
+    return image.width, image.height, image.tobytes()
+
+
+def auto_orient(path):
+    ppm = subprocess.run(["/usr/bin/convert", path, "-auto-orient", "-depth", "8", "ppm:-"],
+                         capture_output=True, check=True).stdout
+    magic, width, height, largest, pixels = ppm.split(maxsplit=4)
+    assert magic == b"P6" and largest == b"255"
+    return int(width), int(height), pixels
+
+
+def over_black(width, height, rgba):
+    out = bytearray()
+    for i in range(0, len(rgba), 4):
+        alpha = rgba[i + 3]
+        out += bytes(rounded(c * alpha * 255, 255 * 255) for c in rgba[i:i + 3])
+    return width, height, bytes(out)
+
+
+def pam_rgba(pam):
+    end = pam.index(b"ENDHDR\n") + len(b"ENDHDR\n")
+    fields = dict(line.split(b" ", 1) for line in pam[:end].split(b"\n")[1:-2])
+    assert fields[b"DEPTH"] == b"4" and fields[b"MAXVAL"] == b"255"
+    return int(fields[b"WIDTH"]), int(fields[b"HEIGHT"]), pam[end:]
+
+
+def webp(path, scale=None):
+    words = ["dwebp", "-quiet", path, "-pam", "-o", "-"]
+    if scale:
+        words[2:2] = ["-scale"] + scale.split("x")
+    return over_black(*pam_rgba(subprocess.run(words, capture_output=True, check=True).stdout))
+
+
+def webp_pillow(path, frame):
+    from PIL import Image
+    image = Image.open(path)
+    image.seek(frame)
+    rgba = image.convert("RGBA")
+    return over_black(rgba.width, rgba.height, rgba.tobytes())
+
+
 def main():
-    readers = {"png": png, "jpeg": jpeg, "jpeg-without-adobe": lambda p: jpeg(p, True)}
-    width, height, rgb = readers[sys.argv[1]](sys.argv[2])
+    readers = {"png": png, "jpeg": jpeg, "jpeg-without-adobe": lambda p: jpeg(p, True),
+               "upright": upright, "auto-orient": auto_orient, "webp": webp}
+    kind, path = sys.argv[1], sys.argv[2]
+    if kind.startswith("webp-scaled-"):
+        width, height, rgb = webp(path, kind[len("webp-scaled-"):])
+    elif kind.startswith("webp-pillow-"):
+        width, height, rgb = webp_pillow(path, int(kind[len("webp-pillow-"):]))
+    else:
+        width, height, rgb = readers[kind](path)
     sys.stdout.buffer.write(b"%d %d\n" % (width, height) + rgb)
 
 

@@ -152,12 +152,30 @@ function makePictures(work, example) {
     pictures.push({ name: 'palette.png', file: path.join(folder, 'palette.png'), expect: 'ready' });
     execFileSync('convert', [example, path.join(folder, 'title.gif')]);
     pictures.push({ name: 'title.gif', file: path.join(folder, 'title.gif'), expect: 'ready' });
-    // The browser reads WebP for the page; the command line gets the same pixels as a bitmap.
+    // WebP, lossless and lossy with alpha: the page decodes it with titlekit's own libwebp, so
+    // the command line gets the same file.
     const webp = path.join(folder, 'photo.webp');
     execFileSync('convert', [path.join(folder, 'photo.bmp'), '-define', 'webp:lossless=true', webp]);
-    const fromWebp = path.join(folder, 'photo-from-webp.bmp');
-    execFileSync('convert', [webp, '-type', 'TrueColor', 'BMP3:' + fromWebp]);
-    pictures.push({ name: 'photo.webp', file: webp, commandLineFile: fromWebp, expect: 'ready' });
+    pictures.push({ name: 'photo.webp', file: webp, expect: 'ready' });
+    if (commandExists('cwebp')) {
+      const png = path.join(folder, 'photo-alpha.png');
+      execFileSync('convert', [path.join(folder, 'photo.bmp'), '-alpha', 'set', '-channel', 'A',
+                               '-fx', 'i/w', png]);
+      const lossy = path.join(folder, 'photo-alpha.webp');
+      execFileSync('cwebp', ['-quiet', '-q', '75', png, '-o', lossy]);
+      pictures.push({ name: 'photo-alpha.webp', file: lossy, expect: 'ready' });
+    }
+    // A photo the screen reduces by five: both decode it at libjpeg's 1/2 scale.
+    const large = path.join(folder, 'photo-large.jpg');
+    execFileSync('convert', [path.join(folder, 'photo.bmp'), '-resize', '400%', '-quality', '90', large]);
+    pictures.push({ name: 'photo-large.jpg', file: large, expect: 'ready', largerThanTheScreen: true });
+    // A phone's portrait, stored on its side: both turn it upright as its EXIF says.
+    if (commandExists('exiftool')) {
+      const portrait = path.join(folder, 'portrait.jpg');
+      fs.copyFileSync(path.join(folder, 'photo.jpg'), portrait);
+      execFileSync('exiftool', ['-q', '-overwrite_original', '-n', '-Orientation=6', portrait]);
+      pictures.push({ name: 'portrait.jpg', file: portrait, expect: 'ready', largerThanTheScreen: true });
+    }
     // AVIF, lossy even at its best here, so the command line gets the pixels the browser decodes
     // (worked out in the page before the table runs) as a bitmap.
     const avif = path.join(folder, 'photo.avif');
@@ -547,7 +565,10 @@ async function table(page, pictures, work, check) {
           return;
         }
         await sameDownloads(page, expected);
-        if (expected.preview) await samePixels(page, expected.preview, work);
+        // At its own size a title larger than the screen is drawn scaled (the 12 MP test looks
+        // at that); its files are compared all the same.
+        const drawnScaled = picture.largerThanTheScreen && choice.size === 'keep';
+        if (expected.preview && !drawnScaled) await samePixels(page, expected.preview, work);
       });
     }
   }
@@ -639,8 +660,13 @@ async function pageWords(page, work, check) {
     rows.push({ name: 'photo.jpg', file: path.join(work, 'pictures', 'photo.jpg'),
                 sentences: ['Your photo: a JPEG of 400 x 300.', fitted, 'AUTO'] });
     rows.push({ name: 'photo.webp', file: path.join(work, 'pictures', 'photo.webp'),
-                commandLineFile: path.join(work, 'pictures', 'photo-from-webp.bmp'),
-                sentences: ['Your photo: a WebP of 400 x 300, read by the browser.', fitted, 'AUTO'] });
+                sentences: ['Your photo: a WebP of 400 x 300, lossless.', fitted, 'AUTO'] });
+    if (fs.existsSync(path.join(work, 'pictures', 'portrait.jpg'))) {
+      rows.push({ name: 'portrait.jpg', file: path.join(work, 'pictures', 'portrait.jpg'), sentences: [
+        'Your photo: a JPEG of 400 x 300, turned upright as the camera recorded it, to 300 x 400.',
+        'Shape: \u201cFit the 4:3 screen\u201d scaled it to 180 x 200, with black bars on the left and right.',
+        'AUTO'] });
+    }
   }
   for (const row of rows) {
     const choice = { dither: 'auto', size: 'fit', ...row.choice };
