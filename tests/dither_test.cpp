@@ -176,7 +176,7 @@ TEST(AutomaticDither, LooksAndTakesTheNearest) {
         });
     // Drawn art in colours a little off the EGA ones (beyond the tolerance): none is right.
     const Picture off_ega_art = true_colour_picture(80, 60, [](std::int64_t x, std::int64_t y) {
-        return (x / 20 + y / 20) % 2 ? 0x0C0CB4u : 0xB4B40Cu;
+        return (x / 20 + y / 20) % 2 ? 0x0C0CB4u : 0xB40CB4u;
     });
     // A 5 x 3 sprite in colours just past the tolerance of red and dark grey: called "a ramp
     // or a photo" before.
@@ -185,7 +185,7 @@ TEST(AutomaticDither, LooksAndTakesTheNearest) {
     const Case cases[] = {
         {"photo", photo_like(), DitherMode::search, DitherChoice::Look::nearest,
          "search because it looks nearest the picture to the eye (error "},
-        {"a 16-colour photo", sixteen_colour_photo, DitherMode::pattern,
+        {"a 16-colour photo", sixteen_colour_photo, DitherMode::search,
          DitherChoice::Look::nearest, "; the picture has 16 colours, at most 256, "},
         {"drawn art off the EGA colours", off_ega_art, DitherMode::none,
          DitherChoice::Look::drawn_art_flat,
@@ -382,7 +382,7 @@ TEST(DitherPicture, GivesTheSameNumbersOnEverySystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0x51B5975D36FD97BCu) << std::hex << digest;
+    EXPECT_EQ(digest, 0xA390D3156A84EFC2u) << std::hex << digest;
 }
 
 }  // namespace

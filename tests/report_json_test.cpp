@@ -38,7 +38,7 @@ TEST(ReportJson, HandsOverTheFactsOfTheRun) {
         R"("scaled_width":0,"scaled_height":0,"left":0,"top":0,"width":4,"height":2,)"
         R"("focus":{"across":500,"down":500}},)"
         R"("colours":{"way":"dithered","mode":"search","reason":"sprite","look":"nearest",)"
-        R"("none_error":960,"pattern_error":714,"search_error":406,"search_handed_over":false,)"
+        R"("none_error":960,"pattern_error":1432,"search_error":406,"search_handed_over":false,)"
         R"("distinct_colours":8,"flat_percent":0,"strength":80,"pixels":8,"exact_pixels":0,)"
         R"("shown_differently":0}},"title_refused":null,"written":{"kind":"title_bitmap",)"
         R"("name":"TITLESCR.BMP","width":4,"height":2,"padded_width":8,"block_width":1,)"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "colour/colour_rule.h"
@@ -208,6 +209,52 @@ TEST(SearchDither, FlatAreasOfDrawnArtAreCalmRegularPairs) {
             }
         }
     }
+}
+
+// Left to run until a sweep changes nothing, the search ends where no pixel's other colour and
+// no swap with a neighbour lowers the model's error: what it reckons a move does, from the
+// planes it keeps, is what the move does to the whole picture's error. Every such move is
+// tried here against the whole picture.
+TEST(SearchDither, RunToTheEndNoSingleMoveLowersTheError) {
+    const Colours picture = photo(24, 16, 7);
+    SearchSettings settings;
+    settings.sweeps = 1000;
+    std::vector<std::uint8_t> numbers(picture.colours.size());
+    search_dither(picture.colours.data(), picture.width, picture.height, settings, numbers.data());
+    const std::vector<float> linear =
+        linear_picture(picture.colours.data(), picture.colours.size());
+    const EyeModel model(linear.data(), picture.width, picture.height, search_eye_model(settings));
+    const double count = double(numbers.size());
+    const double least = model.error_of(numbers.data()) * count;
+    // The search weighs a move by its change alone, in floats; the whole error in floats
+    // filtered and summed in doubles differs from it by rounding, far below any real move.
+    const double rounding = 1e-6 * least;
+    int moves = 0;
+    for (std::int64_t y = 0; y < picture.height; ++y) {
+        for (std::int64_t x = 0; x < picture.width; ++x) {
+            const std::size_t i = std::size_t(y * picture.width + x);
+            ASSERT_LT(exact_ega_colour(picture.colours[i]), 0);
+            std::vector<std::uint8_t> moved = numbers;
+            for (std::uint8_t k = 0; k < 16; ++k) {
+                moved[i] = k;
+                EXPECT_GE(model.error_of(moved.data()) * count, least - rounding)
+                    << "colour " << int(k) << " at " << x << ", " << y;
+                ++moves;
+            }
+            moved[i] = numbers[i];
+            for (const auto& [dx, dy] :
+                 {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+                if (x + dx < 0 || x + dx >= picture.width || y + dy >= picture.height) continue;
+                const std::size_t j = std::size_t((y + dy) * picture.width + x + dx);
+                std::swap(moved[i], moved[j]);
+                EXPECT_GE(model.error_of(moved.data()) * count, least - rounding)
+                    << "swap at " << x << ", " << y;
+                std::swap(moved[i], moved[j]);
+                ++moves;
+            }
+        }
+    }
+    EXPECT_GT(moves, 16 * 24 * 16);
 }
 
 // A thin pale line over a dark ground gets no confetti: only the colours near its own, never

@@ -250,7 +250,7 @@ TEST(TitlekitFix, TakesTheDitherModeAndStrengthAsked) {
         {{},
          "AUTO.BMP",
          "Dithering: used search because it looks nearest the picture to the eye (error 7.44, "
-         "against 19.23 for none and 12.69 for pattern); the picture has more than 256 colours "
+         "against 19.23 for none and 11.90 for pattern); the picture has more than 256 colours "
          "(a photo); choose another with --dither none|diffusion|pattern.\n"},
         {{"--dither", "pattern"},
          "PATTERN.BMP",
@@ -416,7 +416,7 @@ TEST(TitlekitFix, GivesTheSameBytesOnEveryPathAndSystem) {
             }
         }
     }
-    EXPECT_EQ(digest, 0xEF5DCA098E3DDD04u) << std::hex << digest;
+    EXPECT_EQ(digest, 0x23D7D6D68E7A24F5u) << std::hex << digest;
 }
 
 }  // namespace

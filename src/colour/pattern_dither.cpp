@@ -30,7 +30,11 @@ constexpr auto make_bayer() {
 }
 
 // How much a mix of two far colours costs, against its error, in squared OKLab distance.
-constexpr float spread_cost = 0.1f;
+// At 0.1 a flat dark green (#2D5A2D) became flat grey and lost its hue: the pair that holds it
+// (green with grey) cost more than grey's error. bench/quality.py measured 0.03 better on both
+// blurred colour differences, the mean colour and butteraugli at 1:1 for every kind, at about 2 %
+// on the 5 x 6 screen, where the finer patterns show as texture.
+constexpr float spread_cost = 0.03f;
 
 }  // namespace
 

@@ -246,15 +246,29 @@ std::uint64_t search_dither(const std::uint32_t* colours, std::int64_t width, st
     // Each pixel's difference in the eye model's channels (p), its own shares (weights), and
     // the planes of the kernels applied to the differences: what changing a pixel does to the
     // error is read from these.
-    auto projections = [&](std::size_t i, std::array<float, 48>& out) {
-        // The rows applied to each EGA colour less the pixel's own colour.
+    // The rows applied to EGA colour k less the pixel's own colour.
+    auto projection = [&](std::size_t i, std::size_t k, float* out) {
         const float* r = model.rows(i);
         const float* own = linear.data() + 3 * i;
-        for (std::size_t k = 0; k < 16; ++k) {
-            const float d[3] = {spaces.red[k] - own[0], spaces.green[k] - own[1],
-                                spaces.blue[k] - own[2]};
-            for (std::size_t c = 0; c < 3; ++c) {
-                out[3 * k + c] = r[3 * c] * d[0] + r[3 * c + 1] * d[1] + r[3 * c + 2] * d[2];
+        const float d[3] = {spaces.red[k] - own[0], spaces.green[k] - own[1],
+                            spaces.blue[k] - own[2]};
+        for (std::size_t c = 0; c < 3; ++c) {
+            out[c] = r[3 * c] * d[0] + r[3 * c + 1] * d[1] + r[3 * c + 2] * d[2];
+        }
+    };
+    auto projections = [&](std::size_t i, std::array<float, 48>& out) {
+        for (std::size_t k = 0; k < 16; ++k) projection(i, k, out.data() + 3 * k);
+    };
+    // The same, a channel at a time (channel c of colour k at out[16 c + k]), so that the 16
+    // colours are worked side by side, each by the same operations as above.
+    auto projections_by_channel = [&](std::size_t i, std::array<float, 48>& out) {
+        const float* r = model.rows(i);
+        const float* own = linear.data() + 3 * i;
+        for (std::size_t c = 0; c < 3; ++c) {
+            for (std::size_t k = 0; k < 16; ++k) {
+                const float d[3] = {spaces.red[k] - own[0], spaces.green[k] - own[1],
+                                    spaces.blue[k] - own[2]};
+                out[16 * c + k] = r[3 * c] * d[0] + r[3 * c + 1] * d[1] + r[3 * c + 2] * d[2];
             }
         }
     };
@@ -300,25 +314,53 @@ std::uint64_t search_dither(const std::uint32_t* colours, std::int64_t width, st
     };
     constexpr int neighbours[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
                                       {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
-    std::array<float, 48> here, there;
+    // A pixel's best move depends only on the planes and numbers within the kernels' reach of
+    // it and of its neighbours: once it has found none, it finds none again until one of them
+    // changes. So each pixel keeps the last sweep in which something within that reach changed,
+    // and a sweep looks only at the pixels where that was this sweep or the one before: the
+    // same moves as looking at every pixel every sweep (the planes a skipped pixel would read
+    // are the same to the bit), while the late sweeps, which change a few pixels, cost little.
+    const std::int64_t reach_x = std::max(kernels[0].radius_x, kernels[1].radius_x) + 1;
+    const std::int64_t reach_y = std::max(kernels[0].radius_y, kernels[1].radius_y) + 1;
+    std::vector<std::int32_t> last_change(count, -1);
+    auto mark_change = [&](std::int64_t x, std::int64_t y, std::int32_t sweep) {
+        const std::int64_t left = std::max<std::int64_t>(x - reach_x, 0);
+        const std::int64_t right = std::min(x + reach_x, width - 1);
+        for (std::int64_t row = std::max<std::int64_t>(y - reach_y, 0);
+             row <= std::min(y + reach_y, height - 1); ++row) {
+            const auto at = last_change.begin() + row * width;
+            std::fill(at + left, at + right + 1, sweep);
+        }
+    };
+    std::array<float, 48> here;
+    std::array<float, 6> there;
     for (int sweep = 0; sweep < settings.sweeps; ++sweep) {
         std::uint64_t changes = 0;
         for (std::int64_t y = 0; y < height; ++y) {
             for (std::int64_t x = 0; x < width; ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x);
                 if (fixed[i]) continue;
-                projections(i, here);
+                if (last_change[i] + 1 < sweep) continue;
+                projections_by_channel(i, here);
                 const std::size_t k0 = numbers[i];
                 const float e[3] = {*planes[0].at(x, y), *planes[1].at(x, y), *planes[2].at(x, y)};
+                // Each colour's gain, as gain_of works it, channel after channel.
+                std::array<float, 16> gains{};
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const float weight = weights[3 * i + c];
+                    const float slope = 2.0f * (e[c] + weight * p[3 * i + c]);
+                    const float curve = centre[c] + weight;
+                    const float from = here[16 * c + k0];
+                    for (std::size_t k = 0; k < 16; ++k) {
+                        const float q = here[16 * c + k] - from;
+                        gains[k] += q * (slope + q * curve);
+                    }
+                }
                 float best = -least_gain;
                 int best_colour = -1, best_neighbour = -1;
                 for (std::size_t k = 0; k < 16; ++k) {
-                    if (k == k0) continue;
-                    float gain = 0;
-                    for (std::size_t c = 0; c < 3; ++c) {
-                        gain += gain_of(i, c, e[c], here[3 * k + c] - here[3 * k0 + c]);
-                    }
-                    if (gain < best) best = gain, best_colour = static_cast<int>(k);
+                    if (k != k0 && gains[k] < best)
+                        best = gains[k], best_colour = static_cast<int>(k);
                 }
                 float swap_q[3] = {0, 0, 0};
                 for (int n = 0; n < 8; ++n) {
@@ -328,11 +370,13 @@ std::uint64_t search_dither(const std::uint32_t* colours, std::int64_t width, st
                         static_cast<std::size_t>(ny) * w + static_cast<std::size_t>(nx);
                     const std::size_t k1 = numbers[j];
                     if (fixed[j] || k1 == k0) continue;
-                    projections(j, there);
+                    // Only the neighbour's two colours are wanted there.
+                    projection(j, k0, there.data());
+                    projection(j, k1, there.data() + 3);
                     float gain = 0, q_there[3];
                     for (std::size_t c = 0; c < 3; ++c) {
-                        const float q = here[3 * k1 + c] - here[3 * k0 + c];
-                        const float r = there[3 * k0 + c] - there[3 * k1 + c];
+                        const float q = here[16 * c + k1] - here[16 * c + k0];
+                        const float r = there[c] - there[3 + c];
                         gain += gain_of(i, c, e[c], q) + gain_of(j, c, *planes[c].at(nx, ny), r) +
                                 2.0f * q * r *
                                     kernels[c == 0 ? 0 : 1].at(neighbours[n][0], neighbours[n][1]);
@@ -345,16 +389,18 @@ std::uint64_t search_dither(const std::uint32_t* colours, std::int64_t width, st
                 }
                 if (best_colour < 0) continue;
                 const std::size_t k = static_cast<std::size_t>(best_colour);
-                const float q[3] = {here[3 * k] - here[3 * k0], here[3 * k + 1] - here[3 * k0 + 1],
-                                    here[3 * k + 2] - here[3 * k0 + 2]};
+                const float q[3] = {here[k] - here[k0], here[16 + k] - here[16 + k0],
+                                    here[32 + k] - here[32 + k0]};
                 apply(x, y, q);
                 numbers[i] = static_cast<std::uint8_t>(k);
+                mark_change(x, y, sweep);
                 if (best_neighbour >= 0) {
                     const std::int64_t nx = x + neighbours[best_neighbour][0],
                                        ny = y + neighbours[best_neighbour][1];
                     apply(nx, ny, swap_q);
                     numbers[static_cast<std::size_t>(ny) * w + static_cast<std::size_t>(nx)] =
                         static_cast<std::uint8_t>(k0);
+                    mark_change(nx, ny, sweep);
                 }
                 ++changes;
             }
