@@ -27,7 +27,7 @@ std::string_view name_of(const WorkArea& work) {
 // The advice joins the run's notices, so that a caller running the import muted (titlekit's
 // check) still finds the lines the player would have read.
 [[noreturn]] void reject(WorkArea& work, FatalErrorCode code, const std::string& advice) {
-    work.file_buffer.release();
+    if (!work.keep_file_when_refused) work.file_buffer.release();
     work.notices += advice;
     report_fatal_error(work, work.input_name, code);
 }

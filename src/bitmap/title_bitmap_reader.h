@@ -20,8 +20,8 @@ void decode_title_bitmap(WorkArea& work, std::int16_t expected_width, std::int16
 
 // Its checks alone, for `titlekit check`, which counts the pixels where the file holds them: fills
 // `image_width`, `image_height` and `colour_count` and returns the palette's match, leaving
-// `file_buffer` as it was. A bitmap the import refuses ends the run as there, and `file_buffer`
-// is given back.
+// `file_buffer` as it was. A bitmap the import refuses ends the run as there, `file_buffer`
+// freed unless the work area keeps it (keep_file_when_refused).
 PaletteMatch check_title_bitmap(WorkArea& work, std::int16_t expected_width,
                                 std::int16_t expected_height, std::int16_t expected_colour_count);
 

@@ -14,6 +14,9 @@ namespace titleimport {
 struct WorkArea {
     ByteString input_name;   // the bitmap to read
     ByteString file_buffer;  // the whole contents of the last file loaded
+    // A bitmap refused keeps its bytes in `file_buffer` (the kit's checks, which go on to read
+    // it their own way); the import frees them before its error screen.
+    bool keep_file_when_refused = false;
 
     std::int32_t image_width = 0;
     std::int32_t image_height = 0;  // rows in the picture, whichever way the bitmap stores them

@@ -68,14 +68,6 @@ void what_fix_makes(const Kit& kit, ByteString file, int frame, bool upright,
 
 int check_bitmap(const Kit& kit, const std::string& name, ByteString file, CommandReport& report) {
     ImportVerdict verdict = check_as_the_import_does(name, file);
-    // A refusal gave the file up: it is read again for the report.
-    if (!verdict.taken) {
-        if (Read<ByteString> again = load_input(kit, name); again) {
-            file = std::move(*again);
-        } else {
-            file.release();
-        }
-    }
     BitmapCheckFacts& bitmap = report.bitmap.emplace();
     // Pixels per colour number, counted where the file holds them: the import took the bitmap, so
     // they are where it looked for them, with no row padding.

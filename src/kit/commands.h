@@ -12,6 +12,7 @@
 #include "kit/kit_defaults.h"
 #include "kit/title_bitmap.h"
 #include "picture/screen_fit.h"
+#include "util/byte_string.h"
 #include "util/kernel_path.h"
 
 namespace titleimport {
@@ -68,6 +69,9 @@ struct MadeTitle {
 };
 bool make_title(const Kit& kit, const std::string& input, const TitleOptions& options,
                 TitleForm form, MadeTitle& title, CommandReport& report, bool bitmaps_only = false);
+// The same, of a file already read.
+bool make_title_of(const Kit& kit, ByteString file, const TitleOptions& options, TitleForm form,
+                   MadeTitle& title, CommandReport& report, bool bitmaps_only = false);
 
 struct PreviewRequest {
     std::string input;  // FILE

@@ -130,12 +130,17 @@ bool make_title(const Kit& kit, const std::string& input, const TitleOptions& op
         report.refuse(RefusalStage::reading, file.refusal());
         return false;
     }
+    return make_title_of(kit, std::move(*file), options, form, title, report, bitmaps_only);
+}
+
+bool make_title_of(const Kit& kit, ByteString file, const TitleOptions& options, TitleForm form,
+                   MadeTitle& title, CommandReport& report, bool bitmaps_only) {
     if (bitmaps_only) {
         // Another format is known by its first bytes and said from its header, before any work.
-        const PictureFormat format = sniff_picture_format(*file);
+        const PictureFormat format = sniff_picture_format(file);
         if (format != PictureFormat::bmp && format != PictureFormat::other &&
             format != PictureFormat::archive) {
-            const Read<PictureFacts> facts = describe_picture(*file);
+            const Read<PictureFacts> facts = describe_picture(file);
             if (!facts) {
                 report.refuse(RefusalStage::decoding, facts.refusal());
                 return false;
@@ -153,7 +158,7 @@ bool make_title(const Kit& kit, const std::string& input, const TitleOptions& op
     request.decode.frame = options.frame;
     request.decode.upright = options.upright;
     request.focus = options.focus;
-    ScreenPicture screen = screen_picture(std::move(*file), request);
+    ScreenPicture screen = screen_picture(std::move(file), request);
     report.picture = screen.read;
     report.import = screen.import;
     if (!screen.picture) {

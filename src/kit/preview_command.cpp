@@ -64,15 +64,16 @@ bool read_preview_title(const Kit& kit, const PreviewRequest& request, MadeTitle
     // A frame past the first is an animation's: what fix makes of it.
     const bool first_frame = request.title.frame == 0;
     if (first_frame && is_archive(input, *file)) return archive_title(*file, title, report);
-    if (const ImportReading reading = read_as_the_import_does(input, *file);
-        first_frame && reading.verdict.taken) {
+    // The import's checks first, on the file itself: a picture it does not take (the usual
+    // large one) is neither copied nor read a second time.
+    if (first_frame && check_as_the_import_does(input, *file).taken) {
+        const ImportReading reading = read_as_the_import_does(input, *file);
         file->release();
         import_title(reading, title, report);
         return true;
     }
     // Any other picture: what fix makes of it.
-    file->release();
-    return make_title(kit, input, request.title, TitleForm::numbers, title, report);
+    return make_title_of(kit, std::move(*file), request.title, TitleForm::numbers, title, report);
 }
 
 CommandResult run_preview(const Kit& kit, const PreviewRequest& request) {

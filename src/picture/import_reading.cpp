@@ -118,6 +118,7 @@ ImportReading read_as_the_import_does(const std::string& name, const ByteString&
 ImportVerdict check_as_the_import_does(const std::string& name, ByteString& file) {
     ImportVerdict verdict;
     WorkArea work = muted_work_area(name);
+    work.keep_file_when_refused = true;
     work.file_buffer = std::move(file);
     try {
         verdict.match = check_title_bitmap(work, 0, 0, 16);

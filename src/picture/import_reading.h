@@ -55,8 +55,8 @@ struct ImportReading {
 // The bitmap `file`, named `name`, as the import reads it.
 ImportReading read_as_the_import_does(const std::string& name, const ByteString& file);
 
-// The verdict alone, the import's checks run on `file` itself, which is handed back: a copy
-// would cost as much as reading the file.
+// The verdict alone, the import's checks run on `file` itself, which is handed back whether
+// the import takes it or not: a copy would cost as much as reading the file.
 ImportVerdict check_as_the_import_does(const std::string& name, ByteString& file);
 
 }  // namespace titleimport
