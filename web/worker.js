@@ -26,7 +26,9 @@ modulePromise.then((module) => {
 // more than one run, and ends the warming. Nothing of it is kept or shown.
 let jobCame = false;
 
-function madeUpPhoto(width, height) {
+// A 24-bit bitmap of that size, its header written and its rows (bottom row first, each padded
+// to 4 bytes) still black: `rowBytes` apart from byte 54.
+function emptyBitmap(width, height) {
   const rowBytes = (width * 3 + 3) & ~3;
   const bitmap = new Uint8Array(54 + rowBytes * height);
   const view = new DataView(bitmap.buffer);
@@ -38,6 +40,12 @@ function madeUpPhoto(width, height) {
   view.setInt32(22, height, true);
   view.setUint16(26, 1, true);
   view.setUint16(28, 24, true);
+  view.setUint32(34, rowBytes * height, true);
+  return { bitmap, rowBytes };
+}
+
+function madeUpPhoto(width, height) {
+  const { bitmap, rowBytes } = emptyBitmap(width, height);
   // Smooth colours with a little grain, as a photo has: a fixed sequence, the same every time.
   let seed = 12345;
   for (let y = 0; y < height; ++y) {
@@ -141,18 +149,7 @@ async function browserPictureAsBitmap(bytes) {
   const context = canvas.getContext('2d');
   context.drawImage(image, 0, 0);
   const { data, width, height } = context.getImageData(0, 0, image.width, image.height);
-  const rowBytes = (width * 3 + 3) & ~3;
-  const bitmap = new Uint8Array(54 + rowBytes * height);
-  const view = new DataView(bitmap.buffer);
-  bitmap[0] = 0x42; bitmap[1] = 0x4D;
-  view.setUint32(2, bitmap.length, true);
-  view.setUint32(10, 54, true);
-  view.setUint32(14, 40, true);
-  view.setInt32(18, width, true);
-  view.setInt32(22, height, true);
-  view.setUint16(26, 1, true);
-  view.setUint16(28, 24, true);
-  view.setUint32(34, rowBytes * height, true);
+  const { bitmap, rowBytes } = emptyBitmap(width, height);
   for (let y = 0; y < height; ++y) {
     let out = 54 + (height - 1 - y) * rowBytes;
     for (let x = 0; x < width; ++x) {
