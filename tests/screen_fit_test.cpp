@@ -5,14 +5,21 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "colour/adjustments.h"
+#include "colour/dither.h"
 #include "colour/ega_colours.h"
 #include "colour/linear_light.h"
 #include "kit/report_words.h"
+#include "picture/picture_dither.h"
+#include "picture/picture_reader.h"
+#include "picture/png_writer.h"
+#include "picture/screen_picture.h"
 #include "support/scratch.h"
 #include "support/system.h"
 
@@ -741,6 +748,226 @@ TEST(ScreenFit, TheSameBitsOnEverySystem) {
     EXPECT_EQ(fnv(colours_of(fit_to_screen(thin, ScreenFit::stretch).picture)),
               17180348867232683299u);
     EXPECT_EQ(fnv(colours_of(fit_to_screen(small, ScreenFit::fit).picture)), 9211626398585312908u);
+}
+
+// The fit of a picture's rows as they go by, planned from its size and then from what its
+// blocks were, against the fit of the picture held whole.
+FittedPicture streamed_fit(const Picture& picture, ScreenFit mode, ScreenFocus focus) {
+    const ScreenPlan scaled = plan_screen_fit(picture.facts, picture.width(), picture.height(),
+                                              mode, PictureKind::photo, focus, false);
+    ScreenFitSink sink(scaled, picture.width(), picture.height());
+    EXPECT_TRUE(send_rows(picture, sink));
+    EXPECT_FALSE(sink.held());
+    FittedPicture fitted;
+    fitted.plan = plan_screen_fit(picture.facts, picture.width(), picture.height(), mode,
+                                  PictureKind::photo, focus, sink.block_enlargement());
+    fitted.picture = sink.take(fitted.plan, picture.facts);
+    return fitted;
+}
+
+TEST(ScreenFit, TheStreamedFitIsTheHeldFitByteForByte) {
+    struct Case {
+        std::int64_t width, height;
+        ScreenFit mode;
+        ScreenFocus focus;
+    };
+    // Reduced both ways, enlarged down or across under fill (where the filter runs across
+    // first), one pixel past the screen, a side of a few pixels, cuts at the edges.
+    const Case cases[] = {
+        {4000, 3000, ScreenFit::fit, {}},
+        {3000, 4000, ScreenFit::fit, {}},
+        {1920, 1080, ScreenFit::fill, {}},
+        {1920, 1080, ScreenFit::fill, {0, 500}},
+        {1920, 1080, ScreenFit::fill, {1000, 500}},
+        {2000, 150, ScreenFit::fill, {300, 500}},
+        {150, 2000, ScreenFit::fill, {500, 900}},
+        {321, 201, ScreenFit::fit, {}},
+        {321, 200, ScreenFit::stretch, {}},
+        {320, 201, ScreenFit::fill, {}},
+        {7, 1500, ScreenFit::fit, {}},
+        {1500, 7, ScreenFit::stretch, {}},
+        {5000, 90, ScreenFit::fit, {}},
+        {641, 401, ScreenFit::fill, {}},
+        {999, 333, ScreenFit::stretch, {}},
+    };
+    std::mt19937 random(26);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.width << " x " << c.height << ", mode " << static_cast<int>(c.mode)
+                     << ", focus " << c.focus.across << "," << c.focus.down);
+        const Picture noise = true_colour(c.width, c.height, [&](std::int64_t, std::int64_t) {
+            return static_cast<std::uint32_t>(random() & 0xFFFFFF);
+        });
+        const Picture numbers =
+            indexed(c.width, c.height, ega_palette(), [&](std::int64_t x, std::int64_t y) {
+                return static_cast<std::uint8_t>((x / 3 + y / 5 + random() % 3) % 17);
+            });
+        for (const Picture* picture : {&noise, &numbers}) {
+            const FittedPicture held = fit_to_screen(
+                *picture, plan_screen_fit(*picture, c.mode, PictureKind::photo, c.focus));
+            const FittedPicture streamed = streamed_fit(*picture, c.mode, c.focus);
+            EXPECT_EQ(streamed.plan, held.plan);
+            EXPECT_EQ(held.plan.kind, Kind::scaled);
+            EXPECT_EQ(colours_of(streamed.picture), colours_of(held.picture));
+            EXPECT_EQ(streamed.picture.facts.warnings, picture->facts.warnings);
+        }
+    }
+    // Exact enlargements, by numbers and by colours, and ones a pixel off in the last row or
+    // the last column: whole blocks or scaled, as the held picture's blocks decide.
+    const Picture title = random_title(26);
+    for (const std::int64_t k : {2, 3}) {
+        for (const bool numbers : {true, false}) {
+            for (const int off : {0, 1, 2}) {
+                SCOPED_TRACE(::testing::Message()
+                             << k << "x, numbers " << numbers << ", off " << off);
+                const Picture small =
+                    numbers ? title : Picture::of_colours(320, 200, colours_of(title));
+                Picture big = enlarged(small, k);
+                if (off != 0) {
+                    const std::int64_t x = off == 1 ? 320 * k - 1 : 5,
+                                       y = off == 1 ? 5 : 200 * k - 1;
+                    if (numbers) {
+                        std::vector<std::uint8_t> all = numbers_of(big);
+                        std::uint8_t& n = all[static_cast<std::size_t>(y * 320 * k + x)];
+                        n = static_cast<std::uint8_t>((n + 1) % 16);
+                        ByteString bytes;
+                        for (const std::uint8_t b : all) bytes.append_byte(b);
+                        big = Picture::of_numbers(big.shape(), std::move(bytes));
+                    } else {
+                        std::vector<std::uint32_t> all = colours_of(big);
+                        all[static_cast<std::size_t>(y * 320 * k + x)] ^= 0x010101;
+                        big = Picture::of_colours(big.width(), big.height(), std::move(all));
+                    }
+                }
+                for (const ScreenFit mode : {ScreenFit::fit, ScreenFit::fill}) {
+                    const FittedPicture held = fit_to_screen(big, mode);
+                    const FittedPicture streamed = streamed_fit(big, mode, {});
+                    EXPECT_EQ(streamed.plan, held.plan);
+                    EXPECT_EQ(held.plan.kind, off == 0 ? Kind::whole_blocks : Kind::scaled);
+                    EXPECT_EQ(streamed.picture.indexed(), held.picture.indexed());
+                    EXPECT_EQ(colours_of(streamed.picture), colours_of(held.picture));
+                    if (held.picture.indexed()) {
+                        EXPECT_EQ(numbers_of(streamed.picture), numbers_of(held.picture));
+                        EXPECT_EQ(streamed.picture.palette(), held.picture.palette());
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ScreenFit, TheStreamedFitHoldsRowsOfAnotherSizeAndMakesUpMissingOnes) {
+    const Picture noise = true_colour(900, 700, [](std::int64_t x, std::int64_t y) {
+        return static_cast<std::uint32_t>((x * 2654435761u) ^ (y * 40503u)) & 0xFFFFFF;
+    });
+    const ScreenPlan plan =
+        plan_screen_fit(noise.facts, 900, 700, ScreenFit::fit, PictureKind::photo, {}, false);
+    // Planned for another size: held whole, as read.
+    ScreenFitSink other(plan, 901, 700);
+    ASSERT_TRUE(send_rows(noise, other));
+    EXPECT_TRUE(other.held());
+    EXPECT_EQ(colours_of(other.take(plan, {})), colours_of(noise));
+    // Rows never handed over are black, as a held picture's are.
+    std::vector<std::uint32_t> half = colours_of(noise);
+    std::fill(half.begin() + 900 * 350, half.end(), 0u);
+    const Picture cut = Picture::of_colours(900, 700, half);
+    ScreenFitSink sink(plan, 900, 700);
+    ASSERT_TRUE(sink.begin(noise.shape()));
+    for (std::int64_t y = 0; y < 350; ++y) sink.take_colours(y, cut.held_colours(y));
+    EXPECT_FALSE(sink.block_enlargement());
+    EXPECT_EQ(colours_of(sink.take(plan, {})), colours_of(fit_to_screen(cut, plan).picture));
+}
+
+// screen_picture of a file, against its picture held whole: looked at as drawn, planned and
+// fitted as a held picture is, then adjusted.
+TEST(ScreenFit, AFileTheFitReducesIsFittedAsItsHeldPictureIs) {
+    std::mt19937 random(27);
+    const Picture noise = true_colour(1000, 700, [&](std::int64_t x, std::int64_t y) {
+        return static_cast<std::uint32_t>(random() & 0x3F3F3F) +
+               static_cast<std::uint32_t>(x / 4 + y / 3);
+    });
+    // Few colours in flat areas (drawn art), and an exact enlargement of a title.
+    const Picture drawn = indexed(700, 450, ega_palette(), [](std::int64_t x, std::int64_t y) {
+        return static_cast<std::uint8_t>((x / 40 + y / 30) % 16);
+    });
+    const Picture blocks = enlarged(random_title(27), 2);
+    struct Request {
+        ScreenFit fit;
+        ScreenFocus focus;
+        bool keep_numbers;
+        Adjustments adjustments;
+    };
+    const Request requests[] = {
+        {ScreenFit::fit, {}, false, {}},
+        {ScreenFit::fill, {200, 800}, false, {}},
+        {ScreenFit::stretch, {}, false, {20, -10, -30, 120}},
+        {ScreenFit::fit, {}, true, {}},
+    };
+    for (const Picture* picture : {&noise, &drawn, &blocks}) {
+        const Read<ByteString> file = write_png(*picture);
+        ASSERT_TRUE(file);
+        const Read<Picture> read = read_picture(*file);
+        ASSERT_TRUE(read);
+        const bool held_indexed = read->indexed();
+        for (const Request& r : requests) {
+            SCOPED_TRACE(::testing::Message()
+                         << picture->width() << " x " << picture->height() << ", mode "
+                         << static_cast<int>(r.fit) << ", numbers kept " << r.keep_numbers);
+            ScreenRequest request;
+            request.fit = r.fit;
+            request.focus = r.focus;
+            request.keep_numbers = r.keep_numbers;
+            request.plan_fill_too = true;
+            request.adjustments = r.adjustments;
+            const ScreenPicture screen = screen_picture(*file, request);
+
+            if (r.keep_numbers && !held_indexed) {
+                EXPECT_EQ(screen.picture.refusal().code, RefusalCode::keep_numbers_without_palette);
+                continue;
+            }
+            std::optional<ColourAdjuster> adjuster;
+            if (!r.adjustments.identity()) adjuster.emplace(r.adjustments);
+            const Picture& held = *read;
+            const DitherChoice look =
+                choose_dither(ColourRows{held.width(), held.height(),
+                                         [&](std::int64_t y, std::uint32_t* out) {
+                                             held.read_colours(y, out);
+                                             if (adjuster)
+                                                 adjuster->adjust_row(
+                                                     out, static_cast<std::size_t>(held.width()));
+                                         }},
+                              DitherMode::automatic);
+            EXPECT_EQ(screen.as_drawn.reason, look.reason);
+            EXPECT_EQ(screen.as_drawn.distinct_colours, look.distinct_colours);
+            EXPECT_EQ(screen.as_drawn.flat_percent, look.flat_percent);
+            EXPECT_EQ(screen.as_drawn.width, look.width);
+            EXPECT_EQ(screen.as_drawn.height, look.height);
+            ASSERT_TRUE(screen.read);
+            EXPECT_EQ(screen.read->layout, held.facts.layout);
+            EXPECT_EQ(screen.indexed, held.indexed());
+            ScreenPlan plan = plan_screen_fit(
+                held, r.fit,
+                taken_for_drawn_art(look) ? PictureKind::drawn_art : PictureKind::photo, r.focus);
+            plan.bars_in_number_zero = r.keep_numbers;
+            EXPECT_EQ(screen.plan, plan);
+            EXPECT_EQ(screen.fill_plan,
+                      plan_screen_fit(held, ScreenFit::fill, PictureKind::photo, r.focus));
+            if (r.keep_numbers && plan.kind == Kind::scaled) {
+                EXPECT_FALSE(screen.picture);
+                EXPECT_EQ(screen.picture.refusal().code, RefusalCode::keep_numbers_scaled);
+                continue;
+            }
+            ASSERT_TRUE(screen.picture);
+            const Picture fitted = fit_to_screen(held, plan).picture;
+            std::vector<std::uint32_t> expected = colours_of(fitted);
+            if (adjuster) adjuster->adjust_row(expected.data(), expected.size());
+            EXPECT_EQ(colours_of(*screen.picture), expected);
+            EXPECT_EQ(screen.picture->indexed(), fitted.indexed() && !adjuster);
+            if (r.keep_numbers) {
+                EXPECT_EQ(numbers_of(*screen.picture), numbers_of(fitted));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -361,6 +361,9 @@ const words = (() => {
         return name + ' is too large (' + size(value(why, 1), value(why, 2)) + ' pixels) for the page: ' + smaller;
       case 'jpeg_too_much_memory':
         return name + ' is too large (' + size(value(why, 0), value(why, 1)) + ' pixels) for the page: ' + smaller;
+      case 'picture_too_large_for_memory':
+        return name + ' is too large to fit in the memory the page allows (' + size(value(why, 1), value(why, 2)) +
+               ' pixels, and its ' + value(why, 0) + ' must be decoded whole): ' + smaller;
       case 'title_too_wide':
         return name + ' is too wide (' + count(value(why, 0)) + ' pixels) for the game\'s picture, which holds ' +
                count(value(why, 2)) + ': choose ' + quoted(labels.size.fit) + ', or ' + smaller;

@@ -14,32 +14,6 @@
 
 namespace titleimport {
 
-namespace {
-
-// Distinct colours, counted up to one past the drawn-art bound, in an open-addressed set.
-class ColourCounter {
-  public:
-    ColourCounter() { slots_.fill(empty); }
-    bool full() const { return count_ > drawn_art_colours; }
-    int count() const { return count_; }
-    void add(std::uint32_t colour) {
-        std::size_t slot = (colour * 0x9E3779B1u) >> 23;
-        while (slots_[slot] != empty) {
-            if (slots_[slot] == colour) return;
-            slot = (slot + 1) & (slots_.size() - 1);
-        }
-        slots_[slot] = colour;
-        ++count_;
-    }
-
-  private:
-    static constexpr std::uint32_t empty = 0xFFFFFFFF;
-    std::array<std::uint32_t, 512> slots_;
-    int count_ = 0;
-};
-
-}  // namespace
-
 std::string_view dither_mode_name(DitherMode mode) {
     switch (mode) {
         case DitherMode::automatic:
@@ -64,52 +38,65 @@ std::optional<DitherMode> parse_dither_mode(std::string_view name) {
     return std::nullopt;
 }
 
-DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
-    DitherChoice choice;
-    if (asked != DitherMode::automatic) {
-        choice.mode = asked;
-        choice.reason = DitherChoice::Reason::asked;
-        return choice;
+namespace {
+constexpr std::uint32_t empty_slot = 0xFFFFFFFF;
+}  // namespace
+
+AsDrawnLook::AsDrawnLook(std::int64_t width, std::int64_t height) : width_(width), height_(height) {
+    slots_.fill(empty_slot);
+    row_.resize(static_cast<std::size_t>(std::max<std::int64_t>(width, 0)));
+    above_.resize(row_.size());
+}
+
+void AsDrawnLook::add(std::uint32_t colour) {
+    std::size_t slot = (colour * 0x9E3779B1u) >> 23;
+    while (slots_[slot] != empty_slot) {
+        if (slots_[slot] == colour) return;
+        slot = (slot + 1) & (slots_.size() - 1);
     }
-    ColourCounter counter;
-    bool all_ega = true;
-    // Pixels equal to their left and upper neighbours, of those that have both.
-    std::uint64_t flat = 0, compared = 0;
-    const std::size_t width = static_cast<std::size_t>(std::max<std::int64_t>(picture.width, 0));
-    std::vector<std::uint32_t> row(width), above(width);
-    for (std::int64_t y = 0; y < picture.height && (all_ega || !counter.full()); ++y) {
-        picture.read(y, row.data());
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::uint32_t colour = row[x] & 0xFFFFFF;
-            row[x] = colour;
-            if (!counter.full()) counter.add(colour);
-            if (all_ega && exact_ega_colour(colour) < 0) all_ega = false;
-            if (!all_ega && counter.full()) break;
-            if (y > 0 && x > 0) {
-                flat += colour == row[x - 1] && colour == above[x];
-                ++compared;
-            }
+    slots_[slot] = colour;
+    ++count_;
+}
+
+void AsDrawnLook::take_row(const std::uint32_t* colours) {
+    if (!wants_rows()) return;
+    const std::size_t width = row_.size();
+    const bool below_first = y_ > 0;
+    ++y_;
+    for (std::size_t x = 0; x < width; ++x) {
+        const std::uint32_t colour = colours[x] & 0xFFFFFF;
+        row_[x] = colour;
+        if (!full()) add(colour);
+        if (all_ega_ && exact_ega_colour(colour) < 0) all_ega_ = false;
+        if (!all_ega_ && full()) break;
+        if (below_first && x > 0) {
+            flat_ += colour == row_[x - 1] && colour == above_[x];
+            ++compared_;
         }
-        row.swap(above);
     }
-    choice.distinct_colours = counter.count();
-    choice.width = picture.width;
-    choice.height = picture.height;
-    if (!counter.full()) {
+    row_.swap(above_);
+}
+
+DitherChoice AsDrawnLook::choice() const {
+    DitherChoice choice;
+    choice.distinct_colours = count_;
+    choice.width = width_;
+    choice.height = height_;
+    if (!full()) {
         // A picture too thin to have neighbours on both sides counts as flat.
-        choice.flat_percent = compared == 0 ? 100 : static_cast<int>(flat * 100 / compared);
+        choice.flat_percent = compared_ == 0 ? 100 : static_cast<int>(flat_ * 100 / compared_);
     }
-    if (all_ega) {
+    if (all_ega_) {
         choice.mode = DitherMode::none;
         choice.reason = DitherChoice::Reason::all_ega_colours;
-    } else if (!counter.full() && choice.flat_percent >= drawn_art_flat_percent) {
+    } else if (!full() && choice.flat_percent >= drawn_art_flat_percent) {
         choice.mode = DitherMode::none;
         choice.reason = DitherChoice::Reason::few_colours;
-    } else if (choice.distinct_colours <= sprite_colours && picture.width <= sprite_width &&
-               picture.height <= sprite_height) {
+    } else if (choice.distinct_colours <= sprite_colours && width_ <= sprite_width &&
+               height_ <= sprite_height) {
         choice.mode = DitherMode::none;
         choice.reason = DitherChoice::Reason::sprite;
-    } else if (!counter.full()) {
+    } else if (!full()) {
         choice.mode = DitherMode::search;
         choice.reason = DitherChoice::Reason::few_colours_not_flat;
     } else {
@@ -117,6 +104,23 @@ DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
         choice.reason = DitherChoice::Reason::many_colours;
     }
     return choice;
+}
+
+DitherChoice choose_dither(const ColourRows& picture, DitherMode asked) {
+    if (asked != DitherMode::automatic) {
+        DitherChoice choice;
+        choice.mode = asked;
+        choice.reason = DitherChoice::Reason::asked;
+        return choice;
+    }
+    AsDrawnLook look(picture.width, picture.height);
+    std::vector<std::uint32_t> row(
+        static_cast<std::size_t>(std::max<std::int64_t>(picture.width, 0)));
+    for (std::int64_t y = 0; y < picture.height && look.wants_rows(); ++y) {
+        picture.read(y, row.data());
+        look.take_row(row.data());
+    }
+    return look.choice();
 }
 
 namespace {

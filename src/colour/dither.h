@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "colour/diffusion.h"
 #include "colour/search_dither.h"
@@ -103,6 +105,33 @@ inline constexpr std::int64_t sprite_height = 100;
 // are all EGA colours is taken exactly (by the `none` rule, which keeps them); drawn art gets
 // `none` unless the look finds otherwise (see dither_picture), anything else `search`.
 DitherChoice choose_dither(const ColourRows& picture, DitherMode asked);
+
+// choose_dither's look for `automatic`, a row at a time, top row first: for rows that go by once
+// (a decoder's, on their way to the fit). The same verdict as choose_dither on the same rows.
+class AsDrawnLook {
+  public:
+    AsDrawnLook(std::int64_t width, std::int64_t height);
+    // Whether another row could change the verdict.
+    bool wants_rows() const { return y_ < height_ && (all_ega_ || !full()); }
+    // The next row's colours (bits above 0xFFFFFF are ignored), width of them.
+    void take_row(const std::uint32_t* colours);
+    DitherChoice choice() const;
+
+  private:
+    bool full() const { return count_ > drawn_art_colours; }
+    void add(std::uint32_t colour);
+
+    std::int64_t width_;
+    std::int64_t height_;
+    std::int64_t y_ = 0;
+    bool all_ega_ = true;
+    // Pixels equal to their left and upper neighbours, of those that have both.
+    std::uint64_t flat_ = 0, compared_ = 0;
+    std::vector<std::uint32_t> row_, above_;
+    // Distinct colours, counted up to one past the drawn-art bound, in an open-addressed set.
+    std::array<std::uint32_t, 512> slots_;
+    int count_ = 0;
+};
 
 // Whether `automatic`'s choice took the picture for drawn art (only EGA colours, or few colours
 // mostly in flat areas): the screen fit enlarges such a picture by whole pixels.

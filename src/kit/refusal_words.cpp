@@ -200,6 +200,9 @@ constexpr Words refusal_words[] = {
           "an LBM picture of direct colour in {1}-{2}-{3} bits over {4} bit planes, where "
           "titlekit reads 1 to 8 bits of each colour that fill the planes"),
     WORDS(frame_past_last, "no frame {2} in this {1}: it holds {3}"),
+    WORDS(picture_too_large_for_memory,
+          "a {1} of {2} x {3} pixels, too large to fit in memory this titlekit allows: its "
+          "decode must hold {4} bytes at once, and a fit to the screen may hold {5}"),
 };
 
 constexpr bool listed_in_order() {

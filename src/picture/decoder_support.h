@@ -36,6 +36,16 @@ inline int reduced_decode_scale(const DecodeOptions& options, std::int64_t width
     return 1;
 }
 
+// Whether a decode may hold `bytes` at once of a `format` picture of width x height, as
+// DecodeOptions::most_held_bytes allows.
+inline Read<Done> check_held_bytes(const DecodeOptions& options, const char* format,
+                                   std::int64_t width, std::int64_t height, std::uint64_t bytes) {
+    if (options.most_held_bytes == 0 || bytes <= options.most_held_bytes) return Done{};
+    return Refusal{
+        RefusalCode::picture_too_large_for_memory,
+        {format, number(width), number(height), number(bytes), number(options.most_held_bytes)}};
+}
+
 // A decoder's rows held in memory: `decode(file, options, sink)` into a holder.
 template <typename Decode>
 Read<Picture> hold_picture(const ByteString& file, const DecodeOptions& options, Decode decode) {

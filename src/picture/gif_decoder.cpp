@@ -790,6 +790,15 @@ Read<PictureFacts> decode_gif(const ByteString& file, const DecodeOptions& optio
     if (!read) return read.refusal();
     const GifLayout& layout = *read;
     PictureFacts facts = layout.facts();
+    // The first frame's numbers are held whole (a GIF may be interlaced), and an animation's
+    // frames are composed on a screen of numbers.
+    const std::uint64_t held = layout.frames.front().pixels() +
+                               (layout.frames.size() > 1 ? layout.width * layout.height : 0);
+    if (const Read<Done> bounded =
+            check_held_bytes(options, "GIF", facts.width, facts.height, held);
+        !bounded) {
+        return bounded.refusal();
+    }
     bool whole = false;
     Read<ByteString> numbers = decode_frame(file, layout.frames.front(), whole);
     if (!numbers) return numbers.refusal();

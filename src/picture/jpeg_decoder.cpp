@@ -210,9 +210,32 @@ void plan(JpegFrame& frame, JpegWork& work) {
     facts.decoded_scale = work.scale;
 }
 
+// The coefficients libjpeg holds whole for a progressive picture: every block of every
+// component, the blocks of a component rounded up to its sampling factors, 64 of 2 bytes each.
+std::uint64_t progressive_coefficient_bytes(const jpeg_decompress_struct& info) {
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const std::uint64_t across = component.h_samp_factor > 0 ? component.h_samp_factor : 1;
+        const std::uint64_t down = component.v_samp_factor > 0 ? component.v_samp_factor : 1;
+        blocks += (component.width_in_blocks + across - 1) / across * across *
+                  ((component.height_in_blocks + down - 1) / down * down);
+    }
+    return blocks * DCTSIZE2 * sizeof(JCOEF);
+}
+
 // Once libjpeg has worked out the scaled size: the rows' buffers and the sink's start.
 void plan_rows(JpegFrame& frame, JpegWork& work) {
     const jpeg_decompress_struct& info = frame.info;
+    if (info.progressive_mode) {
+        const Read<Done> bounded =
+            check_held_bytes(work.options, "JPEG", info.image_width, info.image_height,
+                             progressive_coefficient_bytes(info));
+        if (!bounded) {
+            work.refusal = bounded.refusal();
+            return;
+        }
+    }
     work.width = info.output_width;
     work.shape = {static_cast<std::int64_t>(info.output_width),
                   static_cast<std::int64_t>(info.output_height), work.grey,
@@ -337,7 +360,7 @@ void decode_in_frame(JpegFrame& frame, const ByteString& file, JpegWork& work) {
 // The header, or (with a sink) the whole picture.
 Read<PictureFacts> read_jpeg(const ByteString& file, const DecodeOptions& options, RowSink* sink) {
     std::optional<UprightSink> upright;
-    if (sink != nullptr) upright.emplace(*sink);
+    if (sink != nullptr) upright.emplace(*sink).hold_at_most(options, "JPEG");
     JpegWork work(options, upright ? &*upright : nullptr);
     JpegFrame frame;
     frame.warnings = &work.facts.warnings;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "picture/decoder_support.h"
+
 namespace titleimport {
 
 namespace {
@@ -119,6 +121,13 @@ void UprightSink::set_orientation(int orientation) {
 }
 
 Read<Done> UprightSink::begin(const PictureShape& shape) {
+    if (holds() && bound_ != nullptr) {
+        const std::uint64_t pixels =
+            static_cast<std::uint64_t>(shape.width) * static_cast<std::uint64_t>(shape.height);
+        const Read<Done> bounded = check_held_bytes(*bound_, format_, shape.width, shape.height,
+                                                    pixels * (shape.indexed ? 1 : 4));
+        if (!bounded) return bounded;
+    }
     begun_ = true;
     if (holds()) (void)held_.begin(shape);
     if (orientation_ == 2) {

@@ -29,6 +29,12 @@ class UprightSink final : public RowSink {
     explicit UprightSink(RowSink& next) : next_(next) {}
 
     void set_orientation(int orientation);
+    // Rows held to be turned are bounded by options.most_held_bytes: begin() refuses more, for
+    // a picture of `format` (a name that outlives the sink).
+    void hold_at_most(const DecodeOptions& options, const char* format) {
+        bound_ = &options;
+        format_ = format;
+    }
     Read<Done> begin(const PictureShape& shape) override;
     void take_numbers(std::int64_t y, const std::uint8_t* numbers) override;
     void take_colours(std::int64_t y, const std::uint32_t* colours) override;
@@ -44,6 +50,8 @@ class UprightSink final : public RowSink {
     std::vector<std::uint8_t> numbers_;
     std::vector<std::uint32_t> colours_;
     bool begun_ = false;
+    const DecodeOptions* bound_ = nullptr;
+    const char* format_ = "";
 };
 
 }  // namespace titleimport

@@ -26,6 +26,10 @@ struct DecodeOptions {
     // at least this. 0 x 0: full scale.
     std::int64_t least_width = 0;
     std::int64_t least_height = 0;
+    // The most bytes a decoder may hold at once beyond the file (an interlaced PNG's passes, a
+    // progressive JPEG's coefficients, a WebP's pixels, rows held to be turned upright): more is
+    // refused before it is taken (picture_too_large_for_memory). 0: no bound but the file's.
+    std::uint64_t most_held_bytes = 0;
 };
 
 // What a picture is made of, known before its first row: its size, and whether it is colour

@@ -341,6 +341,11 @@ Refusal prepare(PngFrame& frame, PngWork& work) {
     facts.turned = work.options.upright && work.exif.orientation != 1;
     if (work.sink == nullptr) return {};
 
+    if (layout.interlaced) {
+        const Read<Done> bounded = check_held_bytes(work.options, "PNG", width, height,
+                                                    std::uint64_t{layout.row_bytes} * height);
+        if (!bounded) return bounded.refusal();
+    }
     // An interlaced picture's passes each cover the whole picture: it is held at its stored
     // depth until the last one, then handed over row by row.
     work.whole.resize(layout.interlaced ? layout.row_bytes * layout.height : layout.row_bytes);
@@ -431,7 +436,7 @@ Read<PictureFacts> read_png(const ByteString& file, const DecodeOptions& options
         return Refusal{RefusalCode::png_refused, {"it does not start with the PNG signature"}};
     }
     std::optional<UprightSink> upright;
-    if (sink != nullptr) upright.emplace(*sink);
+    if (sink != nullptr) upright.emplace(*sink).hold_at_most(options, "PNG");
     PngWork work(options, idat_bytes_held(file), upright ? &*upright : nullptr);
     work.exif = exif_orientation(file);
     PngFrame frame;

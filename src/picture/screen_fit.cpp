@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "colour/linear_light.h"
+#include "util/byte_string.h"
 
 namespace titleimport {
 
@@ -81,48 +83,35 @@ Taps make_taps(std::int64_t source, std::int64_t scaled, std::int64_t from, std:
     return taps;
 }
 
-// Reads rows of a picture as linear light, red, green and blue floats a pixel, for the source
-// columns [from, to).
-class LinearRows {
+// Turns rows into linear light, red, green and blue floats a pixel, for the source columns
+// [from, to).
+class LinearConverter {
   public:
-    LinearRows(const Picture& picture, std::int64_t from, std::int64_t to)
-        : picture_(picture), from_(from), to_(to) {
-        if (picture.indexed()) {
-            numbers_.resize(static_cast<std::size_t>(picture.width()));
+    LinearConverter(const PictureShape& shape, std::int64_t from, std::int64_t to)
+        : from_(static_cast<std::size_t>(from)), to_(static_cast<std::size_t>(to)) {
+        if (shape.indexed) {
             // A number past the palette's end is black, as everywhere.
             const float* table = srgb_to_linear_table();
-            const std::vector<Rgb>& palette = picture.palette();
-            for (std::size_t n = 0; n < std::min<std::size_t>(palette.size(), 256); ++n) {
-                palette_[3 * n] = table[palette[n].red];
-                palette_[3 * n + 1] = table[palette[n].green];
-                palette_[3 * n + 2] = table[palette[n].blue];
+            for (std::size_t n = 0; n < std::min<std::size_t>(shape.palette.size(), 256); ++n) {
+                palette_[3 * n] = table[shape.palette[n].red];
+                palette_[3 * n + 1] = table[shape.palette[n].green];
+                palette_[3 * n + 2] = table[shape.palette[n].blue];
             }
-        } else {
-            colours_.resize(static_cast<std::size_t>(picture.width()));
         }
     }
 
-    void read(std::int64_t y, float* out) {
-        const std::size_t begin = static_cast<std::size_t>(from_);
-        const std::size_t end = static_cast<std::size_t>(to_);
-        if (picture_.indexed()) {
-            picture_.read_numbers(y, numbers_.data());
-            for (std::size_t x = begin; x < end; ++x, out += 3) {
-                const float* entry = &palette_[3 * std::size_t{numbers_[x]}];
-                out[0] = entry[0];
-                out[1] = entry[1];
-                out[2] = entry[2];
-            }
-            return;
+    void numbers(const std::uint8_t* row, float* out) const {
+        for (std::size_t x = from_; x < to_; ++x, out += 3) {
+            const float* entry = &palette_[3 * std::size_t{row[x]}];
+            out[0] = entry[0];
+            out[1] = entry[1];
+            out[2] = entry[2];
         }
-        // Colours held whole are read where they are; others through a row of their own.
-        const std::uint32_t* row = picture_.held_colours(y);
-        if (row == nullptr) {
-            picture_.read_colours(y, colours_.data());
-            row = colours_.data();
-        }
+    }
+
+    void colours(const std::uint32_t* row, float* out) const {
         const float* table = srgb_to_linear_table();
-        for (std::size_t x = begin; x < end; ++x, out += 3) {
+        for (std::size_t x = from_; x < to_; ++x, out += 3) {
             const std::uint32_t colour = row[x];
             out[0] = table[colour >> 16 & 0xFF];
             out[1] = table[colour >> 8 & 0xFF];
@@ -131,11 +120,8 @@ class LinearRows {
     }
 
   private:
-    const Picture& picture_;
-    std::int64_t from_;
-    std::int64_t to_;
-    std::vector<std::uint8_t> numbers_;
-    std::vector<std::uint32_t> colours_;
+    std::size_t from_;
+    std::size_t to_;
     std::array<float, 3 * 256> palette_{};
 };
 
@@ -214,112 +200,180 @@ void encode_row(const float* linear, std::size_t pixels, std::uint32_t* out) {
     }
 }
 
-Picture scale(const Picture& picture, const ScreenPlan& plan) {
-    std::vector<std::uint32_t> result(static_cast<std::size_t>(plan.width * plan.height), 0);
-    // The part of the result the scaled picture covers; the rest stays black.
-    const std::int64_t out_left = std::max<std::int64_t>(0, plan.left);
-    const std::int64_t out_right = std::min(plan.width, plan.left + plan.scaled_width);
-    const std::int64_t out_top = std::max<std::int64_t>(0, plan.top);
-    const std::int64_t out_bottom = std::min(plan.height, plan.top + plan.scaled_height);
-    const Taps across =
-        make_taps(picture.width(), plan.scaled_width, out_left - plan.left, out_right - out_left);
-    const Taps down =
-        make_taps(picture.height(), plan.scaled_height, out_top - plan.top, out_bottom - out_top);
-    const std::int64_t in_left = across.first.front();
-    const std::int64_t in_right = across.end();
-    const std::size_t in_floats = static_cast<std::size_t>(3 * (in_right - in_left));
-    const std::size_t out_columns = static_cast<std::size_t>(out_right - out_left);
-    const std::size_t out_floats = 3 * out_columns;
-    const std::size_t rows = down.first.size();
-    const std::int64_t in_top = down.first.front();
-    const std::int64_t in_bottom = down.end();
-    auto out_row = [&](std::size_t r) {
-        return &result[static_cast<std::size_t>(
-            (out_top + static_cast<std::int64_t>(r)) * plan.width + out_left)];
-    };
-    auto last_of = [&](std::size_t r) { return down.first[r] + down.count[r] - 1; };
-
-    LinearRows source(picture, in_left, in_right);
-    std::vector<float> filtered(out_floats);
-
-    // Down first sums whole source rows into the few output rows open, and suits a picture
-    // reduced much across; across first narrows each source row at once, and suits one
-    // enlarged down its height (where many output rows would be open at once). Whichever does
-    // fewer multiplications, counting the sums down, which the compiler vectorises, at a
-    // quarter. Either holds at most a few rows: output rows of the source's width, or source
-    // rows of the output's width.
-    const std::int64_t in_columns = in_right - in_left;
-    const std::int64_t vertical_first_cost =
-        down.total * in_columns * 3 / 4 + static_cast<std::int64_t>(rows) * across.total * 3;
-    const std::int64_t horizontal_first_cost =
-        (in_bottom - in_top) * across.total * 3 +
-        down.total * static_cast<std::int64_t>(out_floats) / 4;
-
-    if (vertical_first_cost <= horizontal_first_cost) {
-        // Source rows are read eight at a time, and each output row whose taps cover some of
-        // them takes them in one pass. The output rows open at once are consecutive.
-        const std::int64_t batch = static_cast<std::int64_t>(rows_at_once);
-        std::size_t open = 1;
-        for (std::size_t begin = 0, end = 0, y = 0;
-             y < static_cast<std::size_t>(in_bottom - in_top); y += rows_at_once) {
-            const std::int64_t from = in_top + static_cast<std::int64_t>(y);
-            while (end < rows && down.first[end] < from + batch) ++end;
-            while (begin < end && last_of(begin) < from) ++begin;
-            open = std::max(open, end - begin);
-        }
-        std::vector<float> sums(open * in_floats);
-        std::vector<float> batch_rows(rows_at_once * in_floats);
-        std::size_t begin = 0, end = 0;
-        for (std::int64_t y = in_top; y < in_bottom; y += batch) {
-            const std::int64_t batch_end = std::min(in_bottom, y + batch);
-            for (std::int64_t b = y; b < batch_end; ++b) {
-                source.read(b, &batch_rows[static_cast<std::size_t>(b - y) * in_floats]);
+// The picture scaled as planned, from its source rows in linear light, handed in top row first:
+// the rows the plan's filter reaches, [first_row(), end_row()), each once. Holds a few rows:
+// output rows of the source's width, or source rows of the output's width.
+class Scaler {
+  public:
+    Scaler(std::int64_t source_width, std::int64_t source_height, const ScreenPlan& plan)
+        : plan_(plan),
+          result_(static_cast<std::size_t>(plan.width * plan.height), 0),
+          // The part of the result the scaled picture covers; the rest stays black.
+          out_left_(std::max<std::int64_t>(0, plan.left)),
+          out_right_(std::min(plan.width, plan.left + plan.scaled_width)),
+          out_top_(std::max<std::int64_t>(0, plan.top)),
+          out_bottom_(std::min(plan.height, plan.top + plan.scaled_height)),
+          across_(make_taps(source_width, plan.scaled_width, out_left_ - plan.left,
+                            out_right_ - out_left_)),
+          down_(make_taps(source_height, plan.scaled_height, out_top_ - plan.top,
+                          out_bottom_ - out_top_)),
+          in_left_(across_.first.front()),
+          in_right_(across_.end()),
+          in_top_(down_.first.front()),
+          in_bottom_(down_.end()),
+          in_floats_(static_cast<std::size_t>(3 * (in_right_ - in_left_))),
+          out_columns_(static_cast<std::size_t>(out_right_ - out_left_)),
+          out_floats_(3 * out_columns_),
+          rows_(down_.first.size()),
+          filtered_(out_floats_) {
+        // Down first sums whole source rows into the few output rows open, and suits a picture
+        // reduced much across; across first narrows each source row at once, and suits one
+        // enlarged down its height (where many output rows would be open at once). Whichever
+        // does fewer multiplications, counting the sums down, which the compiler vectorises, at
+        // a quarter.
+        const std::int64_t in_columns = in_right_ - in_left_;
+        const std::int64_t vertical_first_cost =
+            down_.total * in_columns * 3 / 4 + static_cast<std::int64_t>(rows_) * across_.total * 3;
+        const std::int64_t horizontal_first_cost =
+            (in_bottom_ - in_top_) * across_.total * 3 +
+            down_.total * static_cast<std::int64_t>(out_floats_) / 4;
+        vertical_first_ = vertical_first_cost <= horizontal_first_cost;
+        if (vertical_first_) {
+            // Source rows are read eight at a time, and each output row whose taps cover some of
+            // them takes them in one pass. The output rows open at once are consecutive.
+            const std::int64_t batch = static_cast<std::int64_t>(rows_at_once);
+            std::size_t open = 1;
+            for (std::size_t begin = 0, end = 0, y = 0;
+                 y < static_cast<std::size_t>(in_bottom_ - in_top_); y += rows_at_once) {
+                const std::int64_t from = in_top_ + static_cast<std::int64_t>(y);
+                while (end < rows_ && down_.first[end] < from + batch) ++end;
+                while (begin < end && last_of(begin) < from) ++begin;
+                open = std::max(open, end - begin);
             }
-            while (end < rows && down.first[end] < batch_end) ++end;
-            while (begin < end && last_of(begin) < y) ++begin;
-            for (std::size_t r = begin; r < end; ++r) {
-                const std::int64_t from = std::max(y, down.first[r]);
-                const std::int64_t to = std::min(batch_end - 1, last_of(r));
-                const float* row_pointers[rows_at_once];
-                for (std::int64_t b = from; b <= to; ++b) {
-                    row_pointers[b - from] =
-                        &batch_rows[static_cast<std::size_t>(b - y) * in_floats];
-                }
-                float* sum = &sums[(r % open) * in_floats];
-                add_weighted(
-                    sum, row_pointers,
-                    &down.weights[down.start[r] + static_cast<std::size_t>(from - down.first[r])],
-                    static_cast<std::size_t>(to - from + 1), in_floats, from == down.first[r]);
-                if (to == last_of(r)) {
-                    filter_row(sum, in_left, across, filtered.data());
-                    encode_row(filtered.data(), out_columns, out_row(r));
-                }
-            }
+            open_ = open;
+            sums_.resize(open * in_floats_);
+            batch_rows_.resize(rows_at_once * in_floats_);
+        } else {
+            // The source rows a row of output needs, filtered across, in a ring.
+            window_ = static_cast<std::size_t>(down_.largest_count);
+            ring_.resize(window_ * out_floats_);
+            row_pointers_.resize(window_);
+            linear_.resize(in_floats_);
         }
-    } else {
-        // The source rows a row of output needs, filtered across, in a ring.
-        const std::size_t window = static_cast<std::size_t>(down.largest_count);
-        std::vector<float> ring(window * out_floats);
-        std::vector<const float*> row_pointers(window);
-        std::vector<float> linear(in_floats);
-        std::size_t next = 0;
-        for (std::int64_t y = in_top; y < in_bottom && next < rows; ++y) {
-            source.read(y, linear.data());
-            filter_row(linear.data(), in_left, across,
-                       &ring[static_cast<std::size_t>(y) % window * out_floats]);
-            for (; next < rows && last_of(next) == y; ++next) {
-                for (std::int64_t t = 0; t < down.count[next]; ++t) {
-                    const std::size_t slot =
-                        static_cast<std::size_t>(down.first[next] + t) % window;
-                    row_pointers[static_cast<std::size_t>(t)] = &ring[slot * out_floats];
-                }
-                add_weighted(filtered.data(), row_pointers.data(), &down.weights[down.start[next]],
-                             static_cast<std::size_t>(down.count[next]), out_floats, true);
-                encode_row(filtered.data(), out_columns, out_row(next));
+    }
+
+    std::int64_t first_column() const { return in_left_; }
+    std::int64_t end_column() const { return in_right_; }
+    std::int64_t first_row() const { return in_top_; }
+    std::int64_t end_row() const { return in_bottom_; }
+
+    // Where source row `y` (first_row() <= y < end_row()) goes, 3 floats a column from
+    // first_column(): fill it, then call row_filled(y).
+    float* row_to_fill(std::int64_t y) {
+        if (!vertical_first_) return linear_.data();
+        return &batch_rows_[static_cast<std::size_t>((y - in_top_) % batch) * in_floats_];
+    }
+
+    void row_filled(std::int64_t y) {
+        if (vertical_first_) {
+            const std::int64_t batch_start = y - (y - in_top_) % batch;
+            if (y == std::min(in_bottom_, batch_start + batch) - 1) sum_batch(batch_start);
+            return;
+        }
+        if (next_ >= rows_) return;
+        filter_row(linear_.data(), in_left_, across_,
+                   &ring_[static_cast<std::size_t>(y) % window_ * out_floats_]);
+        for (; next_ < rows_ && last_of(next_) == y; ++next_) {
+            for (std::int64_t t = 0; t < down_.count[next_]; ++t) {
+                const std::size_t slot = static_cast<std::size_t>(down_.first[next_] + t) % window_;
+                row_pointers_[static_cast<std::size_t>(t)] = &ring_[slot * out_floats_];
+            }
+            add_weighted(filtered_.data(), row_pointers_.data(), &down_.weights[down_.start[next_]],
+                         static_cast<std::size_t>(down_.count[next_]), out_floats_, true);
+            encode_row(filtered_.data(), out_columns_, out_row(next_));
+        }
+    }
+
+    // Once every row is in.
+    Picture take() { return Picture::of_colours(plan_.width, plan_.height, std::move(result_)); }
+
+  private:
+    static constexpr std::int64_t batch = static_cast<std::int64_t>(rows_at_once);
+
+    std::int64_t last_of(std::size_t r) const { return down_.first[r] + down_.count[r] - 1; }
+    std::uint32_t* out_row(std::size_t r) {
+        return &result_[static_cast<std::size_t>(
+            (out_top_ + static_cast<std::int64_t>(r)) * plan_.width + out_left_)];
+    }
+
+    // The batch of source rows from y, to every output row whose taps cover some of them.
+    void sum_batch(std::int64_t y) {
+        const std::int64_t batch_end = std::min(in_bottom_, y + batch);
+        while (end_ < rows_ && down_.first[end_] < batch_end) ++end_;
+        while (begin_ < end_ && last_of(begin_) < y) ++begin_;
+        for (std::size_t r = begin_; r < end_; ++r) {
+            const std::int64_t from = std::max(y, down_.first[r]);
+            const std::int64_t to = std::min(batch_end - 1, last_of(r));
+            const float* row_pointers[rows_at_once];
+            for (std::int64_t b = from; b <= to; ++b) {
+                row_pointers[b - from] = &batch_rows_[static_cast<std::size_t>(b - y) * in_floats_];
+            }
+            float* sum = &sums_[(r % open_) * in_floats_];
+            add_weighted(
+                sum, row_pointers,
+                &down_.weights[down_.start[r] + static_cast<std::size_t>(from - down_.first[r])],
+                static_cast<std::size_t>(to - from + 1), in_floats_, from == down_.first[r]);
+            if (to == last_of(r)) {
+                filter_row(sum, in_left_, across_, filtered_.data());
+                encode_row(filtered_.data(), out_columns_, out_row(r));
             }
         }
     }
-    return Picture::of_colours(plan.width, plan.height, std::move(result));
+
+    ScreenPlan plan_;
+    std::vector<std::uint32_t> result_;
+    std::int64_t out_left_, out_right_, out_top_, out_bottom_;
+    Taps across_, down_;
+    std::int64_t in_left_, in_right_, in_top_, in_bottom_;
+    std::size_t in_floats_, out_columns_, out_floats_, rows_;
+    std::vector<float> filtered_;
+    bool vertical_first_ = true;
+    // Down first: the output rows open, and the batch of source rows.
+    std::size_t open_ = 1, begin_ = 0, end_ = 0;
+    std::vector<float> sums_, batch_rows_;
+    // Across first: the ring of filtered rows, and the next output row.
+    std::size_t window_ = 1, next_ = 0;
+    std::vector<float> ring_, linear_;
+    std::vector<const float*> row_pointers_;
+};
+
+Picture scale(const Picture& picture, const ScreenPlan& plan) {
+    Scaler scaler(picture.width(), picture.height(), plan);
+    const LinearConverter linear(picture.shape(), scaler.first_column(), scaler.end_column());
+    std::vector<std::uint8_t> numbers;
+    std::vector<std::uint32_t> colours;
+    if (picture.indexed()) {
+        numbers.resize(static_cast<std::size_t>(picture.width()));
+    } else {
+        colours.resize(static_cast<std::size_t>(picture.width()));
+    }
+    for (std::int64_t y = scaler.first_row(); y < scaler.end_row(); ++y) {
+        float* out = scaler.row_to_fill(y);
+        if (picture.indexed()) {
+            picture.read_numbers(y, numbers.data());
+            linear.numbers(numbers.data(), out);
+        } else {
+            // Colours held whole are read where they are; others through a row of their own.
+            const std::uint32_t* row = picture.held_colours(y);
+            if (row == nullptr) {
+                picture.read_colours(y, colours.data());
+                row = colours.data();
+            }
+            linear.colours(row, out);
+        }
+        scaler.row_filled(y);
+    }
+    return scaler.take();
 }
 
 // Each block's colour, from its top left pixel.
@@ -411,27 +465,49 @@ Picture enlarge(const Picture& picture, const ScreenPlan& plan) {
     return Picture::of_colours(plan.width, plan.height, std::move(colours));
 }
 
-template <typename Value, typename ReadRow>
-bool blocks_are_uniform(std::int64_t width, std::int64_t height, std::int64_t k, ReadRow read_row) {
-    const std::size_t w = static_cast<std::size_t>(width);
-    const std::size_t side = static_cast<std::size_t>(k);
-    std::vector<Value> first(w), row(w);
-    for (std::int64_t y = 0; y < height; ++y) {
-        if (y % k == 0) {
-            read_row(y, first.data());
-            for (std::size_t x = 0; x < w; x += side) {
-                if (!std::all_of(first.begin() + static_cast<std::ptrdiff_t>(x + 1),
-                                 first.begin() + static_cast<std::ptrdiff_t>(x + side),
-                                 [&](Value v) { return v == first[x]; })) {
-                    return false;
+// Whether every k x k block of a width x height picture is one value, from its rows top row
+// first; no row is needed once one block is not.
+template <typename Value>
+class BlockLook {
+  public:
+    BlockLook(std::int64_t width, std::int64_t k)
+        : side_(static_cast<std::size_t>(k)), k_(k), first_(static_cast<std::size_t>(width)) {}
+
+    bool uniform() const { return uniform_; }
+
+    void take_row(std::int64_t y, const Value* row) {
+        if (!uniform_) return;
+        const std::size_t w = first_.size();
+        if (y % k_ == 0) {
+            std::copy_n(row, w, first_.begin());
+            for (std::size_t x = 0; x < w; x += side_) {
+                if (!std::all_of(row + x + 1, row + x + side_,
+                                 [&](Value v) { return v == row[x]; })) {
+                    uniform_ = false;
+                    return;
                 }
             }
-        } else {
-            read_row(y, row.data());
-            if (row != first) return false;
+        } else if (!std::equal(first_.begin(), first_.end(), row)) {
+            uniform_ = false;
         }
     }
-    return true;
+
+  private:
+    std::size_t side_;
+    std::int64_t k_;
+    std::vector<Value> first_;
+    bool uniform_ = true;
+};
+
+template <typename Value, typename ReadRow>
+bool blocks_are_uniform(std::int64_t width, std::int64_t height, std::int64_t k, ReadRow read_row) {
+    BlockLook<Value> look(width, k);
+    std::vector<Value> row(static_cast<std::size_t>(width));
+    for (std::int64_t y = 0; y < height && look.uniform(); ++y) {
+        read_row(y, row.data());
+        look.take_row(y, row.data());
+    }
+    return look.uniform();
 }
 
 }  // namespace
@@ -493,9 +569,12 @@ std::int64_t fill_cut(std::int64_t scaled, std::int64_t kept, int focus) {
 
 namespace {
 
-// The plan for a picture of w x h; `picture`, when there is one, tells an exact enlargement.
+// Whether the picture's k x k blocks are each one colour, when its pixels can tell.
+using BlockTest = std::function<bool(std::int64_t k)>;
+
+// The plan for a picture of w x h; `blocks`, when there is one, tells an exact enlargement.
 ScreenPlan plan_for(std::int64_t w, std::int64_t h, ScreenFit mode, PictureKind kind,
-                    ScreenFocus focus, const Picture* picture) {
+                    ScreenFocus focus, const BlockTest& blocks) {
     ScreenPlan plan;
     plan.mode = mode;
     plan.focus = focus;
@@ -505,8 +584,7 @@ ScreenPlan plan_for(std::int64_t w, std::int64_t h, ScreenFit mode, PictureKind 
     // Decoders refuse empty pictures; one made otherwise is left alone rather than divided by.
     if (mode == ScreenFit::keep_size || w <= 0 || h <= 0) return plan;
     const std::int64_t k = w / screen_width;
-    if (k >= 2 && w == k * screen_width && h == k * screen_height && picture != nullptr &&
-        is_block_enlargement(*picture, k)) {
+    if (k >= 2 && w == k * screen_width && h == k * screen_height && blocks && blocks(k)) {
         plan.kind = ScreenPlan::Kind::whole_blocks;
         plan.block = k;
         plan.width = screen_width;
@@ -572,22 +650,38 @@ constexpr double reduced_decode_margin = 2;
 
 ScreenPlan plan_screen_fit(std::int64_t width, std::int64_t height, ScreenFit mode,
                            ScreenFocus focus) {
-    return plan_for(width, height, mode, PictureKind::photo, focus, nullptr);
+    return plan_for(width, height, mode, PictureKind::photo, focus, {});
 }
 
-ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind kind,
-                           ScreenFocus focus) {
-    const PictureFacts& facts = picture.facts;
+namespace {
+
+ScreenPlan plan_of(const PictureFacts& facts, std::int64_t width, std::int64_t height,
+                   ScreenFit mode, PictureKind kind, ScreenFocus focus, const BlockTest& blocks) {
     // A picture a decoder reduced for the screen is planned at the size it is seen at, so it
     // takes the same shape to the pixel as it would from a full decode. (The decoder reduces only
     // while the picture stays larger than the screen, so a fitted 320 x 200 is never taken for
     // one.)
-    if (facts.decoded_scale > 1 && picture.width() == facts.decoded_width() &&
-        picture.height() == facts.decoded_height() &&
-        (picture.width() != screen_width || picture.height() != screen_height)) {
-        return plan_for(facts.seen_width(), facts.seen_height(), mode, kind, focus, nullptr);
+    if (facts.decoded_scale > 1 && width == facts.decoded_width() &&
+        height == facts.decoded_height() && (width != screen_width || height != screen_height)) {
+        return plan_for(facts.seen_width(), facts.seen_height(), mode, kind, focus, {});
     }
-    return plan_for(picture.width(), picture.height(), mode, kind, focus, &picture);
+    return plan_for(width, height, mode, kind, focus, blocks);
+}
+
+}  // namespace
+
+ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode, PictureKind kind,
+                           ScreenFocus focus) {
+    return plan_of(picture.facts, picture.width(), picture.height(), mode, kind, focus,
+                   [&](std::int64_t k) { return is_block_enlargement(picture, k); });
+}
+
+ScreenPlan plan_screen_fit(const PictureFacts& facts, std::int64_t width, std::int64_t height,
+                           ScreenFit mode, PictureKind kind, ScreenFocus focus,
+                           bool block_enlargement) {
+    return plan_of(facts, width, height, mode, kind, focus, [&](std::int64_t k) {
+        return block_enlargement && width == k * screen_width && height == k * screen_height;
+    });
 }
 
 void allow_reduced_decode(DecodeOptions& options, const PictureFacts& header, ScreenFit mode) {
@@ -595,7 +689,7 @@ void allow_reduced_decode(DecodeOptions& options, const PictureFacts& header, Sc
     // A picture that may be an exact enlargement is decoded whole: its blocks decide.
     const std::int64_t k = w / screen_width;
     if (k >= 2 && w == k * screen_width && h == k * screen_height) return;
-    const ScreenPlan plan = plan_for(w, h, mode, PictureKind::photo, {}, nullptr);
+    const ScreenPlan plan = plan_for(w, h, mode, PictureKind::photo, {}, {});
     // Only a reduction: whole pixels and a kept size take every pixel.
     if (plan.kind != ScreenPlan::Kind::scaled || plan.scaled_width >= w) return;
     options.least_width = static_cast<std::int64_t>(
@@ -623,6 +717,132 @@ FittedPicture fit_to_screen(Picture picture, const ScreenPlan& plan) {
     }
     fitted.picture.facts = std::move(picture.facts);
     return fitted;
+}
+
+struct ScreenFitSink::Work {
+    Work(const ScreenPlan& scaled, const PictureShape& shape)
+        : scaler(shape.width, shape.height, scaled),
+          linear(shape, scaler.first_column(), scaler.end_column()) {}
+
+    Scaler scaler;
+    LinearConverter linear;
+    std::int64_t next_row = 0;
+    // A size k times the screen's: its blocks, looked at and taken.
+    std::int64_t block = 0;
+    std::optional<BlockLook<std::uint8_t>> number_blocks;
+    std::optional<BlockLook<std::uint32_t>> colour_blocks;
+    ByteString block_numbers;
+    std::vector<std::uint32_t> block_colours;
+};
+
+ScreenFitSink::ScreenFitSink(const ScreenPlan& scaled, std::int64_t width, std::int64_t height)
+    : scaled_(scaled), width_(width), height_(height) {}
+
+ScreenFitSink::~ScreenFitSink() = default;
+
+Read<Done> ScreenFitSink::begin(const PictureShape& shape) {
+    shape_ = shape;
+    if (shape.width != width_ || shape.height != height_ ||
+        scaled_.kind != ScreenPlan::Kind::scaled) {
+        holder_ = std::make_unique<PictureHolder>();
+        return holder_->begin(shape);
+    }
+    work_ = std::make_unique<Work>(scaled_, shape);
+    const std::int64_t k = width_ / screen_width;
+    if (k >= 2 && width_ == k * screen_width && height_ == k * screen_height) {
+        work_->block = k;
+        const std::size_t pixels = static_cast<std::size_t>(screen_width * screen_height);
+        if (shape.indexed) {
+            work_->number_blocks.emplace(width_, k);
+            work_->block_numbers.append_zeros(pixels);
+        } else {
+            work_->colour_blocks.emplace(width_, k);
+            work_->block_colours.resize(pixels);
+        }
+    }
+    return Done{};
+}
+
+void ScreenFitSink::take_numbers(std::int64_t, const std::uint8_t* numbers) {
+    if (holder_) return holder_->take_numbers(0, numbers);
+    Work& work = *work_;
+    const std::int64_t y = work.next_row++;
+    if (y >= height_) return;
+    if (y >= work.scaler.first_row() && y < work.scaler.end_row()) {
+        work.linear.numbers(numbers, work.scaler.row_to_fill(y));
+        work.scaler.row_filled(y);
+    }
+    if (work.block != 0) {
+        work.number_blocks->take_row(y, numbers);
+        if (y % work.block == 0) {
+            std::uint8_t* out =
+                work.block_numbers.data() + static_cast<std::size_t>(y / work.block * screen_width);
+            for (std::int64_t x = 0; x < screen_width; ++x) out[x] = numbers[x * work.block];
+        }
+    }
+}
+
+void ScreenFitSink::take_colours(std::int64_t, const std::uint32_t* colours) {
+    if (holder_) return holder_->take_colours(0, colours);
+    Work& work = *work_;
+    const std::int64_t y = work.next_row++;
+    if (y >= height_) return;
+    if (y >= work.scaler.first_row() && y < work.scaler.end_row()) {
+        work.linear.colours(colours, work.scaler.row_to_fill(y));
+        work.scaler.row_filled(y);
+    }
+    if (work.block != 0) {
+        work.colour_blocks->take_row(y, colours);
+        if (y % work.block == 0) {
+            std::uint32_t* out =
+                &work.block_colours[static_cast<std::size_t>(y / work.block * screen_width)];
+            for (std::int64_t x = 0; x < screen_width; ++x) out[x] = colours[x * work.block];
+        }
+    }
+}
+
+void ScreenFitSink::finish() {
+    if (!work_ || work_->next_row >= height_) return;
+    // The rows a decoder never handed over, as a held picture has them.
+    if (shape_.indexed) {
+        const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(width_), 0);
+        while (work_->next_row < height_) take_numbers(0, zeros.data());
+    } else {
+        const std::vector<std::uint32_t> zeros(static_cast<std::size_t>(width_), 0);
+        while (work_->next_row < height_) take_colours(0, zeros.data());
+    }
+}
+
+bool ScreenFitSink::block_enlargement() {
+    finish();
+    if (!work_ || work_->block == 0) return false;
+    return work_->number_blocks ? work_->number_blocks->uniform() : work_->colour_blocks->uniform();
+}
+
+Picture ScreenFitSink::take(const ScreenPlan& plan, PictureFacts facts) {
+    finish();
+    Picture picture;
+    if (holder_) {
+        picture = holder_->take(std::move(facts));
+        holder_.reset();
+        return picture;
+    }
+    if (plan.kind == ScreenPlan::Kind::whole_blocks && work_->block == plan.block) {
+        if (shape_.indexed) {
+            PictureShape shape = shape_;
+            shape.width = screen_width;
+            shape.height = screen_height;
+            picture = Picture::of_numbers(std::move(shape), std::move(work_->block_numbers));
+        } else {
+            picture =
+                Picture::of_colours(screen_width, screen_height, std::move(work_->block_colours));
+        }
+    } else {
+        picture = work_->scaler.take();
+    }
+    work_.reset();
+    picture.facts = std::move(facts);
+    return picture;
 }
 
 FittedPicture fit_to_screen(Picture picture, ScreenFit mode) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "picture/picture.h"
@@ -92,6 +93,12 @@ enum class PictureKind { photo, drawn_art };
 // say so) is planned at its full size.
 ScreenPlan plan_screen_fit(const Picture& picture, ScreenFit mode,
                            PictureKind kind = PictureKind::photo, ScreenFocus focus = {});
+// The plan for a picture whose rows went by unheld (decoded `width` x `height`, its facts those
+// read): as plan_screen_fit(picture, ...) makes it, `block_enlargement` saying what
+// is_block_enlargement found of a size k times 320 x 200.
+ScreenPlan plan_screen_fit(const PictureFacts& facts, std::int64_t width, std::int64_t height,
+                           ScreenFit mode, PictureKind kind, ScreenFocus focus,
+                           bool block_enlargement);
 // The plan for a picture of width x height, as its size alone decides it (never whole blocks
 // or whole pixels).
 ScreenPlan plan_screen_fit(std::int64_t width, std::int64_t height, ScreenFit mode,
@@ -132,5 +139,41 @@ FittedPicture fit_to_screen(Picture picture, const ScreenPlan& plan);
 
 // Whether every k x k block of `picture` is one colour (number, when indexed).
 bool is_block_enlargement(const Picture& picture, std::int64_t k);
+
+// Fits a picture larger than the screen as its decoder hands the rows over, holding a few of
+// them, never the picture: to `scaled`, the plan for its size with no blocks (a scaled plan),
+// and when the size is k times 320 x 200, its blocks looked at and taken too, so that the plan
+// can be made once every row is in, as plan_screen_fit(picture, ...) makes it. The result is
+// fit_to_screen's to the byte. Rows past the last are not looked at; rows never handed over are
+// 0, as a held picture's are. Rows of another size than planned for are held whole instead.
+class ScreenFitSink final : public RowSink {
+  public:
+    ScreenFitSink(const ScreenPlan& scaled, std::int64_t width, std::int64_t height);
+    ~ScreenFitSink() override;
+
+    Read<Done> begin(const PictureShape& shape) override;
+    void take_numbers(std::int64_t y, const std::uint8_t* numbers) override;
+    void take_colours(std::int64_t y, const std::uint32_t* colours) override;
+
+    // The picture as begun (a palette's numbers, or colours).
+    const PictureShape& shape() const { return shape_; }
+    // Whether the rows came at another size than planned for, and were held.
+    bool held() const { return holder_ != nullptr; }
+    // After the last row: whether each k x k block was one colour (false for any other size).
+    bool block_enlargement();
+    // The picture for `plan`: the scaled plan begun with, or its whole blocks; or, held(), the
+    // picture as read, to be fitted as any held one. `facts` go with it.
+    Picture take(const ScreenPlan& plan, PictureFacts facts);
+
+  private:
+    struct Work;
+    void finish();
+
+    ScreenPlan scaled_;
+    std::int64_t width_, height_;
+    PictureShape shape_;
+    std::unique_ptr<Work> work_;
+    std::unique_ptr<PictureHolder> holder_;
+};
 
 }  // namespace titleimport

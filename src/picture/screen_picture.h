@@ -15,6 +15,10 @@ namespace titleimport {
 // The picture the game gets of a file: read by its content, looked at as drawn, fitted to the
 // screen. fix, check and preview all take it from here, so that they tell one story.
 
+// The most a decode may hold at once beyond the file when the picture is fitted to the screen
+// (DecodeOptions::most_held_bytes): the fit itself holds a few rows.
+inline constexpr std::uint64_t fit_held_bytes = std::uint64_t{64} << 20;
+
 struct ScreenRequest {
     ScreenFit fit = ScreenFit::fit;
     // The picture's colour numbers are to be kept as they are: it must have a palette, and the

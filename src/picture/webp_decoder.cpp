@@ -155,7 +155,8 @@ void hand_over_rows(const std::uint8_t* rgba, std::size_t stride, std::int64_t w
 }
 
 // A still picture, at the facts' scale, into a buffer of ours.
-Read<Done> decode_still(const Container& container, const PictureFacts& facts, RowSink& sink) {
+Read<Done> decode_still(const Container& container, const PictureFacts& facts,
+                        const DecodeOptions& options, RowSink& sink) {
     const int scale = facts.decoded_scale;
     const std::int64_t width = (container.width + scale - 1) / scale;
     const std::int64_t height = (container.height + scale - 1) / scale;
@@ -169,6 +170,11 @@ Read<Done> decode_still(const Container& container, const PictureFacts& facts, R
         config.options.scaled_height = static_cast<int>(height);
     }
     const std::size_t stride = 4 * static_cast<std::size_t>(width);
+    if (const Read<Done> bounded = check_held_bytes(
+            options, "WebP", container.width, container.height, stride * std::uint64_t(height));
+        !bounded) {
+        return bounded;
+    }
     std::vector<std::uint8_t> rgba;
     try {
         rgba.resize(stride * static_cast<std::size_t>(height));
@@ -190,7 +196,16 @@ Read<Done> decode_still(const Container& container, const PictureFacts& facts, R
 }
 
 // Frame `index` of an animation, composed on the canvas by libwebp from every frame before it.
-Read<Done> decode_animation_frame(const Container& container, int index, RowSink& sink) {
+Read<Done> decode_animation_frame(const Container& container, int index,
+                                  const DecodeOptions& decode_options, RowSink& sink) {
+    // libwebp composes each frame on a canvas of its own and keeps the one before.
+    if (const Read<Done> bounded =
+            check_held_bytes(decode_options, "WebP", container.width, container.height,
+                             8 * static_cast<std::uint64_t>(container.width) *
+                                 static_cast<std::uint64_t>(container.height));
+        !bounded) {
+        return bounded;
+    }
     WebPAnimDecoderOptions options;
     if (WebPAnimDecoderOptionsInit(&options) == 0) {
         return Refusal{RefusalCode::webp_refused, {"version"}};
@@ -223,11 +238,12 @@ Read<PictureFacts> read_webp(const ByteString& file, const DecodeOptions& option
     }
     if (sink == nullptr) return facts;
     UprightSink upright(*sink);
+    upright.hold_at_most(options, "WebP");
     upright.set_orientation(facts.turned ? facts.orientation : 1);
     try {
-        const Read<Done> decoded = container.animated
-                                       ? decode_animation_frame(container, options.frame, upright)
-                                       : decode_still(container, facts, upright);
+        const Read<Done> decoded =
+            container.animated ? decode_animation_frame(container, options.frame, options, upright)
+                               : decode_still(container, facts, options, upright);
         if (!decoded) return decoded.refusal();
         upright.finish();
     } catch (const std::bad_alloc&) {

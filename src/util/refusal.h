@@ -159,6 +159,9 @@ enum class RefusalCode : std::uint16_t {
     // Animations.
     frame_past_last,  // {1}: the format's name, {2}: the frame asked for (1 is the first),
                       // {3}: how many the file holds
+    // Memory.
+    picture_too_large_for_memory,  // {1}: the format's name, {2} x {3}: the picture, {4}: the
+                                   // bytes its decode must hold at once, {5}: the most allowed
 
     count  // not a refusal: how many codes there are
 };
