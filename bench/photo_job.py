@@ -37,6 +37,8 @@ import statistics
 import subprocess
 import time
 
+from alternate import run  # one command, timed to its end
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 GNU_TIME = "/usr/bin/time"
@@ -103,17 +105,6 @@ def fitted_size(width, height):
     if 3 * width >= 4 * height:
         return 320, max(1, (2 * 800 * height + 3 * width) // (2 * 3 * width))
     return max(1, (2 * 240 * width + height) // (2 * height)), 200
-
-
-def run(command, folder):
-    start = time.perf_counter()
-    process = subprocess.Popen(command, cwd=folder, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, _ = os.wait4(process.pid, 0)
-    elapsed = time.perf_counter() - start
-    if status != 0:
-        raise SystemExit(f"{' '.join(command)} failed with status {status}")
-    return elapsed
 
 
 def peak_memory(command, folder):
